@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Lumeto on the shipped demo game, or on the game folder given.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+scripts/setup.sh
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETO_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+game="${1:-$build/demo/game}"
+shift || true
+game="$(cd "$game" 2>/dev/null && pwd || echo "$game")"
+cd "$game" 2>/dev/null || { echo "run: no game folder at $game" >&2; exit 1; }
+exec "$root/$build/lumeto" "$@"
