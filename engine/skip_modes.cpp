@@ -1,0 +1,187 @@
+// Skip, auto and fast-forward flags, IsSkipping, the back-to-title question
+// and the engine-state reset ForExec.
+#include "engine/skip_modes.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/text_codec.h"
+#include "shell/env_file.h"
+#include "shell/message_boxes.h"
+#include "shell/registry.h"
+
+namespace {
+
+struct TSkipFlags {
+    int skipAll;
+    int skipRead;
+    int alreadyRead;
+    int autoMode;
+    int fastForward;
+};
+
+TSkipFlags SkipFlags;
+int NextChoiceFlag;
+int PrevChoiceFlag;
+int AutoSkipAllowed;
+int FastModeFlgAR;
+int SkipLock;
+int BackToTitleFlag;
+char AlwaysReadList[kAlwaysReadListMax + 1];
+
+// CapsLock standing in for the skip or auto switch, from the input layer.
+bool IsCapsSkipOn() { return false; }
+bool IsCapsAutoOn() { return false; }
+
+// Holding cancel while CapsLock skips ends the CapsLock skip.
+bool CancelHeldDuringCapsSkip() { return false; }
+
+}  // namespace
+
+void SetSkipMode(int mode) {
+    SkipFlags.fastForward = 0;
+    if (mode == kSkipModeMenu) mode = GetEnvInt("FERNMENU", 0) != 0 ? kSkipModeFast : kSkipModeForce;
+    switch (mode) {
+        case kSkipModeOff:
+        case kSkipModeStopForward:
+            SkipFlags.skipAll = 0;
+            SkipFlags.skipRead = 0;
+            SkipFlags.autoMode = 0;
+            break;
+        case kSkipModeFast:
+            SkipFlags.skipAll = FastModeFlgAR != 0 ? 0 : 1;
+            SkipFlags.skipRead = FastModeFlgAR != 0 ? 1 : 0;
+            SkipFlags.autoMode = 0;
+            break;
+        case kSkipModeReadText:
+            // skip-all stays as it is: entered while skipping everything, it goes on.
+            SkipFlags.skipRead = 1;
+            SkipFlags.autoMode = 0;
+            break;
+        case kSkipModeAuto:
+            SkipFlags.skipAll = 0;
+            SkipFlags.skipRead = 0;
+            SkipFlags.autoMode = 1;
+            break;
+        case kSkipModeForce:
+            SkipFlags.skipAll = 1;
+            SkipFlags.skipRead = 0;
+            SkipFlags.autoMode = 0;
+            break;
+        case kSkipModeNextChoice:
+            SkipFlags.skipAll = 1;
+            SkipFlags.skipRead = 0;
+            SkipFlags.autoMode = 0;
+            SkipFlags.fastForward = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+bool IsSkipping() {
+    if (SkipLock != 0) return false;
+    if (SkipFlags.skipAll != 0 || SkipFlags.fastForward != 0) return true;
+    if (IsCapsSkipOn() || SkipFlags.skipRead != 0) {
+        if (SkipFlags.alreadyRead == 0) {
+            // Read skipping ends at the first unread line.
+            SkipFlags.skipRead = 0;
+            return false;
+        }
+        if (IsCapsSkipOn() && CancelHeldDuringCapsSkip()) {
+            SkipFlags.skipRead = 0;
+            return false;
+        }
+        return true;
+    }
+    if (IsAutoMode() != 0 && AutoSkipAllowed != 0) return true;
+    return false;
+}
+
+int IsSkipAll() { return SkipFlags.skipAll; }
+int IsSkipRead() { return SkipFlags.skipRead; }
+int IsAutoFlag() { return SkipFlags.autoMode; }
+int IsAutoMode() { return (IsCapsAutoOn() || SkipFlags.autoMode != 0) ? 1 : 0; }
+int IsFastForward() { return SkipFlags.fastForward; }
+int IsAlreadyRead() { return SkipFlags.alreadyRead; }
+int IsNextChoiceEnabled() { return NextChoiceFlag; }
+int IsPrevChoiceEnabled() { return PrevChoiceFlag; }
+
+void SetAlreadyRead(int read) { SkipFlags.alreadyRead = read != 0 ? 1 : 0; }
+void SetNextChoiceFlag(int on) { NextChoiceFlag = on != 0 ? 1 : 0; }
+void SetPrevChoiceFlag(int on) { PrevChoiceFlag = on != 0 ? 1 : 0; }
+
+void SetFastStat(int bits) {
+    SkipFlags.skipAll = bits & 1;
+    SkipFlags.skipRead = (bits >> 1) & 1;
+    SkipFlags.autoMode = (bits >> 2) & 1;
+}
+
+int GetFastStat() { return SkipFlags.skipAll + 2 * SkipFlags.skipRead + 4 * SkipFlags.autoMode; }
+
+int GetAutoSkipAllowed() { return AutoSkipAllowed; }
+void SetAutoSkipAllowed(int allowed) { AutoSkipAllowed = allowed; }
+
+int GetFastModeFlg_AR() { return FastModeFlgAR; }
+
+void SetFastModeFlg_AR(int value) {
+    FastModeFlgAR = value;
+    WriteProgramRegInt("FastModeFlg_AR", value);
+}
+
+void LoadFastModeFlg_AR(int value) { FastModeFlgAR = value; }
+
+int LockSkipping() { return SkipLock++ == 0 ? 1 : 0; }
+void UnlockSkipping() { SkipLock = 0; }
+int GetSkipLock() { return SkipLock; }
+
+void SetAlwaysReadList(const char* text) {
+    size_t length = text != nullptr ? strnlen(text, kAlwaysReadListMax) : 0;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (platform::IsLeadByte(byte) && i + 1 < length) {
+            AlwaysReadList[i] = text[i];
+            AlwaysReadList[i + 1] = text[i + 1];
+            ++i;
+            continue;
+        }
+        AlwaysReadList[i] = static_cast<char>(std::toupper(byte));
+    }
+    AlwaysReadList[length] = '\0';
+}
+
+const char* GetAlwaysReadList() { return AlwaysReadList; }
+
+bool IsInAlwaysReadList(const char* objectName) {
+    if (objectName == nullptr || objectName[0] == '\0' || AlwaysReadList[0] == '\0') return false;
+    return std::strstr(AlwaysReadList, objectName) != nullptr;
+}
+
+void ClearSkipFlags() {
+    SkipFlags = TSkipFlags{};
+    NextChoiceFlag = 0;
+    PrevChoiceFlag = 0;
+}
+
+void ConfirmBackToTitle() {
+    std::string question = platform::FromUtf8("타이틀 화면으로 돌아가시겠습니까?");
+    if (AskYesNo("%s", question.c_str()) != 1) return;
+    BackToTitleFlag = 1;
+}
+
+int GetBackToTitleFlag() { return BackToTitleFlag; }
+void ClearBackToTitleFlag() { BackToTitleFlag = 0; }
+
+void ForExec() {
+    SkipLock = 0;
+    AlwaysReadList[0] = '\0';
+}
+
+void ResetSkipModeState() {
+    ClearSkipFlags();
+    AutoSkipAllowed = 0;
+    FastModeFlgAR = 0;
+    SkipLock = 0;
+    BackToTitleFlag = 0;
+    AlwaysReadList[0] = '\0';
+}
