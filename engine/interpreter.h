@@ -1,0 +1,91 @@
+// The interpreter: one pass over the script threads per loop turn, the
+// dispatch of every opcode, and the hooks a pass calls after the threads.
+#pragma once
+#include <cstdint>
+
+#include "engine/threads.h"
+
+// State of the running slice.
+enum TVmState : int32_t {
+    kVmRun = 0,
+    kVmYield = 1,        // a built-in waits: the thread's turn ends, the same call runs again
+    kVmLoadSave = 2,     // stop the pass and return 2
+    kVmEndTurn = 4,      // the thread's turn ends
+    kVmRestart = 5,      // stop the pass and return 5
+};
+
+extern int32_t VmState;
+inline void SetVmState(int32_t state) { VmState = state; }
+
+// Runs passes until a save is to be loaded (2) or the machine restarts (5).
+int RunInterpreter();
+// One pass; returns 0 to go on, 2 or 5 to leave RunInterpreter. The loop of
+// RunInterpreter is this call repeated (tests drive single passes).
+int RunInterpreterPass();
+// Runs the current thread from its current frame until VmState is not 0
+// (the body of one thread's turn).
+void RunCurrentThread();
+
+// Flags of the loop.
+extern int32_t ClockPause;      // set by `wait`: the pass tick is frozen
+extern int32_t FrameCounter;    // due frames counted
+extern int32_t ForceNextFrame;  // argument of the frame-due test
+
+// AGGSKIP value read once from the environment: 0, or min(key, 3) + 1.
+int GetAggSkipValue();
+
+// Reads the next 16-bit word of the current frame's code and advances it
+// (0 and a reported error when the block ends).
+uint16_t FetchCodeWord();
+
+// Calls a script function whose n arguments the caller has pushed; the
+// frame returns into the caller's code pointer.
+void CallFunctionByHash(uint32_t hash, int argumentCount);
+// The stack clean-up of a return (see the return opcode).
+void UnwindStack(int base, int top, int discard);
+
+// Reports a script error about the running code (bad target, truncated
+// operand, ...) and stops the current thread's turn: the frame's code
+// pointer is cleared so the thread ends on its next turn.
+void AbortCurrentCode(const char* what);
+
+// Checks that [address, address + size) lies inside the current frame's code
+// block (false when the frame has no known block).
+bool IsInCurrentCode(const uint8_t* address, uint32_t size);
+
+// --- Steps of a pass owned by other parts of the program ------------------
+// Each slot starts as a named no-op with the true initial behaviour (no frame
+// due, nothing pressed, no request pending); their owners install the real
+// function at start-up.
+struct TPassHooks {
+    bool (*is_frame_due)(int force);          // frame limiter
+    void (*update_frame)();                   // produce a frame
+    void (*track_menu_bar)();                 // full-screen menu-bar tracker
+    bool (*is_full_screen)();
+    void (*poll_joystick)();
+    void (*pump_messages)();
+    bool (*is_redraw_locked)();
+    void (*interrupt_system_request)();
+    int (*process_system_request)();          // non-zero: load a save (return 2)
+    void (*snapshot_input)();
+    uint32_t (*take_input_trigger)(int code); // time stamp of a press in the last 60 ms, or 0
+    void (*update_watch_list)();              // development watch list
+    void (*line_hook)(int line);              // attached script debugger
+    // Read marks of the object holding `code` (kReadMarkNone when none).
+    TReadMark* (*find_read_mark)(const uint8_t* code);
+    // Bit `line` of a read-mark record: returns the old value and sets it.
+    int (*test_and_set_read_mark)(TReadMark* record, int line);
+};
+TPassHooks& GetPassHooks();
+// Puts every hook back to its no-op (tests).
+void ResetPassHooks();
+
+// Message-window text opcodes 0x0840-0x0842: the handler the message window
+// installs; returns non-zero when the thread must yield (the opcode repeats).
+// Until one is installed the opcodes report that no message window exists
+// and skip their operands.
+using TTextOpcodeHandler = int (*)(uint16_t opcode, const uint8_t* operand, uint32_t operandSize);
+void SetTextOpcodeHandler(TTextOpcodeHandler handler);
+
+// Interpreter state back to its start values (flags, hooks kept).
+void ResetInterpreterState();
