@@ -1,0 +1,82 @@
+// The single-instance lock file (see single_instance.h).
+#include "shell/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/hash.h"
+
+namespace {
+
+constexpr size_t kMaxEncodedTitle = 160;
+
+int lockDescriptor = -1;
+
+bool IsSafeFileNameByte(unsigned char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+           byte == '-' || byte == '_' || byte == '.' || byte == ' ';
+}
+
+bool IsFolder(const char* path) {
+    struct stat info;
+    return path != nullptr && path[0] != '\0' && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string InstanceLockFileName(const char* title) {
+    const char* text = title != nullptr ? title : "";
+    std::string encoded;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (IsSafeFileNameByte(*p)) {
+            encoded += static_cast<char>(*p);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", *p);
+            encoded += hex;
+        }
+    }
+    if (encoded.size() > kMaxEncodedTitle) {
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "~%08X", Crc32String(text));
+        encoded.resize(kMaxEncodedTitle);
+        encoded += crc;
+    }
+    return "lumeto-" + encoded + ".lock";
+}
+
+std::string InstanceLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (IsFolder(runtime)) return runtime;
+    const char* temp = std::getenv("TMPDIR");
+    if (IsFolder(temp)) return temp;
+    return "/tmp";
+}
+
+TInstanceLock AcquireInstanceLock(const char* title) {
+    ReleaseInstanceLock();
+    const std::string path = InstanceLockFolder() + "/" + InstanceLockFileName(title);
+    int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) return kInstanceFailed;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(descriptor);
+        return error == EWOULDBLOCK ? kInstanceRunning : kInstanceFailed;
+    }
+    lockDescriptor = descriptor;
+    return kInstanceAcquired;
+}
+
+void ReleaseInstanceLock() {
+    if (lockDescriptor >= 0) {
+        close(lockDescriptor);
+        lockDescriptor = -1;
+    }
+}
