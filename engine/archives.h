@@ -41,6 +41,7 @@ struct TArchive {
     // The ".arc" file opened, or the data folder with a trailing backslash
     // (engine text; open it with platform::OpenFile).
     std::string path;
+    std::string diskPath;  // `path` resolved on disk (no trailing separator)
     std::string name;  // the registered name
     uint8_t header[kArchiveHeaderSize] = {};  // as read; zero for folders
     std::vector<TArchiveEntry> index;         // V1, V2; keys ascending
@@ -49,6 +50,7 @@ struct TArchive {
     // Absolute folder of each scanned directory, no trailing separator
     // (engine text).
     std::vector<std::string> folderDirectories;
+    std::vector<std::string> folderDiskDirectories;  // the same, resolved on disk
     int32_t folderEntryCapacity = 0;  // grows by 1000, as the scan reserves
     int32_t audioOnly = 0;            // flag given at registration
     int32_t kind = kArchiveMissing;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/archives.h"
 
@@ -45,3 +46,11 @@ bool DataFileExists(const char* name);
 // Whether the name's last extension (from its last dot) equals `extension`
 // (given with its dot, e.g. ".ogg"), ignoring case.
 bool HasExtension(const char* name, const char* extension);
+
+// The name with ASCII letters lower-cased, stepping over double-byte
+// characters: the form archive keys are computed from.
+std::string LowerFileName(const char* name);
+
+// Whether the name has a folder part ('\' or '/' outside double-byte
+// characters).
+bool HasFolderPart(const char* name);

@@ -22,6 +22,9 @@ std::string ResolvePath(std::string_view enginePath);
 // that is absolute or whose ".." components climb above the base.
 bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::string* diskPath);
 
+// The same below a base that is already a disk path (a resolved folder).
+bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name, std::string* diskPath);
+
 // fopen of ResolvePath(enginePath).
 FILE* OpenFile(std::string_view enginePath, const char* mode);
 

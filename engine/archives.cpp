@@ -1,0 +1,179 @@
+// Archive registration: reading ".arc" files and data folders into records
+// kept in registration order.
+#include "engine/archives.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/archive_formats.h"
+#include "engine/data_files.h"
+#include "engine/data_folder_scan.h"
+#include "platform/exit.h"
+#include "platform/file_times.h"
+#include "platform/path_resolver.h"
+#include "platform/text_codec.h"
+#include "shell/message_boxes.h"
+
+namespace {
+
+std::vector<TArchive*> gArchiveList;
+std::string gDataDir;
+
+bool SameName(const std::string& a, const char* b) { return LowerFileName(a.c_str()) == LowerFileName(b); }
+
+TArchive* FindArchive(const char* name) {
+    for (TArchive* record : gArchiveList)
+        if (SameName(record->name, name)) return record;
+    return nullptr;
+}
+
+void ClearRecord(TArchive* record) {
+    std::memset(record->header, 0, sizeof record->header);
+    record->index.clear();
+    record->index.shrink_to_fit();
+    record->index64.clear();
+    record->index64.shrink_to_fit();
+    record->folderEntries.clear();
+    record->folderEntries.shrink_to_fit();
+    record->folderDirectories.clear();
+    record->folderDiskDirectories.clear();
+    record->folderEntryCapacity = 0;
+}
+
+[[noreturn]] void ReportDamagedArchive(const std::string& fileName) {
+    static const std::string before = platform::FromUtf8("ファイル[");
+    static const std::string after = platform::FromUtf8("]が破損しています。再インストールしてください");
+    std::string text = before + fileName + after;
+    ShowErrorBox("%s", text.c_str());
+    platform::ExitProgram(-1);
+}
+
+// Reads the header and index of an open archive; false when it is damaged.
+// Only the header and index are read, never more than the file holds.
+bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
+    uint8_t header[kArchiveHeaderSize];
+    if (fileLength < static_cast<uint64_t>(kArchiveHeaderSize) || std::fread(header, 1, sizeof header, file) != sizeof header)
+        return false;
+    uint64_t extent = GetArchiveIndexExtent(header);
+    if (extent == 0 || extent > fileLength) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(extent));
+    std::memcpy(bytes.data(), header, sizeof header);
+    size_t rest = bytes.size() - sizeof header;
+    if (std::fread(bytes.data() + sizeof header, 1, rest, file) != rest) return false;
+    return ReadArchiveIndex(bytes.data(), bytes.size(), fileLength, record);
+}
+
+// The archive file for `name`: below the data folder first, then relative to
+// the current directory.
+bool FindArchiveFile(const char* name, std::string* diskPath) {
+    std::string fileName = std::string(name) + ".arc";
+    std::string candidate;
+    if (!gDataDir.empty() && platform::ResolveContainedPath(gDataDir, fileName, &candidate) &&
+        platform::IsRegularFile(candidate)) {
+        *diskPath = candidate;
+        return true;
+    }
+    if (platform::ResolveContainedPath("", fileName, &candidate) && platform::IsRegularFile(candidate)) {
+        *diskPath = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool FindDataFolder(const char* name, std::string* diskPath) {
+    std::string candidate;
+    if (!gDataDir.empty() && platform::ResolveContainedPath(gDataDir, name, &candidate) &&
+        platform::IsDirectory(candidate)) {
+        *diskPath = candidate;
+        return true;
+    }
+    if (platform::ResolveContainedPath("", name, &candidate) && platform::IsDirectory(candidate)) {
+        *diskPath = candidate;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::recursive_mutex& ArchiveLock() {
+    // Never destroyed: the stream thread may still look files up while the
+    // process runs its exit routines.
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+void SetDataDir(const char* path) {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    gDataDir = path ? path : "";
+    if (!gDataDir.empty() && gDataDir.back() != '\\' && gDataDir.back() != '/') gDataDir += '\\';
+}
+
+const char* GetDataDir() { return gDataDir.c_str(); }
+
+int LoadArchive(const char* name, TArchive* record) {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    std::string diskPath;
+    if (FindArchiveFile(name, &diskPath)) {
+        if (FILE* file = std::fopen(diskPath.c_str(), "rb")) {
+            int64_t length = platform::GetFileLength(diskPath);
+            bool intact = length >= 0 && ReadArchiveFile(file, static_cast<uint64_t>(length), record);
+            std::fclose(file);
+            if (!intact) {
+                ClearRecord(record);
+                ReportDamagedArchive(std::string(name) + ".arc");
+            }
+            record->diskPath = diskPath;
+            record->path = platform::DiskPathToEngine(diskPath);
+            record->name = name;
+            return record->kind;
+        }
+    }
+
+    ClearRecord(record);
+    if (!FindDataFolder(name, &diskPath)) return kArchiveMissing;
+    while (diskPath.size() > 1 && diskPath.back() == '/') diskPath.pop_back();
+    record->diskPath = diskPath;
+    record->path = platform::DiskPathToEngine(diskPath) + "\\";
+    record->kind = kArchiveFolder;
+    ScanDataFolder(record, diskPath);
+    return record->folderEntries.empty() ? kArchiveMissing : kArchiveFolder;
+}
+
+int RegisterArchive(const char* name, int audioOnly) {
+    if (!name || !*name) return kArchiveMissing;
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    if (TArchive* existing = FindArchive(name)) {
+        if (existing->kind == kArchiveV1V2 && !existing->index.empty()) return kArchiveV1V2;
+        UnloadArchive(name);
+        return LoadArchive(name, existing);
+    }
+    auto* record = new TArchive;
+    record->audioOnly = audioOnly;
+    record->name = name;
+    int kind = LoadArchive(name, record);
+    if (kind == kArchiveMissing) {
+        delete record;
+        return kArchiveMissing;
+    }
+    gArchiveList.push_back(record);
+    return kind;
+}
+
+TArchive* UnloadArchive(const char* name) {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    TArchive* record = FindArchive(name);
+    if (record) ClearRecord(record);
+    return record;
+}
+
+const std::vector<TArchive*>& GetArchiveList() { return gArchiveList; }
+
+void ResetArchives() {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    for (TArchive* record : gArchiveList) delete record;
+    gArchiveList.clear();
+    gDataDir.clear();
+    platform::ClearPathResolverCache();
+}

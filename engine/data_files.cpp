@@ -1,0 +1,199 @@
+// Data-file queries: the one lookup order over loose files, archives and
+// data folders, and Ffopen's Retry/Cancel loop.
+#include "engine/data_files.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "engine/archive_formats.h"
+#include "engine/hash.h"
+#include "platform/file_times.h"
+#include "platform/path_resolver.h"
+#include "platform/text_codec.h"
+#include "shell/message_boxes.h"
+
+namespace {
+
+enum class THitPlace { None, Loose, Archive, Folder };
+
+struct TDataFileHit {
+    THitPlace place = THitPlace::None;
+    std::string diskPath;  // the file to open (for an archive hit, the archive)
+    const TArchive* archive = nullptr;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+// What the caller will do with a hit: opening tries each duplicate data-folder
+// entry until one opens; the size query skips audio-only folders for names
+// that are not audio names.
+struct TLookupPurpose {
+    const char* openMode = nullptr;
+    bool forSize = false;
+};
+
+bool IsAudioName(const char* name) { return HasExtension(name, ".ogg") || HasExtension(name, ".wav"); }
+
+bool FindLoose(const char* name, TDataFileHit* hit) {
+    std::string diskPath;
+    // Names come from scripts and archives: they may not climb out of the
+    // data folder.
+    if (!platform::ResolveContainedPath(GetDataDir(), name, &diskPath) || !platform::IsRegularFile(diskPath))
+        return false;
+    hit->place = THitPlace::Loose;
+    hit->diskPath = std::move(diskPath);
+    return true;
+}
+
+bool FindInFolder(const TArchive& record, uint64_t key, const char* name, const TLookupPurpose& purpose,
+                  TDataFileHit* hit, FILE** opened) {
+    for (const TFolderEntry& entry : record.folderEntries) {
+        if (entry.key != key) continue;
+        std::string diskPath;
+        const std::string& folder = record.folderDiskDirectories[static_cast<size_t>(entry.directory)];
+        if (!platform::ResolveContainedDiskPath(folder, name, &diskPath) || !platform::IsRegularFile(diskPath)) continue;
+        if (purpose.openMode) {
+            FILE* file = std::fopen(diskPath.c_str(), purpose.openMode);
+            if (!file) continue;
+            *opened = file;
+        }
+        hit->place = THitPlace::Folder;
+        hit->diskPath = std::move(diskPath);
+        hit->archive = &record;
+        return true;
+    }
+    return false;
+}
+
+// The lookup order; call under ArchiveLock. With an open mode, `*opened`
+// receives the file for a loose or folder hit.
+bool FindDataFile(const char* name, const TLookupPurpose& purpose, TDataFileHit* hit, FILE** opened) {
+    if (!name || !*name) return false;
+    bool audio = IsAudioName(name);
+    if (!audio && FindLoose(name, hit)) return true;
+    // A name with a folder part is a loose file or nothing.
+    if (HasFolderPart(name)) return audio && FindLoose(name, hit);
+
+    std::string lower = LowerFileName(name);
+    uint32_t key32 = Crc32String(lower.c_str());
+    uint64_t key64 = Crc64String(lower.c_str());
+    for (const TArchive* record : GetArchiveList()) {
+        if (record->kind == kArchiveV1V2) {
+            if (const TArchiveEntry* entry = FindArchiveEntry(*record, key32)) {
+                *hit = TDataFileHit{THitPlace::Archive, record->diskPath, record, entry->offset, entry->size};
+                return true;
+            }
+        } else if (record->kind == kArchiveV3) {
+            if (const TArchiveEntry64* entry = FindArchiveEntry64(*record, key64)) {
+                *hit = TDataFileHit{THitPlace::Archive, record->diskPath, record, entry->offset, entry->size};
+                return true;
+            }
+        } else if (record->kind == kArchiveFolder) {
+            if (purpose.forSize && record->audioOnly && !audio) continue;
+            if (FindInFolder(*record, key64, name, purpose, hit, opened)) return true;
+        }
+    }
+    return audio && FindLoose(name, hit);
+}
+
+// Archive entries are only ever read: a write mode must not truncate the
+// archive that holds them.
+const char* ReadOnlyMode(const char* mode) {
+    bool binary = mode && std::strchr(mode, 'b');
+    return binary ? "rb" : "r";
+}
+
+}  // namespace
+
+std::string LowerFileName(const char* name) {
+    std::string lower = name ? name : "";
+    for (size_t i = 0; i < lower.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(lower[i]);
+        if (platform::IsLeadByte(c)) {
+            ++i;  // the trail byte may look like a letter
+        } else if (c >= 'A' && c <= 'Z') {
+            lower[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+bool HasFolderPart(const char* name) {
+    for (size_t i = 0; name && name[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (platform::IsLeadByte(c)) {
+            if (!name[i + 1]) break;
+            ++i;
+        } else if (c == '\\' || c == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasExtension(const char* name, const char* extension) {
+    if (!name || !extension) return false;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return false;
+    return LowerFileName(dot) == LowerFileName(extension);
+}
+
+FILE* OpenDataFile(const char* name, const char* mode) {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    TDataFileHit hit;
+    FILE* opened = nullptr;
+    if (!FindDataFile(name, TLookupPurpose{mode ? mode : "rb", false}, &hit, &opened)) return nullptr;
+    if (opened) return opened;
+    if (hit.place == THitPlace::Loose) return std::fopen(hit.diskPath.c_str(), mode ? mode : "rb");
+    FILE* file = std::fopen(hit.diskPath.c_str(), ReadOnlyMode(mode));
+    if (file && std::fseek(file, static_cast<long>(hit.offset), SEEK_SET) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+FILE* Ffopen(const char* name, const char* mode) {
+    static const std::string before = platform::FromUtf8("Ffopen : ファイル[");
+    static const std::string after = platform::FromUtf8("]の読み込みで失敗しました");
+    for (;;) {
+        if (FILE* file = OpenDataFile(name, mode)) return file;
+        // The box is shown without the lock, so the stream thread goes on.
+        std::string text = before + (name ? name : "") + after;
+        ShowErrorRetryBox("%s", text.c_str());  // Cancel ends the program
+    }
+}
+
+int64_t GetDataFileSize(const char* name) {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    TDataFileHit hit;
+    if (!FindDataFile(name, TLookupPurpose{nullptr, true}, &hit, nullptr)) return 0;
+    if (hit.place == THitPlace::Archive) return hit.size;
+    int64_t length = platform::GetFileLength(hit.diskPath);
+    return length < 0 ? 0 : length;
+}
+
+uint64_t GetDataFileTime(const char* name) {
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    TDataFileHit hit;
+    if (!FindDataFile(name, TLookupPurpose{}, &hit, nullptr) || hit.place == THitPlace::Archive) return 0;
+    return platform::GetFileWriteTime(hit.diskPath);
+}
+
+char* LocateDataFile(const char* name, char* buffer, size_t bufferSize) {
+    if (!buffer || bufferSize == 0) return nullptr;
+    buffer[0] = 0;
+    std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
+    TDataFileHit hit;
+    if (!FindDataFile(name, TLookupPurpose{}, &hit, nullptr)) return nullptr;
+    std::string path = hit.place == THitPlace::Archive ? hit.archive->path : platform::DiskPathToEngine(hit.diskPath);
+    // A cut path would name another file.
+    if (path.size() + 1 > bufferSize) return nullptr;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return buffer;
+}
+
+bool DataFileExists(const char* name) {
+    char buffer[4096];
+    return LocateDataFile(name, buffer, sizeof buffer) != nullptr;
+}

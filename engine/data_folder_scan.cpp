@@ -1,0 +1,133 @@
+// Data-folder scan: files below a folder become CRC-64 keyed entries.
+#include "engine/data_folder_scan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/data_files.h"
+#include "engine/hash.h"
+#include "platform/path_resolver.h"
+#include "platform/text_codec.h"
+#include "shell/main_window.h"
+#include "shell/message_boxes.h"
+
+namespace {
+
+constexpr int32_t kFolderEntryGrowth = 1000;
+
+// Extensions of tools, links and logs that sit beside development data.
+constexpr const char* kSkippedExtensions[] = {".lnk", ".exe", ".com", ".dll", ".log", ".sue",
+                                              ".vix", ".mdb", ".lmh", ".db",  ".bat"};
+
+struct TScanState {
+    TArchive* record;
+    std::set<std::pair<dev_t, ino_t>> visited;  // guards against folder links that loop
+    std::unordered_multimap<uint64_t, size_t> entriesByKey;
+};
+
+struct TListedEntry {
+    std::string diskName;
+    std::string engineName;
+    std::string folded;
+};
+
+void AppendEntry(TArchive* record, uint64_t key, int32_t directory) {
+    int32_t count = static_cast<int32_t>(record->folderEntries.size());
+    if (record->folderEntryCapacity == 0) record->folderEntryCapacity = kFolderEntryGrowth;
+    if (count + 1 >= record->folderEntryCapacity - 16) record->folderEntryCapacity += kFolderEntryGrowth;
+    record->folderEntries.reserve(static_cast<size_t>(record->folderEntryCapacity));
+    record->folderEntries.push_back(TFolderEntry{key, directory});
+}
+
+void WarnDuplicate(const TArchive& record, const std::string& name, int32_t existing, int32_t current) {
+    static const std::string part1 = platform::FromUtf8("ファイル[ ");
+    static const std::string part2 = platform::FromUtf8(" ]が[ ");
+    static const std::string part3 = platform::FromUtf8(" ]と[ ");
+    static const std::string part4 = platform::FromUtf8(" ]に存在します");
+    std::string text = part1 + name + part2 + record.folderDirectories[static_cast<size_t>(existing)] + part3 +
+                       record.folderDirectories[static_cast<size_t>(current)] + part4;
+    ShowErrorRetryBox("%s", text.c_str());
+}
+
+void ScanFolder(TScanState& state, const std::string& diskFolder) {
+    struct stat folderStat;
+    if (::stat(diskFolder.c_str(), &folderStat) != 0) return;
+    if (!state.visited.insert({folderStat.st_dev, folderStat.st_ino}).second) return;
+
+    std::vector<TListedEntry> listed;
+    if (DIR* dir = ::opendir(diskFolder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string diskName = entry->d_name;
+            // Dot names are the hidden files of this system (and "." and "..").
+            if (diskName.empty() || diskName[0] == '.') continue;
+            std::string engineName = platform::DiskPathToEngine(diskName);
+            std::string folded = LowerFileName(engineName.c_str());
+            listed.push_back(TListedEntry{std::move(diskName), std::move(engineName), std::move(folded)});
+        }
+        ::closedir(dir);
+    }
+    // Scan in name order, as the game's own tools listed folders, so that
+    // duplicate names are tried in a stable order.
+    std::sort(listed.begin(), listed.end(), [](const TListedEntry& a, const TListedEntry& b) {
+        return a.folded != b.folded ? a.folded < b.folded : a.diskName < b.diskName;
+    });
+
+    TArchive* record = state.record;
+    int32_t directory = -1;  // this folder's shared string, made with its first file
+    for (const TListedEntry& item : listed) {
+        std::string diskPath = diskFolder + "/" + item.diskName;
+        struct stat st;
+        if (::stat(diskPath.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!IsSkippedDataSubfolder(item.engineName)) ScanFolder(state, diskPath);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || IsSkippedDataFile(item.engineName)) continue;
+        if (directory < 0) {
+            directory = static_cast<int32_t>(record->folderDirectories.size());
+            record->folderDirectories.push_back(platform::DiskPathToEngine(diskFolder));
+            record->folderDiskDirectories.push_back(diskFolder);
+        }
+        uint64_t key = Crc64String(item.folded.c_str());
+        if (!HasExtension(item.engineName.c_str(), ".txt")) {
+            auto [first, last] = state.entriesByKey.equal_range(key);
+            std::vector<size_t> earlier;
+            for (auto it = first; it != last; ++it) earlier.push_back(it->second);
+            std::sort(earlier.begin(), earlier.end());
+            for (size_t index : earlier)
+                WarnDuplicate(*record, item.engineName, record->folderEntries[index].directory, directory);
+        }
+        state.entriesByKey.emplace(key, record->folderEntries.size());
+        AppendEntry(record, key, directory);
+        // Long scans keep the window responsive.
+        PumpMessages();
+    }
+}
+
+}  // namespace
+
+bool IsSkippedDataSubfolder(const std::string& name) {
+    if (name.empty() || name.back() == '.') return true;
+    std::string lower = LowerFileName(name.c_str());
+    return lower == "debuginfo" || lower == "mdb" || lower.find("backup") != std::string::npos;
+}
+
+bool IsSkippedDataFile(const std::string& name) {
+    for (const char* extension : kSkippedExtensions)
+        if (HasExtension(name.c_str(), extension)) return true;
+    return false;
+}
+
+void ScanDataFolder(TArchive* record, const std::string& diskFolder) {
+    TScanState state{record, {}, {}};
+    for (size_t i = 0; i < record->folderEntries.size(); ++i) state.entriesByKey.emplace(record->folderEntries[i].key, i);
+    std::string folder = diskFolder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    ScanFolder(state, folder);
+}
