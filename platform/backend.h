@@ -1,0 +1,101 @@
+// The backend record: one set of native services per backend (headless,
+// sdl), filled by each backend folder, chosen once from LUMETO_BACKEND.
+// The window table, message queue, timers and client pictures live above
+// this record and are the same for every backend.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+namespace platform {
+
+// What the shared window layer knows of a window, handed to the backend
+// whenever it creates or changes the native window.
+struct TNativeWindowState {
+    TWindowHandle handle = kNoWindow;
+    std::string captionUtf8;
+    int x = 0;  // outer position on the screen
+    int y = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool visible = false;
+    bool resizable = false;
+    bool topmost = false;
+    bool fullScreen = false;
+};
+
+// The client picture of a window: 32-bit (b, g, r, x) pixels, rows top-down.
+struct TClientPicture {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// A message box as the backend shows it (UTF-8 texts).
+struct TMessageBoxRequest {
+    std::string textUtf8;
+    std::string titleUtf8;
+    TBoxButtons buttons = TBoxButtons::OK;
+    TBoxIcon icon = TBoxIcon::None;
+    bool topmost = false;
+    TWindowHandle owner = kNoWindow;
+};
+
+struct TBackend {
+    const char* name;
+    // Called once, on the first platform call that needs the backend.
+    bool (*Init)();
+    void (*Quit)();
+
+    bool (*CreateNativeWindow)(const TNativeWindowState& state);
+    void (*DestroyNativeWindow)(TWindowHandle window);
+    // Caption, geometry, visibility, topmost or full-screen state changed.
+    void (*UpdateNativeWindow)(const TNativeWindowState& state);
+    void (*RaiseNativeWindow)(TWindowHandle window);
+    TFrameInsets (*GetFrameInsets)(TWindowHandle window);
+    bool (*GetScreenSize)(int* width, int* height);
+    // Shows the client picture (after painting); `area` is what changed.
+    void (*PresentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
+
+    // Turns pending native events into posted window messages, without waiting.
+    void (*GatherEvents)();
+    // Waits up to `timeoutMs` for a native event; false on time-out.
+    bool (*WaitEvent)(uint32_t timeoutMs);
+
+    // Returns one of the TBoxResult codes.
+    int (*ShowMessageBox)(const TMessageBoxRequest& request);
+    bool (*SetClipboardText)(const std::string& utf8);
+    // False when the clipboard holds no text.
+    bool (*GetClipboardText)(std::string* utf8);
+    // Text input (the input method) on or off for a window.
+    void (*SetTextInput)(TWindowHandle window, bool on);
+
+    void (*SetMouseCapture)(TWindowHandle window, bool on);
+    // Cursor position in screen coordinates.
+    bool (*GetCursorPos)(int* x, int* y);
+    bool (*SetCursorPos)(int x, int y);
+    void (*ShowCursor)(bool show);
+    // The CapsLock toggle as the device reports it.
+    bool (*GetCapsLockToggle)();
+};
+
+// The backend in use; the first call selects and initialises it:
+// LUMETO_BACKEND=headless|sdl, else sdl when a display is available
+// (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER set), else headless. An sdl
+// backend that cannot start falls back to headless with a line on stderr.
+const TBackend& GetBackend();
+const char* GetBackendName();
+// The backend records themselves (each backend folder defines one).
+extern const TBackend kHeadlessBackend;
+extern const TBackend kSdlBackend;
+// Name picked from the environment, before any fallback.
+std::string_view SelectBackendName();
+// Tears down every window, timer and queued message, quits the backend in
+// use and starts `backend` (test programs that exercise both backends).
+bool SwitchBackend(const TBackend& backend);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Controls of the headless backend for tests and batch runs: box answers,
+// the record of shown boxes, native input injection and the client picture.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_messages.h"
+
+namespace platform {
+
+// Answers for the next message boxes, taken in order (TBoxResult codes).
+void HeadlessPushBoxAnswer(int result);
+void HeadlessClearBoxAnswers();
+// Texts of the boxes shown so far, UTF-8, in order.
+std::vector<std::string> HeadlessShownBoxes();
+void HeadlessClearShownBoxes();
+
+// Titles of the boxes shown so far, UTF-8, in order (same length as above).
+std::vector<std::string> HeadlessShownBoxTitles();
+
+// Whether text input (the input method) is on for a window.
+bool HeadlessIsTextInputOn(TWindowHandle window);
+// Number of SetTextInput calls so far (on and off).
+int HeadlessTextInputCallCount();
+
+// Native input as a device would deliver it; it arrives as window messages
+// at the next pump. Coordinates are client coordinates of `window`.
+void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat = false);
+void HeadlessInjectChar(TWindowHandle window, uint32_t character);
+void HeadlessInjectMouseMove(TWindowHandle window, int x, int y);
+// button: 0 left, 1 right, 2 middle.
+void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y);
+void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y);
+void HeadlessInjectClose(TWindowHandle window);
+void HeadlessInjectFocus(TWindowHandle window, bool gained);
+// Paths are UTF-8 as a desktop delivers them.
+void HeadlessInjectDrop(TWindowHandle window, const std::vector<std::string>& pathsUtf8);
+void HeadlessSetCapsLock(bool on);
+
+// The headless screen size (default 1920 x 1080).
+void HeadlessSetScreenSize(int width, int height);
+
+// A window's client picture pixel (b | g << 8 | r << 16), 0 outside.
+uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y);
+// Times the client picture was shown (EndPaint calls).
+int HeadlessPresentCount(TWindowHandle window);
+
+// Whether the mouse is captured by a window; the cursor position.
+TWindowHandle HeadlessCaptureWindow();
+void HeadlessGetCursor(int* x, int* y, bool* visible);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// Modal message boxes at the platform edge: buttons, icon, topmost flag,
+// result codes as Windows gives them (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No).
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+enum TBoxButtons { OK, OKCancel, YesNo, RetryCancel };
+enum TBoxIcon { None, Stop, Exclamation, Question };
+
+// Shows a box owned by the main window (when there is one). Texts are engine
+// text (active code page), converted here. Headless: the answer comes from
+// the test queue, else the box's way out (OK, Cancel for Retry/Cancel, No
+// for Yes/No) with the text on stderr.
+int ShowMessageBox(std::string_view engineText, std::string_view engineTitle, TBoxButtons buttons, TBoxIcon icon,
+                   bool topmost);
+
+}  // namespace platform

@@ -1,0 +1,403 @@
+// The SDL2 backend: real windows with a streaming texture showing the client
+// picture, SDL events turned into window messages, SDL message boxes,
+// clipboard, text input and cursor. Runs under SDL's dummy video driver too.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/native_events.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/window_internal.h"
+
+namespace platform {
+namespace {
+
+struct TSdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+};
+
+std::map<TWindowHandle, TSdlWindow> sdlWindows;
+std::map<uint32_t, TWindowHandle> bySdlId;
+bool started = false;
+// Files of one drop, gathered between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
+std::vector<std::string> pendingDrop;
+bool dropOpen = false;
+// Clipboard used when the video driver has none (dummy driver).
+std::string localClipboard;
+bool localClipboardSet = false;
+
+TWindowHandle HandleOf(uint32_t sdlId) {
+    auto found = bySdlId.find(sdlId);
+    return found == bySdlId.end() ? kNoWindow : found->second;
+}
+
+TSdlWindow* Find(TWindowHandle window) {
+    auto found = sdlWindows.find(window);
+    return found == sdlWindows.end() ? nullptr : &found->second;
+}
+
+bool Init() {
+    if (started) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "lumeto: SDL video: %s\n", SDL_GetError());
+        return false;
+    }
+    // Text input stays off until the input method is asked for.
+    SDL_StopTextInput();
+    started = true;
+    return true;
+}
+
+void Quit() {
+    for (auto& [handle, native] : sdlWindows) {
+        if (native.texture) SDL_DestroyTexture(native.texture);
+        if (native.renderer) SDL_DestroyRenderer(native.renderer);
+        if (native.window) SDL_DestroyWindow(native.window);
+    }
+    sdlWindows.clear();
+    bySdlId.clear();
+    pendingDrop.clear();
+    dropOpen = false;
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    started = false;
+}
+
+TFrameInsets Insets(TWindowHandle window) {
+    TFrameInsets insets;
+    TSdlWindow* native = Find(window);
+    if (native && native->window)
+        SDL_GetWindowBordersSize(native->window, &insets.top, &insets.left, &insets.bottom, &insets.right);
+    return insets;
+}
+
+void ApplyState(TSdlWindow& native, const TNativeWindowState& state) {
+    SDL_SetWindowTitle(native.window, state.captionUtf8.c_str());
+    const bool isFull = (SDL_GetWindowFlags(native.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (state.fullScreen != isFull) SDL_SetWindowFullscreen(native.window, state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!state.fullScreen) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(native.window, &width, &height);
+        if (width != state.clientWidth || height != state.clientHeight)
+            SDL_SetWindowSize(native.window, std::max(1, state.clientWidth), std::max(1, state.clientHeight));
+        const TFrameInsets insets = Insets(state.handle);
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(native.window, &x, &y);
+        if (x != state.x + insets.left || y != state.y + insets.top)
+            SDL_SetWindowPosition(native.window, state.x + insets.left, state.y + insets.top);
+    }
+    SDL_SetWindowResizable(native.window, state.resizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(native.window, state.topmost ? SDL_TRUE : SDL_FALSE);
+    const bool shown = (SDL_GetWindowFlags(native.window) & SDL_WINDOW_SHOWN) != 0;
+    if (state.visible && !shown) SDL_ShowWindow(native.window);
+    if (!state.visible && shown) SDL_HideWindow(native.window);
+}
+
+bool CreateNative(const TNativeWindowState& state) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (state.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    TSdlWindow native;
+    native.window = SDL_CreateWindow(state.captionUtf8.c_str(), state.x, state.y, std::max(1, state.clientWidth),
+                                     std::max(1, state.clientHeight), flags);
+    if (!native.window) {
+        std::fprintf(stderr, "lumeto: SDL window: %s\n", SDL_GetError());
+        return false;
+    }
+    native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!native.renderer) native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_SOFTWARE);
+    // Without a renderer the window still works; it only shows nothing.
+    bySdlId[SDL_GetWindowID(native.window)] = state.handle;
+    auto& stored = sdlWindows[state.handle] = native;
+    ApplyState(stored, state);
+    return true;
+}
+
+void DestroyNative(TWindowHandle window) {
+    TSdlWindow* native = Find(window);
+    if (!native) return;
+    if (native->texture) SDL_DestroyTexture(native->texture);
+    if (native->renderer) SDL_DestroyRenderer(native->renderer);
+    if (native->window) {
+        bySdlId.erase(SDL_GetWindowID(native->window));
+        SDL_DestroyWindow(native->window);
+    }
+    sdlWindows.erase(window);
+}
+
+void UpdateNative(const TNativeWindowState& state) {
+    TSdlWindow* native = Find(state.handle);
+    if (native) ApplyState(*native, state);
+}
+
+void RaiseNative(TWindowHandle window) {
+    TSdlWindow* native = Find(window);
+    if (native) SDL_RaiseWindow(native->window);
+}
+
+bool ScreenSize(int* width, int* height) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    *width = mode.w;
+    *height = mode.h;
+    return true;
+}
+
+void Present(TWindowHandle window, const TClientPicture& picture, const TRect&) {
+    TSdlWindow* native = Find(window);
+    if (!native || !native->renderer || !picture.pixels || picture.width <= 0 || picture.height <= 0) return;
+    if (!native->texture || native->textureWidth != picture.width || native->textureHeight != picture.height) {
+        if (native->texture) SDL_DestroyTexture(native->texture);
+        // The picture's words are 0x00RRGGBB, which is SDL's RGB888.
+        native->texture = SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                            picture.width, picture.height);
+        native->textureWidth = picture.width;
+        native->textureHeight = picture.height;
+        if (!native->texture) return;
+    }
+    SDL_UpdateTexture(native->texture, nullptr, picture.pixels, picture.width * 4);
+    SDL_RenderClear(native->renderer);
+    SDL_RenderCopy(native->renderer, native->texture, nullptr, nullptr);
+    SDL_RenderPresent(native->renderer);
+}
+
+TMouseButton ButtonOf(uint8_t sdlButton, bool* known) {
+    *known = true;
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return kMouseLeft;
+        case SDL_BUTTON_RIGHT: return kMouseRight;
+        case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+        case SDL_BUTTON_X1: return kMouseX1;
+        case SDL_BUTTON_X2: return kMouseX2;
+        default: *known = false; return kMouseLeft;
+    }
+}
+
+bool IsAscii(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    const TWindowHandle window = HandleOf(event.windowID);
+    if (window == kNoWindow) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE: DeliverClose(window); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: DeliverFocus(window, true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: DeliverFocus(window, false); break;
+        case SDL_WINDOWEVENT_EXPOSED: DeliverExpose(window); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: DeliverResize(window, event.data1, event.data2); break;
+        case SDL_WINDOWEVENT_MOVED: {
+            const TFrameInsets insets = Insets(window);
+            DeliverMove(window, event.data1 - insets.left, event.data2 - insets.top);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED: DeliverMinimized(window, true); break;
+        case SDL_WINDOWEVENT_RESTORED: DeliverMinimized(window, false); break;
+        case SDL_WINDOWEVENT_LEAVE: DeliverMouseLeave(window); break;
+        default: break;
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const TWindowHandle window = HandleOf(event.key.windowID);
+            const uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            if (window != kNoWindow && vk != 0)
+                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, event.key.keysym.scancode);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            // ASCII characters come from their key messages; composed text
+            // (the input method) has no key message of its own.
+            const TWindowHandle window = HandleOf(event.text.windowID);
+            if (window != kNoWindow && !IsAscii(event.text.text)) DeliverText(window, event.text.text);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            const TWindowHandle window = HandleOf(event.motion.windowID);
+            if (window != kNoWindow) DeliverMouseMove(window, event.motion.x, event.motion.y);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const TWindowHandle window = HandleOf(event.button.windowID);
+            bool known = false;
+            const TMouseButton button = ButtonOf(event.button.button, &known);
+            if (window != kNoWindow && known)
+                DeliverMouseButton(window, button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y,
+                                   event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks == 2);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const TWindowHandle window = HandleOf(event.wheel.windowID);
+            if (window == kNoWindow) break;
+            int notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            DeliverWheel(window, notches, x, y);
+            break;
+        }
+        case SDL_DROPBEGIN:
+            pendingDrop.clear();
+            dropOpen = true;
+            break;
+        case SDL_DROPFILE: {
+            if (event.drop.file) {
+                pendingDrop.push_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            if (!dropOpen) {
+                const TWindowHandle window = event.drop.windowID ? HandleOf(event.drop.windowID) : GetFocusWindow();
+                if (window != kNoWindow) DeliverDrop(window, pendingDrop, 0, 0);
+                pendingDrop.clear();
+            }
+            break;
+        }
+        case SDL_DROPTEXT:
+            if (event.drop.file) SDL_free(event.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: {
+            const TWindowHandle window = event.drop.windowID ? HandleOf(event.drop.windowID) : GetFocusWindow();
+            if (window != kNoWindow && !pendingDrop.empty()) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                DeliverDrop(window, pendingDrop, x, y);
+            }
+            pendingDrop.clear();
+            dropOpen = false;
+            break;
+        }
+        case SDL_QUIT: {
+            // A signal or the session ending: close the first window as its
+            // close box would.
+            const std::vector<TWindowHandle> windows = ListWindows();
+            if (!windows.empty()) DeliverClose(windows.front());
+            break;
+        }
+        default:
+            // Every other event (controllers, audio devices, user events) is
+            // not a window message.
+            break;
+    }
+}
+
+void Gather() {
+    if (!started) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+bool Wait(uint32_t timeoutMs) {
+    if (!started) return false;
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs))) return false;
+    HandleEvent(event);
+    return true;
+}
+
+int ShowBox(const TMessageBoxRequest& request) {
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    int escape = 1;
+    switch (request.buttons) {
+        case TBoxButtons::OK:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
+            escape = 1;
+            break;
+        case TBoxButtons::OKCancel:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+            escape = 2;
+            break;
+        case TBoxButtons::YesNo:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
+                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
+            escape = 7;
+            break;
+        case TBoxButtons::RetryCancel:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 4, "Retry"},
+                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+            escape = 2;
+            break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if (request.icon == TBoxIcon::Stop) flags = SDL_MESSAGEBOX_ERROR;
+    if (request.icon == TBoxIcon::Exclamation) flags = SDL_MESSAGEBOX_WARNING;
+    TSdlWindow* owner = Find(request.owner);
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = owner ? owner->window : nullptr;
+    data.title = request.titleUtf8.c_str();
+    data.message = request.textUtf8.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        // No box can be shown (no display server): the way out, said on stderr.
+        std::fprintf(stderr, "[box] %s: %s -> %d\n", request.titleUtf8.c_str(), request.textUtf8.c_str(), escape);
+        return escape;
+    }
+    return pressed < 0 ? escape : pressed;
+}
+
+bool SetClipboard(const std::string& utf8) {
+    if (SDL_SetClipboardText(utf8.c_str()) == 0) return true;
+    localClipboard = utf8;
+    localClipboardSet = true;
+    return true;
+}
+
+bool GetClipboard(std::string* utf8) {
+    if (SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        if (text) {
+            *utf8 = text;
+            SDL_free(text);
+            return true;
+        }
+    }
+    if (!localClipboardSet) return false;
+    *utf8 = localClipboard;
+    return true;
+}
+
+void SetTextInput(TWindowHandle, bool on) {
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void SetMouseCapture(TWindowHandle, bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+bool GetCursor(int* x, int* y) {
+    SDL_GetGlobalMouseState(x, y);
+    return true;
+}
+
+bool SetCursor(int x, int y) { return SDL_WarpMouseGlobal(x, y) == 0; }
+void ShowCursorNative(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+bool CapsToggle() { return (SDL_GetModState() & KMOD_CAPS) != 0; }
+
+}  // namespace
+
+extern const TBackend kSdlBackend = {
+    "sdl",        Init,         Quit,         CreateNative,    DestroyNative, UpdateNative, RaiseNative,
+    Insets,       ScreenSize,   Present,      Gather,          Wait,          ShowBox,      SetClipboard,
+    GetClipboard, SetTextInput, SetMouseCapture, GetCursor,    SetCursor,     ShowCursorNative, CapsToggle,
+};
+
+}  // namespace platform
