@@ -26,6 +26,8 @@ const char* GetRegGlobalName();
 const char* GetRegLocalName();
 // True when `name` can serve as a key level (the rule above).
 bool IsPlainRegKeyName(const char* name);
+// Forgets the names read, so the next use reads them again (tests).
+void ResetRegKeyNames();
 
 // All return 0 on success and -1 on failure; failures are silent.
 // Fills `buffer` with `defaultValue` (at most length - 1 bytes, always
