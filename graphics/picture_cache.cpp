@@ -1,0 +1,20 @@
+// The picture cache's budget (see picture_cache.h); the cache itself comes
+// with picture loading.
+#include "graphics/picture_cache.h"
+
+#include <algorithm>
+
+namespace {
+
+int64_t imageCacheBudget = 0;
+
+}  // namespace
+
+void SetImageCacheBudget(int64_t bytes) { imageCacheBudget = bytes; }
+
+int64_t GetImageCacheBudget() { return imageCacheBudget; }
+
+int64_t ImageCacheBudgetFor(uint64_t freePhysicalMemory) {
+    const int64_t half = static_cast<int64_t>(freePhysicalMemory / 2);
+    return std::clamp(half, kMinImageCacheBudget, kMaxImageCacheBudget);
+}
