@@ -1,0 +1,255 @@
+// Development tools: recompilation on load, compiler and editor launch, the
+// shown-text record and the status-bar watch list.
+#include "engine/dev_tools.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "engine/archives.h"
+#include "engine/data_files.h"
+#include "engine/errors.h"
+#include "platform/file_times.h"
+#include "platform/path_resolver.h"
+#include "platform/process.h"
+#include "platform/text_codec.h"
+#include "shell/main_window.h"
+#include "shell/registry.h"
+
+namespace {
+
+int CompilerDoneFlag;
+char MessageRecord[kMessageRecordMax + 1];
+char WatchListText[260];
+
+// Object time + 4 microseconds (in 100 ns units) must be earlier than the
+// source's for a recompile.
+constexpr uint64_t kObjectTimeSlack = 40;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Index of the last path separator of an engine path, stepping over
+// double-byte characters (whose second byte may be a backslash); npos if none.
+size_t FindLastSeparator(const std::string& path) {
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (platform::IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (IsSeparator(path[i])) last = i;
+    }
+    return last;
+}
+
+// The folder part of an engine path without its trailing separator ("" for none).
+std::string FolderOf(const std::string& path) {
+    size_t separator = FindLastSeparator(path);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+// The file-name part without folder and extension.
+std::string BaseNameOf(const char* name) {
+    std::string path = name != nullptr ? name : "";
+    size_t separator = FindLastSeparator(path);
+    std::string file = separator == std::string::npos ? path : path.substr(separator + 1);
+    size_t dot = file.rfind('.');
+    if (dot != std::string::npos) file.resize(dot);
+    return file;
+}
+
+std::string JoinEnginePath(const std::string& folder, const std::string& file) {
+    return folder.empty() ? file : folder + "\\" + file;
+}
+
+bool EngineFileExists(const std::string& enginePath) {
+    return platform::IsRegularFile(platform::ResolvePath(enginePath));
+}
+
+std::string AbsoluteHostPath(const std::string& enginePath) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(platform::ResolvePath(enginePath), error);
+    return error ? platform::ResolvePath(enginePath) : absolute.lexically_normal().string();
+}
+
+void RegisterScenarioArchives() {
+    RegisterArchive("scenario", 0);
+    for (int n = 9; n >= 1; --n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "scenario%d", n);
+        RegisterArchive(name, 0);
+    }
+}
+
+// Starts the compiler on the source (engine path); 0 when it did not start.
+platform::TProcessId StartCompiler(const std::string& sourcePath) {
+    std::string hostSource = AbsoluteHostPath(sourcePath);
+    std::string folder = std::filesystem::path(hostSource).parent_path().string();
+    return platform::StartProcess(BuildCompilerArguments(hostSource), folder);
+}
+
+void CopyBounded(char* buffer, size_t size, const char* text) {
+    size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+bool FindObjectSource(const char* objectName, std::string* sourcePath) {
+    std::string base = BaseNameOf(objectName);
+    char located[kDataFilePathSize];
+    if (LocateDataFile((base + ".lmo").c_str(), located, sizeof located) == nullptr) return false;
+    std::string sourceFolder = FolderOf(FolderOf(located));
+    std::string text = JoinEnginePath(sourceFolder, base + ".txt");
+    *sourcePath = EngineFileExists(text) ? text : JoinEnginePath(sourceFolder, base + ".lms");
+    return true;
+}
+
+std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPath) {
+    char command[512];
+    ReadProgramRegString("Compiler", "", command, sizeof command);
+    std::vector<std::string> arguments = platform::SplitCommandLine(platform::ToUtf8(command));
+    if (arguments.empty()) {
+        std::filesystem::path folder = std::filesystem::path(sourceHostPath).parent_path();
+        arguments.push_back((folder / "LumetoCompile.exe").string());
+    }
+    for (const char* option : {"/f", "/t", "/d", "/txt"}) arguments.push_back(option);
+    arguments.push_back("/s" + sourceHostPath);
+    return arguments;
+}
+
+bool CompileAndWait(const char* sourcePath) {
+    CompilerDoneFlag = 0;
+    platform::TProcessId compiler = StartCompiler(sourcePath != nullptr ? sourcePath : "");
+    if (compiler == 0) return false;
+    // A compiler that ends without its completion message ends the wait too.
+    int exitCode = 0;
+    bool exited = false;
+    while (CompilerDoneFlag == 0) {
+        if (platform::PollProcessExit(compiler, &exitCode)) {
+            exited = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PumpMessages();
+    }
+    if (!exited) {
+        platform::WaitProcessExit(compiler, 1000, &exitCode);
+    }
+    if (exited && exitCode != 0) {
+        ReportScriptError("LoadObject : コンパイラが終了コード%dで終了しました [%s]", exitCode, sourcePath);
+    }
+    return true;
+}
+
+bool CompileDroppedFile(const char* droppedPath) {
+    if (GetReleaseMode() == 1 || droppedPath == nullptr || droppedPath[0] == '\0') return false;
+    // Nobody waits for it here; its completion message reports back.
+    std::string hostSource = AbsoluteHostPath(droppedPath);
+    std::string folder = std::filesystem::path(hostSource).parent_path().string();
+    return platform::StartDetachedProcess(BuildCompilerArguments(hostSource), folder);
+}
+
+void SetCompilerDone() { CompilerDoneFlag = 1; }
+int IsCompilerDone() { return CompilerDoneFlag; }
+
+int LoadObject(const char* name) {
+    if (GetReleaseMode() == 1) return 0;
+    std::string base = BaseNameOf(name);
+    std::string objectName = base + ".lmo";
+    while (true) {
+        std::string source;
+        if (FindObjectSource(base.c_str(), &source)) {
+            if (!EngineFileExists(source)) return 0;
+            uint64_t sourceTime = platform::GetFileWriteTime(platform::ResolvePath(source));
+            uint64_t objectTime = GetDataFileTime(objectName.c_str());
+            if (objectTime + kObjectTimeSlack >= sourceTime) return 0;
+            char located[kDataFilePathSize];
+            LocateDataFile(objectName.c_str(), located, sizeof located);
+            std::string objectPath = platform::ResolvePath(located);
+            // The old object is set aside rather than deleted until the
+            // compiler has started, so that a compiler that cannot start
+            // leaves the game with the object it had.
+            std::string asidePath = objectPath + ".old";
+            bool setAside = std::rename(objectPath.c_str(), asidePath.c_str()) == 0;
+            if (!CompileAndWait(source.c_str())) {
+                if (setAside) std::rename(asidePath.c_str(), objectPath.c_str());
+                ReportScriptError("LoadObject : コンパイラを起動できませんでした [%s]", source.c_str());
+                return 0;
+            }
+            if (setAside) std::remove(asidePath.c_str());
+            return 1;
+        }
+        char located[kDataFilePathSize];
+        const char* found = LocateDataFile((base + ".txt").c_str(), located, sizeof located);
+        if (found == nullptr) found = LocateDataFile((base + ".lms").c_str(), located, sizeof located);
+        if (found != nullptr) {
+            std::string stale = platform::ResolvePath(objectName);
+            if (platform::IsRegularFile(stale)) std::remove(stale.c_str());
+            if (!CompileAndWait(found)) {
+                ReportScriptError("LoadObject : コンパイラを起動できませんでした [%s]", found);
+                return 0;
+            }
+            RegisterScenarioArchives();
+            return 1;
+        }
+        ReportScriptError("LoadObject : ファイル[%s.lmo]が存在しません。", base.c_str());
+        RegisterScenarioArchives();
+    }
+}
+
+std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate, const std::string& sourceHostPath,
+                                              int line) {
+    std::vector<std::string> arguments = platform::SplitCommandLine(commandTemplate);
+    auto replaceFirst = [&arguments](const std::string& placeholder, const std::string& value) {
+        for (std::string& argument : arguments) {
+            size_t at = argument.find(placeholder);
+            if (at != std::string::npos) {
+                argument.replace(at, placeholder.size(), value);
+                return;
+            }
+        }
+    };
+    replaceFirst("%fn%", sourceHostPath);
+    replaceFirst("%line%", std::to_string(line));
+    return arguments;
+}
+
+bool StartEditor(const std::string& commandTemplate, const std::string& sourceHostPath, int line) {
+    std::vector<std::string> arguments = BuildEditorArguments(commandTemplate, sourceHostPath, line);
+    if (arguments.empty()) return false;
+    return platform::StartDetachedProcess(arguments);
+}
+
+void BeginMessageRecordAt(const char* objectBaseName, int line) {
+    if (GetReleaseMode() == 1) return;
+    std::snprintf(MessageRecord, sizeof MessageRecord, "%s.lms(%d)\n", objectBaseName != nullptr ? objectBaseName : "",
+                  line);
+}
+
+void AppendMessageRecord(const char* text) {
+    if (GetReleaseMode() == 1 || text == nullptr) return;
+    size_t used = std::strlen(MessageRecord);
+    size_t room = kMessageRecordMax - used;
+    size_t length = strnlen(text, room);
+    std::memcpy(MessageRecord + used, text, length);
+    MessageRecord[used + length] = '\0';
+}
+
+const char* GetMessageRecord() { return MessageRecord; }
+
+void SetWatchList(const char* names) { CopyBounded(WatchListText, sizeof WatchListText, names); }
+const char* GetWatchList() { return WatchListText; }
+
+void UpdateWatchList() {
+    // The status bar comes with the development window; without it there is
+    // nothing to refresh.
+}
+
+void ResetDevToolsState() {
+    CompilerDoneFlag = 0;
+    MessageRecord[0] = '\0';
+    WatchListText[0] = '\0';
+}

@@ -1,0 +1,74 @@
+// Development tools: recompiling a changed script before it is loaded, the
+// external compiler and editor, the record of text shown since the last
+// script position, and the variable watch of the status bar. All of them do
+// nothing in release mode.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Longest text of the shown-text record (its buffer holds one byte more).
+inline constexpr size_t kMessageRecordMax = 8191;
+
+// Development mode only: makes sure the compiled object of `name` is up to
+// date, compiling its source when the source is newer or the object is
+// missing. 1 when it compiled, 0 when nothing was to be done. The caller then
+// loads the object as usual.
+int LoadObject(const char* name);
+
+// The source of an object (engine path) as the engine looks for it: the
+// folder above the one that holds the compiled object, base name + ".txt"
+// when that file exists, else + ".lms". False when the object is not found.
+bool FindObjectSource(const char* objectName, std::string* sourcePath);
+
+// The compiler's argument vector for a source file (host path, absolute):
+// the command named by the registry value "Compiler" split into arguments,
+// or "LumetoCompile.exe" in the source's own folder, then the switches
+// "/f" "/t" "/d" "/txt" and "/s" directly followed by the source path.
+std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPath);
+
+// Starts the compiler on the source (engine path) in the source's folder and
+// waits, pumping window messages, until the compiler's completion message
+// sets the done flag or the compiler process ends. False when it could not
+// be started (then nothing is waited for).
+bool CompileAndWait(const char* sourcePath);
+// Starts the compiler on a dropped source file without waiting.
+bool CompileDroppedFile(const char* droppedPath);
+
+// The compiler's completion messages (0x9002, 0x9003) set this.
+void SetCompilerDone();
+int IsCompilerDone();
+
+// Opens the source of `objectName` at `line` in the editor named by the
+// editor command template. Development mode only; a missing template or an
+// editor that cannot be started does nothing.
+void OpenEditorAtLine(const char* objectName, int line);
+// The editor's argument vector: the template is split into arguments first,
+// then the first "%fn%" and the first "%line%" are replaced inside their
+// argument, so a path with blanks, quotes or ';' stays one argument.
+std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate, const std::string& sourceHostPath,
+                                              int line);
+// Starts the editor from a template; false when nothing was started.
+bool StartEditor(const std::string& commandTemplate, const std::string& sourceHostPath, int line);
+
+// The shown-text record: a position line "%s.lms(%d)\n" followed by every
+// text shown since (at most kMessageRecordMax bytes; the rest is cut).
+void BeginMessageRecordAt(const char* objectBaseName, int line);
+void AppendMessageRecord(const char* text);
+const char* GetMessageRecord();
+
+// The watch list (registry value "WatchList"): blank-separated variable
+// names whose values the status bar shows.
+void SetWatchList(const char* names);
+const char* GetWatchList();
+// The status-bar text for the watch list: for every word that begins with
+// '@' or '#' (completed with "@GLOBAL" when it has no group) its value,
+// "%d " for an int, "%e " for a float, "\"%s\" " for a string, "??? " for an
+// array or a missing variable. At most 2047 bytes.
+std::string FormatWatchList(const char* names);
+// Refreshes the status bar at most every 10 ms (development mode, with a
+// status bar and a non-empty watch list).
+void UpdateWatchList();
+
+// Every state of this file back to its start (tests).
+void ResetDevToolsState();

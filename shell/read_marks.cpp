@@ -1,0 +1,12 @@
+// The read-mark list.
+#include "shell/read_marks.h"
+
+void LoadReadMarks() {
+    // The read-mark reader is not built yet: the list stays empty.
+}
+
+void SaveReadMarks() {
+    // An empty list writes nothing.
+}
+
+int CountReadMarks() { return 0; }

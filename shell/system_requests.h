@@ -1,0 +1,8 @@
+// System requests: the player's menu and key actions carried out between
+// interpreter passes. The requests themselves come with their module; here is
+// the state every reset of the virtual machine clears.
+#pragma once
+
+// Clears the current, accepted, active and pending request.
+void ClearSystemRequests();
+int GetPendingSystemRequest();

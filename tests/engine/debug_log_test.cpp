@@ -1,0 +1,91 @@
+// The debug log: entry format, appending, release-mode silence.
+#include "engine/debug_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/errors.h"
+#include "engine/user_data_path.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class DebugLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" / "debug_log_test";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        SetUserDataDir(folder_.c_str());
+        SetReleaseMode(0);
+    }
+    void TearDown() override {
+        SetUserDataDir("");
+        SetReleaseMode(-1);
+    }
+    std::string Log() { return ReadFile(folder_ / "debugout.log"); }
+    std::filesystem::path folder_;
+};
+
+TEST(DebugLogEntry, DateTimePrefixBlankTextNewline) {
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 2;  // March
+    when.tm_mday = 5;
+    when.tm_hour = 14;
+    when.tm_min = 12;
+    EXPECT_EQ(FormatDebugLogEntry(when, "hello\nworld"), "260305_1412 hello\nworld\n");
+    when.tm_year = 2009 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 31;
+    when.tm_hour = 0;
+    when.tm_min = 7;
+    EXPECT_EQ(FormatDebugLogEntry(when, ""), "091231_0007 \n");
+}
+
+TEST(DebugLogEntry, TextIsCutAt2047Bytes) {
+    std::tm when{};
+    std::string text(3000, 'x');
+    std::string entry = FormatDebugLogEntry(when, text.c_str());
+    EXPECT_EQ(entry.size(), 12 + kDebugTextMax + 1);
+    EXPECT_EQ(entry.substr(12), std::string(kDebugTextMax, 'x') + "\n");
+}
+
+TEST_F(DebugLogTest, AppendsOneLinePerEntryWithTodaysStamp) {
+    DebugLog("first");
+    DebugLog("second");
+    std::string log = Log();
+    std::regex line("([0-9]{6}_[0-9]{4}) first\n([0-9]{6}_[0-9]{4}) second\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(log, match, line)) << log;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char today[8];
+    std::strftime(today, sizeof today, "%y%m%d", &local);
+    EXPECT_EQ(match[1].str().substr(0, 6), today);
+}
+
+TEST_F(DebugLogTest, ReleaseModeWritesNothing) {
+    SetReleaseMode(1);
+    DebugLog("silent");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "debugout.log"));
+}
+
+TEST_F(DebugLogTest, UnwritableFolderIsSkippedSilently) {
+    SetUserDataDir((folder_ / "missing" / "deeper").c_str());
+    DebugLog("nowhere");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
+}
+
+}  // namespace
