@@ -28,3 +28,10 @@ bool SetCursorPos(int x, int y);
 void ShowCursor(bool show);
 
 }  // namespace platform
+
+namespace platform {
+
+// Text input (the input method) for a window, on or off.
+void SetTextInputEnabled(TWindowHandle window, bool on);
+
+}  // namespace platform

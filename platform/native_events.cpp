@@ -325,3 +325,12 @@ bool DragQueryPoint(TWParam drop, int* x, int* y) {
 void DragFinish(TWParam drop) { drops.erase(drop); }
 
 }  // namespace platform
+
+namespace platform {
+
+void SetTextInputEnabled(TWindowHandle window, bool on) {
+    const TBackend& backend = GetBackend();
+    if (backend.SetTextInput) backend.SetTextInput(window, on);
+}
+
+}  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/native_events.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/window_internal.h"
 
@@ -399,5 +400,10 @@ extern const TBackend kSdlBackend = {
     Insets,       ScreenSize,   Present,      Gather,          Wait,          ShowBox,      SetClipboard,
     GetClipboard, SetTextInput, SetMouseCapture, GetCursor,    SetCursor,     ShowCursorNative, CapsToggle,
 };
+
+uint32_t SdlWindowId(TWindowHandle window) {
+    TSdlWindow* native = Find(window);
+    return native && native->window ? SDL_GetWindowID(native->window) : 0;
+}
 
 }  // namespace platform
