@@ -1,10 +1,18 @@
-// The lumeto executable: runs the game in the current folder.
-#include <cstdio>
-#include <filesystem>
+// The lumeto executable: runs the game in the current folder (or, failing
+// that, in the program's own folder). Arguments form the command line the
+// debugger link reads ("/DEBUG:<id>").
+#include <string>
+
+#include "platform/backend.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
-    std::error_code error;
-    auto here = std::filesystem::current_path(error);
-    std::fprintf(stderr, "lumeto: no game folder in %s (no lumeto.env found)\n", here.c_str());
-    return 1;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    // Choose and start the backend before anything opens a window or a box.
+    platform::GetBackend();
+    WinMain(commandLine.c_str(), 1);
 }

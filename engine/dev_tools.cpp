@@ -10,10 +10,15 @@
 #include "engine/archives.h"
 #include "engine/data_files.h"
 #include "engine/errors.h"
+#include "engine/hash.h"
+#include "engine/values.h"
+#include "engine/variables.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
+#include "shell/config_getters.h"
+#include "shell/dev_cache.h"
 #include "shell/main_window.h"
 #include "shell/registry.h"
 
@@ -223,6 +228,22 @@ bool StartEditor(const std::string& commandTemplate, const std::string& sourceHo
     return platform::StartDetachedProcess(arguments);
 }
 
+void OpenEditorAtLine(const char* objectName, int line) {
+    if (GetReleaseMode() == 1) return;
+    const char* command = GetEditorCommand();
+    if (command == nullptr || command[0] == '\0') return;
+    CallErrorHook();
+    std::string source;
+    std::string hostSource;
+    if (FindObjectSource(objectName, &source)) hostSource = AbsoluteHostPath(source);
+    StartEditor(platform::ToUtf8(command), hostSource, line);
+}
+
+void BeginMessageRecord() {
+    const char* object = GetShownSourceObject();
+    BeginMessageRecordAt(object != nullptr ? object : "", GetShownSourceLine());
+}
+
 void BeginMessageRecordAt(const char* objectBaseName, int line) {
     if (GetReleaseMode() == 1) return;
     std::snprintf(MessageRecord, sizeof MessageRecord, "%s.lms(%d)\n", objectBaseName != nullptr ? objectBaseName : "",
@@ -242,6 +263,39 @@ const char* GetMessageRecord() { return MessageRecord; }
 
 void SetWatchList(const char* names) { CopyBounded(WatchListText, sizeof WatchListText, names); }
 const char* GetWatchList() { return WatchListText; }
+
+std::string FormatWatchList(const char* names) {
+    std::string text;
+    std::string list = names != nullptr ? names : "";
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(' ', at);
+        if (end == std::string::npos) end = list.size();
+        std::string word = list.substr(at, end - at);
+        at = end + 1;
+        if (word.empty() || (word[0] != '@' && word[0] != '#')) continue;
+        if (word.find('@', 1) == std::string::npos) word += "@GLOBAL";
+        const TScriptValue* value = FindGlobalVariable(Crc32String(word.c_str()));
+        char piece[kDebugTextMax + 1];
+        if (value == nullptr) {
+            std::snprintf(piece, sizeof piece, "??? ");
+        } else if (value->type == kTypeInt) {
+            std::snprintf(piece, sizeof piece, "%d ", value->i);
+        } else if (value->type == kTypeFloat) {
+            std::snprintf(piece, sizeof piece, "%e ", static_cast<double>(value->f));
+        } else if (value->type == kTypeString) {
+            std::snprintf(piece, sizeof piece, "\"%s\" ", ValueText(value));
+        } else {
+            std::snprintf(piece, sizeof piece, "??? ");
+        }
+        text += piece;
+        if (text.size() >= kDebugTextMax) {
+            text.resize(kDebugTextMax);
+            break;
+        }
+    }
+    return text;
+}
 
 void UpdateWatchList() {
     // The status bar comes with the development window; without it there is

@@ -53,6 +53,8 @@ bool StartEditor(const std::string& commandTemplate, const std::string& sourceHo
 
 // The shown-text record: a position line "%s.lms(%d)\n" followed by every
 // text shown since (at most kMessageRecordMax bytes; the rest is cut).
+// Restarts the record at the source position last shown in the title bar.
+void BeginMessageRecord();
 void BeginMessageRecordAt(const char* objectBaseName, int line);
 void AppendMessageRecord(const char* text);
 const char* GetMessageRecord();

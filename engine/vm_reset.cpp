@@ -1,13 +1,17 @@
 // InitExec and ExecOut: the virtual machine's reset and teardown stages.
 #include "engine/vm_reset.h"
 
+#include <cstdio>
+
 #include "engine/errors.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
+#include "engine/variables.h"
 #include "graphics/fonts.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/sprite_release.h"
 #include "graphics/message_window.h"
+#include "shell/config_getters.h"
 #include "shell/input.h"
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
@@ -17,12 +21,31 @@
 
 namespace {
 
+constexpr int kGlobalTableCapacity = 1024;
+
 TTeardownObserver TeardownObserver;
-bool SystemFileRead;
 bool VmInitialised;
 
 void ShowStage(const char* label) {
+    SetDebugTitle(label);
     if (TeardownObserver != nullptr) TeardownObserver(label);
+}
+
+// The labels of the global stage name each variable by its place in the
+// table and the table by its count, so that they read the same in every run.
+void ReleaseGlobalsStage() {
+    TVariableTable* globals = GetGlobalVars();
+    char label[64];
+    int count = globals->count;
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(label, sizeof label, "global_Item_free : %d / type : %d", i, globals->values[i].type);
+        ShowStage(label);
+        ReleaseValue(&globals->values[i]);
+    }
+    globals->count = 0;
+    std::snprintf(label, sizeof label, "global_free : %d", count);
+    ShowStage(label);
+    FreeVariableTable(globals);
 }
 
 }  // namespace
@@ -43,9 +66,15 @@ void InitExec() {
     ResetMessage();
     ForExec();
 
-    if (!SystemFileRead) {
-        SystemFileRead = true;
-        ReadSystemFile();
+    // The persistent table exists from the first reset (or first store) on;
+    // only before that is the system file read.
+    if (GetEternalVars()->values == nullptr) ReadSystemFile();
+
+    TVariableTable* globals = GetGlobalVars();
+    if (globals->values != nullptr) {
+        ClearVariableTable(globals);
+    } else {
+        ReserveVariableTable(globals, kGlobalTableCapacity);
     }
 
     ResetSavePoint();
@@ -66,8 +95,10 @@ void ExecOut() {
     FreeSaveThumbnail();
 
     ShowStage("eternal");
+    FreeVariableTable(GetEternalVars());
 
     ShowStage("global");
+    ReleaseGlobalsStage();
 
     ShowStage("save_global");
     ReleaseSavePointGlobals();
@@ -94,6 +125,5 @@ void ExecOut() {
     ForExec();
 
     ShowStage("ExecOut - END");
-    SystemFileRead = false;
     VmInitialised = false;
 }

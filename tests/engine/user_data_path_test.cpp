@@ -52,10 +52,10 @@ TEST_F(UserDataPathTest, RefusesPathsThatWouldNameAnotherFile) {
 TEST_F(UserDataPathTest, LongPathIsRefusedNotCut) {
     std::string folder = "/" + std::string(240, 'd');
     ASSERT_TRUE(SetUserDataDir(folder.c_str()));
-    // folder + "/" + 18 bytes = 259: fits exactly.
-    std::string fits(18, 'f');
+    // 241-byte folder + "/" + 17 bytes = 259: fits exactly.
+    std::string fits(17, 'f');
     EXPECT_EQ(std::string(MakeUserDataPath(fits.c_str())), folder + "/" + fits);
-    std::string tooLong(19, 'f');
+    std::string tooLong(18, 'f');
     EXPECT_STREQ(MakeUserDataPath(tooLong.c_str()), "");
 }
 

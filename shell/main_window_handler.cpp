@@ -1,0 +1,54 @@
+// The main window handler's shutdown messages (see main_window_handler.h).
+#include "shell/main_window_handler.h"
+
+#include "platform/text_codec.h"
+#include "platform/window.h"
+#include "shell/env_file.h"
+#include "shell/message_boxes.h"
+#include "shell/registry.h"
+#include "shell/save_settings.h"
+#include "shell/shutdown.h"
+
+namespace {
+
+// Set while the close question is open, so a second close is ignored.
+bool closeInProgress = false;
+
+int32_t HandleClose() {
+    // With GUIEXITDLG the script's own exit screen asks instead; that goes
+    // through the system requests, which come with the menus.
+    if (GetEnvInt("GUIEXITDLG", 0) != 0) return 1;
+    if (closeInProgress) return 1;
+    closeInProgress = true;
+    SaveSettings();
+    if (AskYesNo("%s", platform::FromUtf8("종료하시겠습니까?").c_str()) != 0) {
+        ShutDownAfterSettings();
+        return 1;
+    }
+    // The game goes on: mark it running again.
+    WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
+    WriteProgramRegStringFlush("WinStat", "0");
+    closeInProgress = false;
+    return 1;
+}
+
+}  // namespace
+
+int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam, TLParam) {
+    switch (message) {
+        case platform::WM_CLOSE:
+            return HandleClose();
+        case platform::WM_COMMAND:
+            if (platform::LowWord(wParam) != kExitCommandId) return 0;
+            platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+            return 1;
+        case kShutdownMessage:
+            SaveSettings();
+            ShutDownAfterSettings();
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void ResetMainWindowHandler() { closeInProgress = false; }

@@ -1,0 +1,17 @@
+// The main window handler: the first handler of the main window's chain.
+// For now it carries the shutdown messages: the close box (with its Yes/No
+// confirmation), the exit command 40001 and the orderly-shutdown message
+// 0xA00B. Menu commands, function keys and dialogs come with the menus.
+#pragma once
+#include <cstdint>
+
+#include "shell/main_window.h"
+
+inline constexpr int kExitCommandId = 40001;
+
+// Returns 1 for the messages it handles (WM_CLOSE, command 40001, 0xA00B),
+// 0 for everything else.
+int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam);
+
+// Clears the close-in-progress flag (tests).
+void ResetMainWindowHandler();

@@ -1,0 +1,97 @@
+// The run loop (see run_loop.h).
+#include "shell/run_loop.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/events.h"
+#include "engine/interpreter.h"
+#include "engine/objects.h"
+#include "engine/values.h"
+#include "engine/vm_reset.h"
+#include "graphics/display.h"
+#include "graphics/full_screen.h"
+#include "graphics/sprites.h"
+#include "platform/exit.h"
+#include "platform/text_codec.h"
+#include "shell/config_getters.h"
+#include "shell/message_boxes.h"
+#include "shell/save_files.h"
+#include "shell/startup.h"
+#include "sound/movie.h"
+
+namespace {
+
+constexpr char kNoEntryMessage[] = "[%s]実行関数が設定されていません。";
+
+// Steps 2 and 3: the start or restart object, with the frame at its entry.
+// False when the object has no entry function (reported).
+bool EnterStartObject() {
+    std::string name = "start";
+    std::string reportedName = "start.lms";
+    if (GetRestartObject()[0] != '\0') {
+        name = GetRestartObject();
+        reportedName = name;
+        ClearRestartObject();
+    }
+    TScriptObject* object = LoadScriptObject(name.c_str());
+    uint8_t* entry = GetObjectEntry(object);
+    if (entry == nullptr) {
+        const std::string format = platform::FromUtf8(kNoEntryMessage);
+        if (GetReleaseMode() == 1) {
+            // Release mode silences the report, and there is nowhere to start:
+            // end here rather than restart without end.
+            ShowErrorBox(format.c_str(), reportedName.c_str());
+            platform::ExitProgram(-1);
+        }
+        ReportScriptError(format.c_str(), reportedName.c_str());
+        return false;
+    }
+    CurrentFrame->code = entry;
+    return true;
+}
+
+// Step 4.
+void RaiseStartEvent(bool cameFromLoad) {
+    if (cameFromLoad) {
+        LoadSoundState();
+        PushInt(GetSavedWindowFlag());
+    } else {
+        PushInt(0);
+    }
+    PushString("");
+    PushInt(cameFromLoad ? 1 : 0);
+    RaiseEvent(kStartEventKey, 3, 0);
+}
+
+// Step 6.
+void AfterInterpreterReturn() {
+    ReleaseDisplayDirtyMapUse(GetDisplayPage());
+    SetDisplayPage(GetMainPage());
+    ApplyWindowReduction();
+    CloseMovie();
+}
+
+}  // namespace
+
+void RunOnce() {
+    InitExec();
+    // A start object without an entry is reported; Retry tries the next run
+    // (the developer may have fixed the object meanwhile).
+    if (!EnterStartObject()) return;
+    bool cameFromLoad = false;
+    for (;;) {
+        RaiseStartEvent(cameFromLoad);
+        const int result = RunInterpreter();
+        AfterInterpreterReturn();
+        if (result != kVmLoadSave) return;
+        InitExec();
+        if (ApplyLoad() == 0) return;
+        cameFromLoad = true;
+    }
+}
+
+void RunLoop() {
+    for (;;) RunOnce();
+}

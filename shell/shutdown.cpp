@@ -1,0 +1,89 @@
+// The shutdown paths (see shutdown.h).
+#include "shell/shutdown.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "engine/objects.h"
+#include "engine/vm_reset.h"
+#include "graphics/display.h"
+#include "graphics/full_screen.h"
+#include "platform/window.h"
+#include "shell/config_getters.h"
+#include "shell/main_window.h"
+#include "shell/registry.h"
+
+namespace {
+
+bool shutdownStarted = false;
+bool signalsInstalled = false;
+
+// The teardown every path shares; a second request (an error box cancelled
+// while the machine is being torn down) finds it done.
+void TearDownOnce() {
+    if (shutdownStarted) return;
+    shutdownStarted = true;
+    if (IsVmInitialised()) ExecOut();
+    FreeAllObjects();
+    DoKatazuke();
+}
+
+void WatchShutdownSignals(sigset_t signals) {
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) continue;
+        const TWindowHandle window = GetMainWindow();
+        if (window != platform::kNoWindow) {
+            platform::PostMessage(window, kShutdownMessage, 0, 0);
+        } else {
+            // No window yet: nothing runs that needs an orderly end.
+            _exit(128 + signal);
+        }
+    }
+}
+
+}  // namespace
+
+void DoKatazuke() {
+    SetDebugTitle("KATAZUKE");
+    const int autoHide = GetMenuBarAutoHide();
+    SwitchFullScreen(0);
+    SetDisplayPage(nullptr);
+    SetMenuBarAutoHide(autoHide);
+    SetDebugTitle("KATAZUKE - END");
+}
+
+void EmergencyExit() {
+    WriteProgramRegInt("AbnormalTerminateFlg", 0);
+    // The saved MPEG playback mapping is a Windows setting that is never
+    // changed here, so there is nothing to put back.
+    TearDownOnce();
+    platform::PostQuitMessage(0);
+}
+
+void ShutDownAfterSettings() {
+    TearDownOnce();
+    platform::PostQuitMessage(0);
+}
+
+bool IsShutdownStarted() { return shutdownStarted; }
+
+void InstallShutdownSignals() {
+    if (signalsInstalled) return;
+    signalsInstalled = true;
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(WatchShutdownSignals, signals).detach();
+}
+
+// The platform offers no screen-saver switch yet, so the desktop's screen
+// saver stays as the user set it and there is nothing to put back; the
+// user-profile value a Windows build writes has no counterpart.
+void SwitchScreenSaverOff() {}
+
+void RestoreScreenSaver() {}

@@ -1,0 +1,403 @@
+// Start-up: the steps from the random seed to the start script's
+// initialisation, in their fixed order (see startup.h).
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "engine/archives.h"
+#include "engine/data_files.h"
+#include "engine/debugger_link.h"
+#include "engine/dev_tools.h"
+#include "engine/errors.h"
+#include "engine/events.h"
+#include "engine/hash.h"
+#include "engine/interpreter.h"
+#include "engine/objects.h"
+#include "engine/random.h"
+#include "engine/user_data_path.h"
+#include "engine/vm_reset.h"
+#include "graphics/display.h"
+#include "graphics/full_screen.h"
+#include "graphics/glyph_cache.h"
+#include "graphics/pages.h"
+#include "graphics/picture_cache.h"
+#include "graphics/sprites.h"
+#include "platform/exit.h"
+#include "platform/message_box.h"
+#include "platform/path_resolver.h"
+#include "platform/special_folders.h"
+#include "platform/text_codec.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "shell/config_getters.h"
+#include "shell/dev_cache.h"
+#include "shell/env_file.h"
+#include "shell/input.h"
+#include "shell/main_window.h"
+#include "shell/main_window_handler.h"
+#include "shell/menu_model.h"
+#include "shell/message_boxes.h"
+#include "shell/platform_services.h"
+#include "shell/registry.h"
+#include "shell/run_loop.h"
+#include "shell/shutdown.h"
+#include "shell/single_instance.h"
+#include "shell/window_placement.h"
+#include "sound/sound_device.h"
+
+namespace {
+
+constexpr char kDefaultInstallFolder[] = "LumetoGames";
+constexpr uintptr_t kStartupTimerId = 0x10002;
+
+int topmostState = 0;
+TPage* mainPage = nullptr;
+
+bool IsDevelopmentMode() { return GetReleaseMode() != 1; }
+
+// The folder of the program file (host path), empty when unknown.
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::string();
+    return program.parent_path().string();
+}
+
+// Steps 2 and 3: the update pass, then the environment file, with one retry
+// from the program's own folder.
+void LocateEnvironmentFile() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        RegisterUpdateArchives();
+        if (DataFileExists(GetEnvFileName())) {
+            LoadEnvFile(GetEnvFileName());
+            return;
+        }
+        if (attempt == 0) {
+            // Started with the wrong working folder (a shortcut, a desktop
+            // launcher): look again beside the program.
+            const std::string folder = ProgramFolder();
+            if (folder.empty() || chdir(folder.c_str()) != 0) continue;
+            ResetArchives();
+        }
+    }
+    ShowErrorBox("%s", platform::FromUtf8("起動に必要なファイルが不足しています。\nインストールの異常終了、起動するフォルダ異常、等を"
+                                          "確認してください。\nショートカットからの起動は作業フォルダの設定をご確認ください。")
+                           .c_str());
+    platform::ExitProgram(-1);
+}
+
+bool IsSafeFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char byte : name) {
+        if (byte < 32 || byte == '/' || byte == '\\' || byte == ':') return false;
+    }
+    return true;
+}
+
+// Steps 4 to 7: the user-data folder.
+void SetUpUserDataFolder() {
+    SetUserDataDir("");
+    if (IsDevelopmentMode()) ReadDevCacheFirstPass();
+    if (UserDataDir()[0] == '\0') {
+        const std::string current = std::filesystem::current_path().string();
+        if (current.size() <= 511) SetUserDataDir(current.c_str());
+        SetDataDir(platform::DiskPathToEngine(current).c_str());
+    }
+    if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
+        char instFol[260];
+        char instTo[2048];
+        GetEnvString("INSTFOL", instFol, sizeof instFol, kDefaultInstallFolder);
+        GetEnvString("INSTTO", instTo, sizeof instTo, kDefaultInstallFolder);
+        const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::Documents);
+        if (!documents.empty()) {
+            const std::string folder = MakeMyDocumentsDataDir(documents, instFol, instTo);
+            if (SetUserDataDir(folder.c_str())) CreateFolderPath(folder.c_str());
+        }
+    }
+    // 7. The development cache file is read whole by each pass, so nothing
+    // stays open to close here.
+}
+
+// Step 9.
+void RefuseSecondInstance() {
+    const char* title = GetEnvTitleBar();
+    switch (AcquireInstanceLock(title)) {
+        case kInstanceAcquired:
+            return;
+        case kInstanceRunning:
+            platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::OK, platform::Stop, false);
+            platform::ExitProgram(0);
+        case kInstanceFailed:
+            platform::ExitProgram(0);
+    }
+}
+
+// Step 10.
+void MarkRunning() {
+    if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
+        const int answer = platform::ShowMessageBox(
+            platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
+                               "ＨＤＤキャッシュの破損が考えられます。\n\nＨＤＤキャッシュを破棄しますか？（推奨）\n"),
+            platform::FromUtf8("異常終了の検出"), platform::YesNo, platform::Exclamation, false);
+        if (answer == kBoxYes) SetDiscardArchiveCache(1);
+    }
+    WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
+}
+
+// Step 15: the menu variant.
+TMenuModel ChooseMainMenu() {
+    TMenuVariantKeys keys;
+    keys.fernMenu = GetEnvFernMenu();
+    keys.opalMenu = GetEnvOpalMenu();
+    keys.brigMenu = GetEnvBrigMenu();
+    keys.nineFordMenu = GetEnvNinefordMenu();
+    keys.noConfig = GetEnvNoConfig();
+    keys.useExtraSetup = GetEnvUseExtraSetup();
+    return BuildMenuModel(ChooseMenuVariant(keys));
+}
+
+struct TStoredWindowState {
+    int winStat = 0;
+    int winPosX = -9999;
+    int winPosY = -9999;
+};
+
+// Step 18.
+TStoredWindowState ReadRegistrySettings() {
+    SetNanido(std::clamp(ReadProgramRegInt("NANIDO", 1), 0, 4));
+    SetGameSpeed(std::clamp(ReadProgramRegInt("GameSpeed", 1), 0, 3));
+    LoadDebugOptions();
+    char text[260];
+    ReadProgramRegString("WatchList", "", text, sizeof text);
+    SetWatchList(text);
+    ReadProgramRegString("Editor", "none", text, sizeof text);
+    SetEditorCommand(text);
+    if (IsDevelopmentMode() && std::strcmp(GetEditorCommand(), "none") == 0) ProbeEditor();
+    topmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
+    SetFullScreenFreq(ReadProgramRegInt("FullScFreq", 0));
+    SetFullScreenBits(ReadProgramRegInt("FullScBits", 0));
+    TStoredWindowState stored;
+    stored.winStat = ReadProgramRegInt("WinStat", 0);
+    WriteProgramRegStringFlush("WinStat", "0");
+    stored.winPosX = ReadProgramRegInt("WinPosX", -9999);
+    stored.winPosY = ReadProgramRegInt("WinPosY", -9999);
+    return stored;
+}
+
+// Steps 17, 19 and 20.
+void CreateMainWindow(TStoredWindowState* stored) {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    platform::GetScreenSize(platform::kNoWindow, &screenWidth, &screenHeight);
+    // One screen: the virtual screen is the primary screen.
+    TWindowPlacementInput input;
+    input.screen = MeasureVirtualScreen(0, 0, screenWidth, screenHeight, screenWidth, screenHeight);
+    input.storedX = stored->winPosX;
+    input.storedY = stored->winPosY;
+    input.clientWidth = GetEnvClientWidth();
+    input.clientHeight = GetEnvClientHeight();
+    input.developmentMode = IsDevelopmentMode();
+    // The window is made by its client size and no status bar is drawn, so
+    // neither the frame nor the status bar changes the size asked for.
+    input.captionHeight = 0;
+    const TWindowPlacement placement = PlaceMainWindow(input);
+    if (!placement.restoreScreenMode) stored->winStat = 0;
+
+    platform::TWindowDesc desc;
+    desc.caption = GetEnvTitleBar();
+    desc.clientWidth = placement.outerWidth;
+    desc.clientHeight = placement.outerHeight;
+    desc.visible = false;
+    desc.proc = MainWindowProc;
+    if (ReadProgramRegInt("SaveScreenpos", 1) != 0 && !placement.defaultPosition) {
+        desc.x = placement.x;
+        desc.y = placement.y;
+    }
+    const TWindowHandle window = platform::CreateWindow(desc);
+    if (window == platform::kNoWindow) {
+        ShowErrorBox("%s", "CreateWindow failed");
+        platform::ExitProgram(-1);
+    }
+    SetMainWindow(window);
+}
+
+// Steps 22 and 23: menu pruning and what runs between its rows.
+void PruneMainMenu() {
+    char helpFile[2048];
+    GetEnvString("HELP_FILE", helpFile, sizeof helpFile, "none");
+    TMenuPruneInput input;
+    input.helpFileNone = strcasecmp(helpFile, "none") == 0;
+    input.loadSaveDisable = GetEnvLoadSaveDisable();
+    input.noSaveAs = GetEnvNoSaveAs();
+    input.brigMenu = GetEnvBrigMenu();
+    input.retLastSelEnable = GetEnvRetLastSelEnable();
+    input.fontSel = GetEnvFontSel();
+    input.voiceSel = GetEnvVoiceSel();
+    input.joyUse = GetEnvJoyUse();
+    input.fullScreen = IsFullScreen() != 0;
+    input.captureDisable = GetEnvCaptureDisable();
+    input.fnDisable = GetEnvFnDisable();
+    input.wideModeMenu = GetEnvWideModeMenu();
+    input.wideModeRegistry = input.wideModeMenu != 0 ? ReadProgramRegInt("WideMode", 0) : 0;
+    input.releaseMode = GetReleaseMode() == 1;
+    PruneMenu(GetMainMenu(), input);
+    // The joystick choice (JOYUSE with the stored JoyUse) and the movie
+    // player's step-down come with the joystick and movie layers.
+
+    const int fitDefault = GetEnvInt("FITTOSCREEN", 0) == 2 ? 1 : 0;
+    const int fit = ReadProgramRegInt("FullScreenFit", fitDefault);
+    WriteProgramRegInt("FullScreenFit", fit);
+    SetFullScreenFit(fit);
+}
+
+// Step 24.
+void SetUpScreen() {
+    const int aspectClass = GetMonitorAspectClass();
+    SetWindowReduction(GetWindowReduction());
+    SetMonitorAspectClass(GetEnvDetectWideMonitor() != 0 ? aspectClass : 0);
+    SetFullScreenWidth(GetRegWidth());
+    SetFullScreenHeight(GetRegHeight());
+    InitWindowGeometry(GetEnvClientWidth(), GetEnvClientHeight(), IsDevelopmentMode() ? 1 : 0);
+    SetDisplayModeFrequency(GetFullScreenFreq(), GetFullScreenBits());
+}
+
+void WindowModeCallback(uint32_t) { GoWindowed(); }
+void FullScreenModeCallback(uint32_t) { GoFullScreen(); }
+void PumpMessagesHook() { PumpMessages(); }
+
+// Step 30: main page, reset, the start script's "$init@GLOBAL".
+void RunStartScriptInit() {
+    mainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
+    SetDisplayPage(mainPage);
+    ApplyWindowReduction();
+    InitExec();
+    LoadScriptObject("start");
+    CurrentFrame->code = FindFunction(Crc32String("$init@GLOBAL"));
+    LockEventHandlers(1);
+    RunInterpreter();
+    KeepSpriteAll();
+    KeepAllPages();
+    MarkEventHandlersInUse();
+    LockEventHandlers(0);
+}
+
+}  // namespace
+
+std::string MakeMyDocumentsDataDir(const std::string& documentsFolder, const char* instFol, const char* instTo) {
+    std::string first = platform::ToUtf8(instFol != nullptr ? instFol : "");
+    std::string second = platform::ToUtf8(instTo != nullptr ? instTo : "");
+    if (!IsSafeFolderName(first)) first = kDefaultInstallFolder;
+    if (!IsSafeFolderName(second)) second = kDefaultInstallFolder;
+    return documentsFolder + "/" + first + "/" + second;
+}
+
+int CreateFolderPath(const char* hostPath) {
+    if (hostPath == nullptr || hostPath[0] == '\0') return 1;
+    std::error_code error;
+    std::filesystem::create_directories(hostPath, error);
+    return std::filesystem::is_directory(hostPath, error) ? 0 : 1;
+}
+
+int SetTopmost(int value) {
+    const int previous = topmostState;
+    if (value != -1) topmostState = value != 0 ? 1 : 0;
+    const TWindowHandle window = GetMainWindow();
+    if (window != platform::kNoWindow) platform::SetWindowTopmost(window, topmostState != 0);
+    return previous;
+}
+
+int IsTopmost() { return topmostState; }
+
+void GoWindowed() { RequestScreenMode(0); }
+
+void GoFullScreen() { RequestScreenMode(1); }
+
+TPage* GetMainPage() { return mainPage; }
+
+void StartUp(const char* commandLine, int showCommand) {
+    // 1. COM and the common controls are Windows-only. The screen-saver
+    // restore runs after every exit routine registered later.
+    std::atexit(RestoreScreenSaver);
+    InstallShutdownSignals();
+    SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
+
+    LocateEnvironmentFile();  // 2, 3
+    SetUpUserDataFolder();    // 4 to 7
+    // 8. The launcher notification (message 0x9005 to other programs'
+    // windows) has no counterpart: there are no other programs' windows to
+    // enumerate here.
+    RefuseSecondInstance();  // 9
+    MarkRunning();           // 10
+    // 11. The local machine's MPEG playback mapping is a Windows setting
+    // that movie playback here does not use.
+    if (IsDevelopmentMode()) ShowBootDialog(platform::kNoWindow, "NAMECACHE");  // 12
+    RegisterRemainingArchives();                                                // 13
+    CloseBootDialog();                                                          // 14
+    // The multimedia timer period is Windows-only: sleeps here are precise
+    // to the millisecond already.
+    SetFullScreenHook(SetTopmost);
+    SetMainMenu(ChooseMainMenu());  // 15 (the window class itself is Windows-only)
+
+    AddMessageHandler(MainWindowHandler);  // 16
+    SetDisplayPage(nullptr);
+    RegisterFreeAllPages();
+    InitInput();
+    SetCapsLock(0);
+
+    TStoredWindowState stored = ReadRegistrySettings();  // 18
+    CreateMainWindow(&stored);                           // 17, 19, 20
+    // 21. No status bar is drawn: the development watch list has nowhere to
+    // show yet.
+    PruneMainMenu();  // 22, 23
+    if (GetEnvLoadSaveDisable() != 1) {
+        BuildGlyphCache();
+        BuildGlyphCache2();
+    }
+    InitSoundDevice();
+    AttachDebugger(commandLine);
+    platform::ShowWindow(GetMainWindow(), showCommand != 0);
+    // The menu's check marks follow the menu state refresh of the main
+    // window handler, which comes with its menu commands.
+
+    SetUpScreen();  // 24
+    SetErrorHook(GoWindowed);  // 25
+    SetExitHook(EmergencyExit);
+    SetWindowModeCallback(WindowModeCallback);
+    SetFullScreenModeCallback(FullScreenModeCallback);
+
+    DisableIme();  // 26
+    if (GetEnvOpalMenu() != 0) SetFullScreenKey(platform::VK_F1 + 1);
+    platform::InvalidateRect(GetMainWindow(), nullptr);
+    SetTopmost(-1);
+    FitMenuBarToWorkArea();
+
+    SwitchScreenSaverOff();  // 27
+    platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
+    if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
+
+    if (IsDevelopmentMode()) ReadDevCacheSecondPass();  // 28
+    // The sound, speed and voice settings are read by the sound layer when
+    // it is built.
+
+    SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
+
+    GetPassHooks().pump_messages = PumpMessagesHook;
+    RunStartScriptInit();  // 30
+
+    if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31
+        SwitchFullScreen(stored.winStat != 0 ? 1 : 0);
+    }
+}
+
+void WinMain(const char* commandLine, int showCommand) {
+    StartUp(commandLine, showCommand);
+    RunLoop();
+}

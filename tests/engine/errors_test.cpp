@@ -1,0 +1,124 @@
+// The script error reporter: release-mode silence, the log line and box text,
+// skip mode off, '%' in outside text, the Cancel exit, bounds; the
+// release-mode flag.
+#include "engine/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/skip_modes.h"
+#include "engine/user_data_path.h"
+#include "platform/headless/headless_control.h"
+#include "platform/text_codec.h"
+#include "shell/message_boxes.h"
+
+namespace {
+
+class ReportScriptErrorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" / "errors_test";
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        SetUserDataDir(folder_.c_str());
+        SetReleaseMode(0);
+        ResetSkipModeState();
+        platform::HeadlessClearBoxAnswers();
+        platform::HeadlessClearShownBoxes();
+    }
+    void TearDown() override {
+        SetUserDataDir("");
+        SetReleaseMode(-1);
+        ResetSkipModeState();
+        platform::HeadlessClearBoxAnswers();
+    }
+    std::string Log() {
+        std::ifstream in(folder_ / "debugout.log", std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(ReportScriptErrorTest, ReleaseModeShowsLogsAndChangesNothing) {
+    SetReleaseMode(1);
+    SetSkipMode(kSkipModeForce);
+    ReportScriptError("page_len_x : %s", "x");
+    EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "debugout.log"));
+    EXPECT_TRUE(IsSkipping());
+}
+
+TEST_F(ReportScriptErrorTest, LogsAndShowsTheMessageAndStopsSkipping) {
+    SetSkipMode(kSkipModeForce);
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    ReportScriptError("page_len_x : ページが存在しません [%d]", 7);
+    // Outside any script code there is no position to put in front.
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::HeadlessShownBoxes()[0], "page_len_x : ページが存在しません [7]");
+    // The log holds the engine's code page, behind the date stamp.
+    std::string expected = platform::FromUtf8("page_len_x : ページが存在しません [7]") + "\n";
+    std::string log = Log();
+    ASSERT_GE(log.size(), 12u);
+    EXPECT_EQ(log.substr(11), " " + expected);
+    EXPECT_FALSE(IsSkipping());
+    EXPECT_EQ(IsSkipAll(), 0);
+}
+
+TEST_F(ReportScriptErrorTest, PercentInOutsideTextIsNotAConversion) {
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    ReportScriptError("LoadObject : ファイル[%s.lmo]が存在しません。", "100%s%n%d");
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::HeadlessShownBoxes()[0], "LoadObject : ファイル[100%s%n%d.lmo]が存在しません。");
+    EXPECT_EQ(ComposeScriptErrorText("50%d done"), "50%d done");
+}
+
+TEST_F(ReportScriptErrorTest, LongMessageIsCutInTheLogAndTheBox) {
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    std::string longText(3000, 'm');
+    ReportScriptError("%s", longText.c_str());
+    std::string log = Log();
+    EXPECT_EQ(log.size(), 12 + kDebugTextMax + 1);
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::HeadlessShownBoxes()[0], std::string(1023, 'm'));
+}
+
+TEST_F(ReportScriptErrorTest, CancelEndsTheProgramWithMinusOne) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            platform::HeadlessPushBoxAnswer(kBoxCancel);
+            ReportScriptError("thread(0)の終了には$system_end()を使用してください");
+        },
+        testing::ExitedWithCode(255), "");
+}
+
+TEST(ReleaseModeFlag, FoldsRegistrationResults) {
+    struct Case {
+        int before;
+        int kind;
+        int after;
+    };
+    const Case cases[] = {
+        {-1, -2, -2},  // start of the update pass
+        {-2, 0, 0},    // a data folder with files: development
+        {-2, 2, 1},    // an archive of the newest format: release
+        {0, 2, 1},     // the last deciding registration wins
+        {1, 0, 0},
+        {0, 1, 0},     // older archive formats leave the flag
+        {-2, -1, -2},  // nothing registered
+        {1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SetReleaseMode(c.before);
+        UpdateReleaseMode(c.kind);
+        EXPECT_EQ(GetReleaseMode(), c.after) << c.before << " + " << c.kind;
+    }
+    SetReleaseMode(-1);
+}
+
+}  // namespace
