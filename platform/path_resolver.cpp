@@ -45,7 +45,8 @@ std::string FoldCase(std::string_view text) {
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Splits an engine path at '\' and '/', stepping over double-byte
-// characters (0x5C is a valid trail byte in Shift-JIS).
+// characters (0x5C is a valid trail byte in Shift-JIS); empty and "."
+// components are dropped.
 std::vector<std::string> SplitEnginePath(std::string_view path, bool* absolute) {
     std::vector<std::string> parts;
     std::string current;
@@ -56,13 +57,13 @@ std::vector<std::string> SplitEnginePath(std::string_view path, bool* absolute) 
             current += path[i];
             current += path[++i];
         } else if (c == '\\' || c == '/') {
-            if (!current.empty()) parts.push_back(std::move(current));
+            if (!current.empty() && current != ".") parts.push_back(std::move(current));
             current.clear();
         } else {
             current += path[i];
         }
     }
-    if (!current.empty()) parts.push_back(std::move(current));
+    if (!current.empty() && current != ".") parts.push_back(std::move(current));
     return parts;
 }
 

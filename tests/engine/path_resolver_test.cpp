@@ -1,0 +1,110 @@
+// The path resolver: Windows-style game paths to real paths on disk.
+#include "platform/path_resolver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/file_times.h"
+#include "platform/text_codec.h"
+#include "tools/archive_packer.h"
+
+namespace {
+
+class PathResolverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "resolver");
+        ASSERT_FALSE(root_.empty());
+        platform::ClearPathResolverCache();
+        ASSERT_TRUE(WriteWholeFile(root_ + "/Game/Data/Sub/File.TXT", "file"));
+        ASSERT_TRUE(WriteWholeFile(root_ + "/Game/背景/夜.PNG", "night"));
+        ASSERT_TRUE(WriteWholeFile(root_ + "/Game/inside.png", "inside"));
+        ASSERT_TRUE(WriteWholeFile(root_ + "/outside.png", "outside"));
+    }
+    std::string Engine(const std::string& utf8) const { return platform::DiskPathToEngine(utf8); }
+    std::string root_;
+};
+
+TEST_F(PathResolverTest, ComponentsMatchIgnoringCaseAndSeparators) {
+    const std::string root = Engine(root_);
+    struct Case {
+        std::string enginePath;
+        std::string disk;
+        const char* why;
+    } cases[] = {
+        {root + "\\game\\DATA\\sub\\file.txt", root_ + "/Game/Data/Sub/File.TXT", "backslashes, any case"},
+        {root + "/GAME/data\\SUB/FILE.TXT", root_ + "/Game/Data/Sub/File.TXT", "mixed separators"},
+        {root + "\\\\Game\\\\Data\\Sub\\.\\File.TXT", root_ + "/Game/Data/Sub/File.TXT", "doubled separators and dots"},
+        {root + "\\game\\" + platform::FromUtf8("背景\\夜.png"), root_ + "/Game/背景/夜.PNG", "Shift-JIS names reach UTF-8 names"},
+        {root + "\\game\\data\\new\\made.txt", root_ + "/Game/Data/new/made.txt", "missing parts are kept for creating"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::ResolvePath(c.enginePath), c.disk) << c.why;
+
+    FILE* file = platform::OpenFile(root + "\\GAME\\data\\Sub\\file.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, file), 4u);
+    std::fclose(file);
+    EXPECT_STREQ(text, "file");
+}
+
+TEST_F(PathResolverTest, NamesFromGameDataStayBelowTheirBase) {
+    const std::string base = Engine(root_ + "/Game");
+    struct Case {
+        const char* name;
+        bool allowed;
+        const char* disk;
+    } cases[] = {
+        {"inside.png", true, "/Game/inside.png"},
+        {"Data\\..\\INSIDE.png", true, "/Game/Data/../inside.png"},
+        {"..\\outside.png", false, nullptr},
+        {"data\\..\\..\\outside.png", false, nullptr},
+        {"\\etc\\passwd", false, nullptr},
+        {"/etc/passwd", false, nullptr},
+        {"C:\\windows\\win.ini", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string disk;
+        ASSERT_EQ(platform::ResolveContainedPath(base, c.name, &disk), c.allowed) << c.name;
+        if (c.allowed) {
+            EXPECT_EQ(disk, root_ + c.disk) << c.name;
+        }
+        std::string diskBased;
+        EXPECT_EQ(platform::ResolveContainedDiskPath(root_ + "/Game", c.name, &diskBased), c.allowed) << c.name;
+        if (c.allowed) {
+            EXPECT_TRUE(platform::IsRegularFile(diskBased)) << c.name;
+        }
+    }
+}
+
+TEST_F(PathResolverTest, RawShiftJisNamesOnDiskAreFoundToo) {
+    // A file unpacked without conversion keeps its Shift-JIS bytes as name.
+    const std::string raw = platform::FromUtf8("立ち絵.png");
+    ASSERT_TRUE(WriteWholeFile(root_ + "/" + raw, "raw"));
+    const std::string upper = platform::FromUtf8("立ち絵.PNG");
+    std::string disk;
+    ASSERT_TRUE(platform::ResolveContainedDiskPath(root_, upper, &disk));
+    EXPECT_EQ(disk, root_ + "/" + raw);
+}
+
+TEST_F(PathResolverTest, FileCreatedAfterAListingIsSeen) {
+    const std::string base = root_ + "/Game";
+    // An old folder: its listing is kept and must be dropped when it changes.
+    ASSERT_TRUE(platform::SetFileWriteTime(base, platform::UnixTimeToFileTime(1000000000, 0)));
+    std::string disk;
+    ASSERT_TRUE(platform::ResolveContainedDiskPath(base, "LATER.png", &disk));
+    EXPECT_FALSE(platform::IsRegularFile(disk));
+    ASSERT_TRUE(WriteWholeFile(base + "/later.png", "x"));
+    ASSERT_TRUE(platform::ResolveContainedDiskPath(base, "LATER.png", &disk));
+    EXPECT_EQ(disk, base + "/later.png");
+}
+
+TEST_F(PathResolverTest, CurrentDirectoryAsEngineText) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(platform::GetCurrentDirectoryEngine(), platform::FromUtf8(cwd));
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Archive packer: the three ".arc" formats and data folders.
+#include "tools/archive_packer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/archive_formats.h"
+#include "engine/byte_reader.h"
+#include "engine/data_files.h"
+#include "engine/hash.h"
+#include "platform/path_resolver.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+std::string BaseName(const std::string& name) {
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (platform::IsLeadByte(c)) {
+            ++i;
+        } else if (c == '\\' || c == '/') {
+            start = i + 1;
+        }
+    }
+    return name.substr(start);
+}
+
+struct TPlacedFile {
+    uint64_t key;
+    const TPackFile* file;
+};
+
+void Append(std::string& out, const uint8_t* bytes, size_t count) { out.append(reinterpret_cast<const char*>(bytes), count); }
+
+void AppendLe32(std::string& out, uint32_t value) {
+    uint8_t b[4];
+    StoreLe32(b, value);
+    Append(out, b, 4);
+}
+
+void AppendLe64(std::string& out, uint64_t value) {
+    uint8_t b[8];
+    StoreLe64(b, value);
+    Append(out, b, 8);
+}
+
+bool MakeFolders(const std::string& path) {
+    std::string current;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        current = path.substr(0, next);
+        if (!current.empty() && ::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        pos = next + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint64_t PackKey(TPackFormat format, const std::string& name) {
+    std::string lower = LowerFileName(BaseName(name).c_str());
+    return format == TPackFormat::V3 ? Crc64String(lower.c_str()) : Crc32String(lower.c_str());
+}
+
+std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files, const TPackDamage& damage) {
+    std::vector<TPlacedFile> placed;
+    for (const TPackFile& file : files) placed.push_back(TPlacedFile{PackKey(format, file.name), &file});
+    if (!damage.unsortedKeys)
+        std::stable_sort(placed.begin(), placed.end(), [](const TPlacedFile& a, const TPlacedFile& b) { return a.key < b.key; });
+
+    const size_t count = placed.size();
+    const size_t entrySize = format == TPackFormat::V1 ? 8 : format == TPackFormat::V2 ? 12 : 16;
+    const size_t indexSize = (format == TPackFormat::V1 ? count + 1 : count) * entrySize;
+    std::vector<uint32_t> offsets;
+    uint64_t offset = kArchiveHeaderSize + indexSize;
+    for (const TPlacedFile& item : placed) {
+        offsets.push_back(static_cast<uint32_t>(offset));
+        offset += item.file->data.size();
+    }
+    const uint32_t dataEnd = static_cast<uint32_t>(offset);
+
+    std::string out;
+    char magic[16] = {};
+    const char* source = format == TPackFormat::V1 ? kArchiveMagicV1 : format == TPackFormat::V2 ? kArchiveMagicV2 : kArchiveMagicV3;
+    std::memcpy(magic, source, 16);
+    if (damage.wrongMagic) magic[10] = '9';  // "LumetoArcV9.000"
+    out.append(magic, 16);
+    AppendLe32(out, damage.countTooLarge ? static_cast<uint32_t>(count + 1000000) : static_cast<uint32_t>(count));
+    AppendLe32(out, 0);
+    AppendLe32(out, 0);
+
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t entryOffset = offsets[i];
+        uint32_t entrySizeValue = static_cast<uint32_t>(placed[i].file->data.size());
+        bool last = i + 1 == count;
+        if (damage.decreasingOffsets && last && i > 0) entryOffset = offsets[i - 1] - 1;
+        if (damage.offsetPastEnd && last) entrySizeValue += 16;
+        if (format == TPackFormat::V3) {
+            AppendLe64(out, placed[i].key);
+        } else {
+            AppendLe32(out, static_cast<uint32_t>(placed[i].key));
+        }
+        AppendLe32(out, entryOffset);
+        if (format != TPackFormat::V1) AppendLe32(out, entrySizeValue);
+    }
+    if (format == TPackFormat::V1) {
+        int64_t sentinel = static_cast<int64_t>(dataEnd) + damage.sentinelShift + (damage.offsetPastEnd ? 16 : 0);
+        AppendLe32(out, 0xFFFFFFFFu);
+        AppendLe32(out, static_cast<uint32_t>(sentinel));
+    }
+    if (damage.shortIndex) {
+        // Keep the header and half of the first index entry.
+        out.resize(std::min<size_t>(out.size(), kArchiveHeaderSize + entrySize / 2));
+        return out;
+    }
+    for (const TPlacedFile& item : placed) out += item.file->data;
+    if (damage.lengthChange > 0) out.append(static_cast<size_t>(damage.lengthChange), '\0');
+    if (damage.lengthChange < 0) out.resize(out.size() - std::min<size_t>(out.size(), static_cast<size_t>(-damage.lengthChange)));
+    return out;
+}
+
+bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,
+                  const TPackDamage& damage) {
+    return WriteWholeFile(diskPath, BuildArchive(format, files, damage));
+}
+
+bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>& files) {
+    if (!MakeFolders(diskFolder)) return false;
+    for (const TPackFile& item : files) {
+        std::string relative = platform::ToUtf8(item.name);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        // The conversion above keeps double-byte characters whole, so only
+        // real separators remain as '/'.
+        if (!WriteWholeFile(diskFolder + "/" + relative, item.data)) return false;
+    }
+    return true;
+}
+
+bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files) {
+    DIR* dir = ::opendir(diskFolder.c_str());
+    if (!dir) return false;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (platform::IsRegularFile(diskFolder + "/" + name)) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::ifstream in(diskFolder + "/" + name, std::ios::binary);
+        if (!in) return false;
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files->push_back(TPackFile{platform::FromUtf8(name), bytes.str()});
+    }
+    return true;
+}
+
+std::string MakeScratchFolder(const std::string& parent, const std::string& tag) {
+    if (!MakeFolders(parent)) return {};
+    std::string pattern = parent + "/" + tag + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) return {};
+    return buffer.data();
+}
+
+bool WriteWholeFile(const std::string& diskPath, const std::string& data) {
+    size_t slash = diskPath.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(diskPath.substr(0, slash))) return false;
+    FILE* file = std::fopen(diskPath.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    return std::fclose(file) == 0 && ok;
+}

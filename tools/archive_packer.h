@@ -1,0 +1,54 @@
+// Archive packer: writes ".arc" files of the three formats and data folders,
+// with switches that damage the result on purpose for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One file to pack: its name (engine text; only the part after the last
+// folder separator is hashed) and its bytes.
+struct TPackFile {
+    std::string name;
+    std::string data;
+};
+
+enum class TPackFormat { V1, V2, V3 };
+
+// Ways to damage a written archive. Each names the fault a reader must catch.
+struct TPackDamage {
+    bool wrongMagic = false;          // magic of no known format
+    bool shortIndex = false;          // the file ends inside the index
+    bool countTooLarge = false;       // entry count larger than the file can hold
+    bool offsetPastEnd = false;       // the last entry's data reaches past the end of the file
+    bool decreasingOffsets = false;   // first format: an offset smaller than the one before
+    int64_t sentinelShift = 0;        // first format: added to the end sentinel's offset
+    int64_t lengthChange = 0;         // bytes appended (> 0) or cut off (< 0) at the end
+    bool unsortedKeys = false;        // index left in file order instead of key order
+};
+
+// The key of a packed name under a format: CRC-32 (V1, V2) or CRC-64 (V3) of
+// the lower-cased base name.
+uint64_t PackKey(TPackFormat format, const std::string& name);
+
+// The archive's bytes: header, index in ascending key order, then the data
+// in index order.
+std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files, const TPackDamage& damage = {});
+
+// Writes BuildArchive to `diskPath`; false when the file cannot be written.
+bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,
+                  const TPackDamage& damage = {});
+
+// Writes the files below `diskFolder`, creating it and the folders the names
+// hold ('\' or '/' separated, engine text converted for the disk).
+bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>& files);
+
+// Reads the regular files directly in `diskFolder` (not below), sorted by
+// name, as files to pack (names converted to engine text).
+bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files);
+
+// Creates a new empty folder below `parent` (created when missing) whose
+// name starts with `tag`, and returns its path; empty on failure.
+std::string MakeScratchFolder(const std::string& parent, const std::string& tag);
+
+// Writes `data` to `diskPath`, creating the folders on the way.
+bool WriteWholeFile(const std::string& diskPath, const std::string& data);
