@@ -55,7 +55,6 @@
 
 namespace {
 
-constexpr char kDefaultInstallFolder[] = "LumetoGames";
 constexpr uintptr_t kStartupTimerId = 0x10002;
 
 int topmostState = 0;
@@ -94,14 +93,6 @@ void LocateEnvironmentFile() {
     platform::ExitProgram(-1);
 }
 
-bool IsSafeFolderName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char byte : name) {
-        if (byte < 32 || byte == '/' || byte == '\\' || byte == ':') return false;
-    }
-    return true;
-}
-
 // Steps 4 to 7: the user-data folder.
 void SetUpUserDataFolder() {
     SetUserDataDir("");
@@ -114,8 +105,8 @@ void SetUpUserDataFolder() {
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
         char instFol[260];
         char instTo[2048];
-        GetEnvString("INSTFOL", instFol, sizeof instFol, kDefaultInstallFolder);
-        GetEnvString("INSTTO", instTo, sizeof instTo, kDefaultInstallFolder);
+        GetEnvString("INSTFOL", instFol, sizeof instFol, "LumetoGames");
+        GetEnvString("INSTTO", instTo, sizeof instTo, "LumetoGames");
         const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::Documents);
         if (!documents.empty()) {
             const std::string folder = MakeMyDocumentsDataDir(documents, instFol, instTo);
@@ -290,21 +281,6 @@ void RunStartScriptInit() {
 }
 
 }  // namespace
-
-std::string MakeMyDocumentsDataDir(const std::string& documentsFolder, const char* instFol, const char* instTo) {
-    std::string first = platform::ToUtf8(instFol != nullptr ? instFol : "");
-    std::string second = platform::ToUtf8(instTo != nullptr ? instTo : "");
-    if (!IsSafeFolderName(first)) first = kDefaultInstallFolder;
-    if (!IsSafeFolderName(second)) second = kDefaultInstallFolder;
-    return documentsFolder + "/" + first + "/" + second;
-}
-
-int CreateFolderPath(const char* hostPath) {
-    if (hostPath == nullptr || hostPath[0] == '\0') return 1;
-    std::error_code error;
-    std::filesystem::create_directories(hostPath, error);
-    return std::filesystem::is_directory(hostPath, error) ? 0 : 1;
-}
 
 int SetTopmost(int value) {
     const int previous = topmostState;
