@@ -1,0 +1,25 @@
+// Control opcodes of the interpreter: calls and returns, jumps, case tests,
+// switch, line marks, event targets, unwind and return hooks. Used by the
+// dispatch loop (engine/interpreter.cpp).
+#pragma once
+#include <cstdint>
+
+// Executes one control opcode (0x0800 and up) whose fixed operand at
+// `operand` is bounds-checked and whose frame code pointer already stands
+// behind that fixed part.
+void ExecuteControlOpcode(uint16_t opcode, uint8_t* operand);
+
+// The return opcode (also run for a frame whose code pointer is 0).
+// `fromOpcode`: the code pointer stands behind a return opcode.
+void ReturnFromFunction(bool fromOpcode);
+
+// Jumps to the end of the `size`-byte offset operand at `operand` plus the
+// offset; a target outside the code block stops the thread.
+void JumpTo(uint8_t* operand, int size);
+// Pops the top value and gives its truth (the value is released).
+bool PopTruth();
+
+// Call sites cache an index into this table of resolved targets. The
+// object loader clears it when it frees or reloads code.
+void ClearResolvedCallTargets();
+int GetResolvedCallTargetCount();
