@@ -110,7 +110,8 @@ void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repea
     if (alt) lParam |= 1u << 29;
     if (down ? (repeat || wasHeld) : true) lParam |= 1u << 30;
     if (!down) lParam |= 1u << 31;
-    PostMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)));
+    const uint32_t character = down ? CharacterForKey(virtualKey) : 0;
+    PostKeyMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)), character);
 }
 
 void DeliverText(TWindowHandle window, const std::string& utf8) {

@@ -386,28 +386,35 @@ bool WaitMessage(uint32_t timeoutMs) {
     }
 }
 
-void TranslateMessage(const TMessage& message) {
-    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return;
-    const uint32_t key = static_cast<uint32_t>(message.wParam);
+uint32_t CharacterForKey(uint32_t key) {
     const bool shift = GetAsyncKeyState(VK_SHIFT) < 0;
     const bool control = GetAsyncKeyState(VK_CONTROL) < 0;
-    uint32_t character = 0;
-    if (key == 0x08 || key == 0x09 || key == 0x0D || key == 0x1B) {
-        character = key;
-    } else if (key == 0x20) {
-        character = ' ';
-    } else if (key >= 'A' && key <= 'Z') {
-        if (control) character = key - 'A' + 1;
-        else character = (shift != IsCapsLockToggled()) ? key : key + ('a' - 'A');
-    } else if (key >= '0' && key <= '9' && !shift) {
-        character = key;
-    } else if (key >= 0x60 && key <= 0x69) {
-        character = '0' + (key - 0x60);
+    if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) return key;
+    if (key == VK_SPACE) return ' ';
+    if (key >= 'A' && key <= 'Z') {
+        if (control) return key - 'A' + 1;
+        return shift != IsCapsLockToggled() ? key : key + ('a' - 'A');
     }
-    if (character == 0) return;
+    if (key >= '0' && key <= '9' && !shift && !control) return key;
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return '0' + (key - VK_NUMPAD0);
+    return 0;
+}
+
+bool PostKeyMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam, uint32_t character) {
+    if (window != kNoWindow && !Find(window)) return false;
+    std::lock_guard<std::mutex> hold(queueLock);
+    TMessage queued{window, message, wParam, lParam, GetTickMs()};
+    queued.character = character;
+    queue.push_back(queued);
+    return true;
+}
+
+void TranslateMessage(const TMessage& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return;
+    if (message.character == 0) return;
     const uint32_t charMessage = message.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     std::lock_guard<std::mutex> hold(queueLock);
-    queue.push_front(TMessage{message.window, charMessage, character, message.lParam, message.time});
+    queue.push_front(TMessage{message.window, charMessage, message.character, message.lParam, message.time});
 }
 
 TLResult DispatchMessage(const TMessage& message) {

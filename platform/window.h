@@ -25,6 +25,9 @@ struct TMessage {
     TWParam wParam = 0;
     TLParam lParam = 0;
     uint32_t time = 0;  // GetTickMs() when it was posted
+    // For key downs: the character the key gave with the modifiers held
+    // when it was pressed (0 = none); TranslateMessage turns it into WM_CHAR.
+    uint32_t character = 0;
 };
 
 // What a new window looks like. Captions are engine text (active code page).

@@ -19,6 +19,12 @@ void SetFocusWindow(TWindowHandle window);
 // calling back into the backend; WM_SIZE/WM_MOVE are posted by the caller.
 void RecordNativeClientSize(TWindowHandle window, int clientWidth, int clientHeight);
 void RecordNativePosition(TWindowHandle window, int x, int y);
+// Posts a key message carrying the character it translates to.
+bool PostKeyMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam, uint32_t character);
+// The character a key down gives with the current shift, control and
+// CapsLock state (0 = none).
+uint32_t CharacterForKey(uint32_t virtualKey);
+
 // Destroys every window without messages and empties the queue and timers.
 void ResetWindowTable();
 

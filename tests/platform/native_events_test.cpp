@@ -1,0 +1,195 @@
+// Device events to window messages on the headless backend: key parameters,
+// character translation, mouse capture, wheel, drops, CapsLock, leave.
+#include "platform/native_events.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/file_drop.h"
+#include "platform/headless/headless_control.h"
+#include "platform/input_state.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+std::vector<TMessage> received;
+
+TLResult Record(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam) {
+    if (message != WM_PAINT) received.push_back(TMessage{window, message, wParam, lParam, 0});
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class NativeEventsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SwitchBackend(kHeadlessBackend);
+        window = Make(100, 50);
+        other = Make(400, 300);
+        Pump();
+        received.clear();
+    }
+    static TWindowHandle Make(int x, int y) {
+        TWindowDesc desc;
+        desc.x = x;
+        desc.y = y;
+        desc.clientWidth = 200;
+        desc.clientHeight = 100;
+        desc.proc = Record;
+        return CreateWindow(desc);
+    }
+    void Pump() {
+        TMessage message;
+        while (PeekMessage(&message, true)) {
+            TranslateMessage(message);
+            DispatchMessage(message);
+        }
+    }
+    std::vector<uint32_t> Numbers() const {
+        std::vector<uint32_t> numbers;
+        for (const TMessage& m : received) numbers.push_back(m.message);
+        return numbers;
+    }
+    TWindowHandle window = kNoWindow;
+    TWindowHandle other = kNoWindow;
+};
+
+TEST_F(NativeEventsTest, KeyParametersFollowTheWindowsLayout) {
+    HeadlessInjectKey(window, VK_RETURN, true);
+    HeadlessInjectKey(window, VK_RETURN, true, true);  // auto-repeat
+    HeadlessInjectKey(window, VK_RETURN, false);
+    Pump();
+    ASSERT_EQ(Numbers(), (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    const auto bits = [](TLParam l) { return static_cast<uint32_t>(l); };
+    EXPECT_EQ(bits(received[0].lParam) >> 30, 0u);  // first press: not held before
+    EXPECT_EQ((bits(received[2].lParam) >> 30) & 1, 1u);  // repeat: held before
+    EXPECT_EQ(bits(received[4].lParam) >> 30, 3u);  // release: held before, transition
+    EXPECT_EQ(received[1].wParam, 13u);
+}
+
+TEST_F(NativeEventsTest, TranslationFollowsShiftAndCapsLock) {
+    struct TCase {
+        bool shift;
+        bool caps;
+        uint32_t key;
+        uint32_t character;
+    } cases[] = {
+        {false, false, 'Q', 'q'}, {true, false, 'Q', 'Q'}, {false, true, 'Q', 'Q'},
+        {true, true, 'Q', 'q'},   {false, false, '7', '7'}, {false, false, VK_NUMPAD3, '3'},
+    };
+    for (const TCase& c : cases) {
+        received.clear();
+        HeadlessSetCapsLock(c.caps);
+        if (c.shift) HeadlessInjectKey(window, VK_LSHIFT, true);
+        HeadlessInjectKey(window, c.key, true);
+        HeadlessInjectKey(window, c.key, false);
+        if (c.shift) HeadlessInjectKey(window, VK_LSHIFT, false);
+        Pump();
+        std::vector<uint32_t> characters;
+        for (const TMessage& m : received)
+            if (m.message == WM_CHAR) characters.push_back(static_cast<uint32_t>(m.wParam));
+        EXPECT_EQ(characters, std::vector<uint32_t>{c.character}) << c.key << " shift " << c.shift << " caps " << c.caps;
+    }
+    HeadlessSetCapsLock(false);
+}
+
+TEST_F(NativeEventsTest, AltMakesSystemKeys) {
+    HeadlessInjectKey(window, VK_LMENU, true);
+    HeadlessInjectKey(window, 'F', true);
+    HeadlessInjectKey(window, 'F', false);
+    HeadlessInjectKey(window, VK_LMENU, false);
+    Pump();
+    ASSERT_GE(received.size(), 4u);
+    EXPECT_EQ(received[0].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(received[0].wParam, VK_MENU);
+    EXPECT_EQ(received[1].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(received[1].wParam, static_cast<TWParam>('F'));
+    EXPECT_EQ((static_cast<uint32_t>(received[1].lParam) >> 29) & 1, 1u);  // context bit
+}
+
+TEST_F(NativeEventsTest, CapsLockPressFlipsTheToggle) {
+    HeadlessSetCapsLock(false);
+    HeadlessInjectKey(window, VK_CAPITAL, true);
+    HeadlessInjectKey(window, VK_CAPITAL, false);
+    EXPECT_TRUE(IsCapsLockToggled());
+    SynthesizeKeyEvent(VK_CAPITAL, true);
+    SynthesizeKeyEvent(VK_CAPITAL, false);
+    EXPECT_FALSE(IsCapsLockToggled());
+}
+
+TEST_F(NativeEventsTest, CapturedMouseMessagesGoToTheCapturingWindowInItsCoordinates) {
+    SetCapture(window);
+    EXPECT_EQ(HeadlessCaptureWindow(), window);
+    // (10, 20) in `other` is screen (410, 320), which is (310, 270) in `window`.
+    HeadlessInjectMouseButton(other, 0, false, 10, 20);
+    ReleaseCapture();
+    HeadlessInjectMouseMove(other, 1, 2);
+    Pump();
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_EQ(received[0].window, window);
+    EXPECT_EQ(received[0].message, WM_LBUTTONUP);
+    EXPECT_EQ(XFromLParam(received[0].lParam), 310);
+    EXPECT_EQ(YFromLParam(received[0].lParam), 270);
+    EXPECT_EQ(received[1].message, WM_CAPTURECHANGED);
+    EXPECT_EQ(received.back().window, other);
+    EXPECT_EQ(received.back().message, WM_MOUSEMOVE);
+}
+
+TEST_F(NativeEventsTest, CoordinatesLeftOfTheWindowStayNegative) {
+    SetCapture(window);
+    HeadlessInjectMouseMove(window, -7, -3);
+    Pump();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(XFromLParam(received[0].lParam), -7);
+    EXPECT_EQ(YFromLParam(received[0].lParam), -3);
+    ReleaseCapture();
+}
+
+TEST_F(NativeEventsTest, WheelCarriesNotchesAndScreenCoordinates) {
+    HeadlessInjectWheel(window, 1, 5, 6);
+    Pump();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(WheelDeltaFromWParam(received[0].wParam), WHEEL_DELTA);
+    EXPECT_EQ(XFromLParam(received[0].lParam), 105);
+    EXPECT_EQ(YFromLParam(received[0].lParam), 56);
+}
+
+TEST_F(NativeEventsTest, DroppedFilesAreReadAsEngineTextThenFreed) {
+    HeadlessInjectDrop(window, {"/tmp/a.txt", "/tmp/画像.png"});
+    Pump();
+    ASSERT_EQ(received.size(), 1u);
+    ASSERT_EQ(received[0].message, WM_DROPFILES);
+    const TWParam drop = received[0].wParam;
+    ASSERT_EQ(DragQueryFileCount(drop), 2u);
+    EXPECT_EQ(DragQueryFile(drop, 0), "/tmp/a.txt");
+    EXPECT_EQ(DragQueryFile(drop, 1), "/tmp/\x89\xE6\x91\x9C.png");
+    EXPECT_EQ(DragQueryFile(drop, 2), "");
+    DragFinish(drop);
+    EXPECT_EQ(DragQueryFileCount(drop), 0u);
+}
+
+TEST_F(NativeEventsTest, LeaveIsReportedOnceAndOnlyWhenTracked) {
+    DeliverMouseLeave(window);
+    TrackMouseLeave(window);
+    DeliverMouseLeave(window);
+    DeliverMouseLeave(window);
+    Pump();
+    EXPECT_EQ(Numbers(), std::vector<uint32_t>{WM_MOUSELEAVE});
+}
+
+TEST_F(NativeEventsTest, LosingTheFocusForgetsHeldKeys) {
+    HeadlessInjectKey(window, VK_SPACE, true);
+    EXPECT_LT(GetAsyncKeyState(VK_SPACE), 0);
+    HeadlessInjectFocus(window, false);
+    EXPECT_GE(GetAsyncKeyState(VK_SPACE), 0);
+    Pump();
+    const auto numbers = Numbers();
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), WM_KILLFOCUS), numbers.end());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,228 @@
+// The shared window layer on the headless backend: queue order, timers on
+// the virtual clock, invalidation and painting, window lifetime.
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/headless_control.h"
+#include "platform/time.h"
+
+namespace platform {
+namespace {
+
+std::vector<TMessage> received;
+
+TLResult Record(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam) {
+    received.push_back(TMessage{window, message, wParam, lParam, 0});
+    if (message == WM_PAINT) {
+        TPaint paint;
+        BeginPaint(window, &paint);
+        EndPaint(paint);
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SwitchBackend(kHeadlessBackend);
+        ASSERT_TRUE(IsVirtualClock());
+        TWindowDesc desc;
+        desc.caption = "w";
+        desc.clientWidth = 64;
+        desc.clientHeight = 48;
+        desc.proc = Record;
+        window = CreateWindow(desc);
+        ASSERT_NE(window, kNoWindow);
+        Drain();
+        received.clear();
+    }
+    // Dispatches everything pending and returns the message numbers seen.
+    std::vector<uint32_t> Drain() {
+        std::vector<uint32_t> numbers;
+        TMessage message;
+        while (PeekMessage(&message, true)) {
+            numbers.push_back(message.message);
+            if (message.message == WM_QUIT) continue;
+            TranslateMessage(message);
+            DispatchMessage(message);
+        }
+        return numbers;
+    }
+    TWindowHandle window = kNoWindow;
+};
+
+TEST_F(WindowTest, PostedMessagesComeBeforeQuitPaintAndTimers) {
+    SetTimer(window, 9, 10);
+    AdvanceVirtualClock(10);
+    InvalidateRect(window, nullptr);
+    PostQuitMessage(4);
+    PostMessage(window, WM_USER, 1, 2);
+    PostMessage(window, WM_USER + 1, 3, 4);
+    TMessage peeked;
+    ASSERT_TRUE(PeekMessage(&peeked, false));
+    EXPECT_EQ(peeked.message, WM_USER);  // peeking leaves it queued
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{WM_USER, WM_USER + 1, WM_QUIT, WM_PAINT, WM_TIMER}));
+    EXPECT_FALSE(PeekMessage(nullptr, false));
+}
+
+TEST_F(WindowTest, QuitCarriesItsExitCode) {
+    PostQuitMessage(-1);
+    TMessage message;
+    ASSERT_TRUE(PeekMessage(&message, true));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(static_cast<int>(message.wParam), -1);
+}
+
+TEST_F(WindowTest, TimersFireOnThePlatformClockAndStopWhenKilled) {
+    ASSERT_TRUE(SetTimer(window, 0x10002, 100));
+    AdvanceVirtualClock(99);
+    EXPECT_TRUE(Drain().empty());
+    AdvanceVirtualClock(1);
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_TIMER});
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].wParam, 0x10002u);
+    // One tick per period however late the pump comes, and none in between.
+    AdvanceVirtualClock(350);
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_TIMER});
+    AdvanceVirtualClock(50);
+    EXPECT_TRUE(Drain().empty());
+    ASSERT_TRUE(KillTimer(window, 0x10002));
+    AdvanceVirtualClock(1000);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_FALSE(KillTimer(window, 0x10002));
+}
+
+TEST_F(WindowTest, TimersSurviveTheClockWrapping) {
+    SetVirtualClock(0xFFFFFFF0u);
+    SetTimer(window, 1, 0x20);
+    AdvanceVirtualClock(0x1F);
+    EXPECT_TRUE(Drain().empty());
+    AdvanceVirtualClock(1);  // now 0x10, past the wrap
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_TIMER});
+}
+
+TEST_F(WindowTest, InvalidationGrowsOneUpdateRectangleThatPaintingClears) {
+    EXPECT_FALSE(GetUpdateRect(window, nullptr));
+    const int presentedBefore = HeadlessPresentCount(window);
+    TRect a{2, 3, 10, 12}, b{20, 1, 30, 5};
+    InvalidateRect(window, &a);
+    InvalidateRect(window, &b);
+    TRect update;
+    ASSERT_TRUE(GetUpdateRect(window, &update));
+    EXPECT_EQ(update.left, 2);
+    EXPECT_EQ(update.top, 1);
+    EXPECT_EQ(update.right, 30);
+    EXPECT_EQ(update.bottom, 12);
+    TRect outside{100, 100, 200, 200};  // clipped away entirely
+    InvalidateRect(window, &outside);
+    GetUpdateRect(window, &update);
+    EXPECT_EQ(update.right, 30);
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_PAINT});
+    EXPECT_FALSE(GetUpdateRect(window, nullptr));
+    EXPECT_EQ(HeadlessPresentCount(window), presentedBefore + 1);
+}
+
+TEST_F(WindowTest, APaintNobodyValidatesDoesNotComeBackForever) {
+    TWindowDesc desc;
+    desc.proc = [](TWindowHandle, uint32_t, TWParam, TLParam) -> TLResult { return 0; };
+    const TWindowHandle lazy = CreateWindow(desc);
+    // WM_CREATE's invalid area gives one WM_PAINT, then the queue is empty.
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_PAINT});
+    DestroyWindow(lazy);
+}
+
+TEST_F(WindowTest, FillAndCopyDrawIntoTheClientPictureClipped) {
+    FillClientRect(window, TRect{-5, -5, 4, 4}, 0x0000FF);  // red, as r | g << 8 | b << 16
+    EXPECT_EQ(HeadlessClientPixel(window, 0, 0), 0xFF0000u);
+    EXPECT_EQ(HeadlessClientPixel(window, 3, 3), 0xFF0000u);
+    EXPECT_EQ(HeadlessClientPixel(window, 4, 4), 0xFFFFFFu);  // untouched white
+    // A 3 x 2 picture of (b, g, r) pixels copied to the bottom-right corner,
+    // partly outside the client area.
+    const uint8_t pixels[2][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}};
+    TPixelSource source{&pixels[0][0], 3, 2, 9, 24};
+    CopyToClient(window, source, 0, 0, 3, 2, 62, 47);
+    EXPECT_EQ(HeadlessClientPixel(window, 62, 47), 0x030201u);
+    EXPECT_EQ(HeadlessClientPixel(window, 63, 47), 0x060504u);
+    // A source rectangle starting left of the picture moves the destination.
+    CopyToClient(window, source, -1, 1, 2, 1, 10, 10);
+    EXPECT_EQ(HeadlessClientPixel(window, 10, 10), 0xFFFFFFu);
+    EXPECT_EQ(HeadlessClientPixel(window, 11, 10), 0x0C0B0Au);
+    // A stride shorter than a row is refused.
+    CopyToClient(window, TPixelSource{&pixels[0][0], 3, 2, 4, 24}, 0, 0, 3, 2, 20, 20);
+    EXPECT_EQ(HeadlessClientPixel(window, 20, 20), 0xFFFFFFu);
+}
+
+TEST_F(WindowTest, DestroyedWindowsLoseTheirMessagesAndRefuseNewOnes) {
+    PostMessage(window, WM_USER, 0, 0);
+    SetTimer(window, 1, 1);
+    ASSERT_TRUE(DestroyWindow(window));
+    ASSERT_EQ(received.back().message, WM_DESTROY);
+    received.clear();
+    AdvanceVirtualClock(10);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_FALSE(PostMessage(window, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessage(window, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(DestroyWindow(window));
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(WindowTest, SizeChangesSendSizeWithTheClientSize) {
+    ASSERT_TRUE(SetClientSize(window, 100, 80));
+    ASSERT_FALSE(received.empty());
+    const TMessage& size = received.back();
+    EXPECT_EQ(size.message, WM_SIZE);
+    EXPECT_EQ(LowWord(static_cast<uintptr_t>(size.lParam)), 100u);
+    EXPECT_EQ(HighWord(static_cast<uintptr_t>(size.lParam)), 80u);
+    TRect client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 100);
+    EXPECT_EQ(client.bottom, 80);
+}
+
+TEST_F(WindowTest, CaptionsAreEngineText) {
+    SetWindowText(window, "\x83\x65\x83\x58\x83\x67");  // "テスト" in Shift-JIS
+    EXPECT_EQ(GetWindowText(window), "\x83\x65\x83\x58\x83\x67");
+}
+
+TEST(BackendSelection, ChoosesFromTheEnvironment) {
+    struct TCase {
+        const char* backend;
+        const char* display;
+        const char* videoDriver;
+        const char* expected;
+    } cases[] = {
+        {"headless", ":0", nullptr, "headless"},
+        {"sdl", nullptr, nullptr, "sdl"},
+        {nullptr, ":0", nullptr, "sdl"},
+        {nullptr, nullptr, "dummy", "sdl"},
+        {nullptr, nullptr, nullptr, "headless"},
+        {"", nullptr, nullptr, "headless"},
+    };
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::string(value) : std::string("\x01");
+    };
+    const std::string saved[] = {keep("LUMETO_BACKEND"), keep("DISPLAY"), keep("WAYLAND_DISPLAY"), keep("SDL_VIDEODRIVER")};
+    const auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    unsetenv("WAYLAND_DISPLAY");
+    for (const TCase& c : cases) {
+        put("LUMETO_BACKEND", c.backend);
+        put("DISPLAY", c.display);
+        put("SDL_VIDEODRIVER", c.videoDriver);
+        EXPECT_EQ(SelectBackendName(), c.expected) << (c.backend ? c.backend : "-") << " " << (c.display ? c.display : "-");
+    }
+    const char* names[] = {"LUMETO_BACKEND", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    for (int i = 0; i < 4; ++i) put(names[i], saved[i] == "\x01" ? nullptr : saved[i].c_str());
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,221 @@
+// The sdl backend under SDL's dummy video driver: a real SDL window, and
+// events pushed into SDL's queue arriving at a chain handler as the window
+// messages Windows would give.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/input_state.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+
+namespace {
+
+struct TSeen {
+    uint32_t message;
+    TWParam wParam;
+    TLParam lParam;
+};
+std::vector<TSeen> seen;
+
+int32_t Recorder(TWindowHandle, uint32_t message, TWParam wParam, TLParam lParam) {
+    seen.push_back({message, wParam, lParam});
+    return 0;
+}
+
+class SdlBackendTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
+        ASSERT_STREQ(platform::GetBackendName(), "sdl");
+        platform::TWindowDesc desc;
+        desc.caption = "sdl test";
+        desc.clientWidth = 320;
+        desc.clientHeight = 240;
+        desc.proc = MainWindowProc;
+        window = platform::CreateWindow(desc);
+        ASSERT_NE(window, platform::kNoWindow);
+        SetMainWindow(window);
+        sdlId = platform::SdlWindowId(window);
+        ASSERT_NE(sdlId, 0u);
+        ASSERT_EQ(AddMessageHandler(Recorder), 0);
+        PumpMessages();
+        seen.clear();
+    }
+    void TearDown() override {
+        RemoveMessageHandler(Recorder);
+        platform::SwitchBackend(platform::kHeadlessBackend);
+    }
+    std::vector<TSeen> Seen(uint32_t message) const {
+        std::vector<TSeen> found;
+        for (const TSeen& s : seen)
+            if (s.message == message) found.push_back(s);
+        return found;
+    }
+    void PushKey(SDL_Keycode key, SDL_Scancode scan, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = sdlId;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scan;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    void PushButton(uint8_t button, bool down, int x, int y) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = sdlId;
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    TWindowHandle window = platform::kNoWindow;
+    uint32_t sdlId = 0;
+};
+
+TEST_F(SdlBackendTest, KeysArriveWithWindowsVirtualKeyCodes) {
+    struct TCase {
+        SDL_Keycode key;
+        SDL_Scancode scan;
+        uint32_t virtualKey;
+    } cases[] = {
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, platform::VK_RETURN},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, platform::VK_ESCAPE},
+        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {SDLK_9, SDL_SCANCODE_9, '9'},
+        {SDLK_UP, SDL_SCANCODE_UP, platform::VK_UP},
+        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, platform::VK_NEXT},
+        {SDLK_F5, SDL_SCANCODE_F5, platform::VK_F1 + 4},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, platform::VK_SHIFT},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, platform::VK_CONTROL},
+        {SDLK_KP_4, SDL_SCANCODE_KP_4, platform::VK_NUMPAD4},
+        {SDLK_LEFT, SDL_SCANCODE_KP_4, platform::VK_NUMPAD4},  // keypad with NumLock off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.virtualKey);
+        seen.clear();
+        PushKey(c.key, c.scan, true);
+        PushKey(c.key, c.scan, false);
+        PumpMessages();
+        const auto downs = Seen(platform::WM_KEYDOWN);
+        const auto ups = Seen(platform::WM_KEYUP);
+        ASSERT_EQ(downs.size(), 1u);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(downs[0].wParam, c.virtualKey);
+        EXPECT_EQ(ups[0].wParam, c.virtualKey);
+        EXPECT_EQ(static_cast<uint32_t>(ups[0].lParam) >> 31, 1u);  // transition bit of a release
+    }
+}
+
+TEST_F(SdlBackendTest, HeldKeyIsSeenByTheAsyncState) {
+    PushKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true);
+    PumpMessages();
+    EXPECT_LT(platform::GetAsyncKeyState(platform::VK_SHIFT), 0);
+    PushKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
+    PumpMessages();
+    EXPECT_GE(platform::GetAsyncKeyState(platform::VK_SHIFT), 0);
+}
+
+TEST_F(SdlBackendTest, MouseClickArrivesAsButtonMessagesWithClientCoordinates) {
+    PushButton(SDL_BUTTON_LEFT, true, 40, 30);
+    PushButton(SDL_BUTTON_LEFT, false, 41, 31);
+    PushButton(SDL_BUTTON_RIGHT, true, 5, 6);
+    PumpMessages();
+    const auto downs = Seen(platform::WM_LBUTTONDOWN);
+    const auto ups = Seen(platform::WM_LBUTTONUP);
+    const auto rights = Seen(platform::WM_RBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    ASSERT_EQ(rights.size(), 1u);
+    EXPECT_EQ(platform::XFromLParam(downs[0].lParam), 40);
+    EXPECT_EQ(platform::YFromLParam(downs[0].lParam), 30);
+    EXPECT_EQ(downs[0].wParam & platform::MK_LBUTTON, platform::MK_LBUTTON);
+    EXPECT_EQ(platform::XFromLParam(ups[0].lParam), 41);
+    EXPECT_EQ(ups[0].wParam & platform::MK_LBUTTON, 0u);
+    EXPECT_EQ(platform::YFromLParam(rights[0].lParam), 6);
+}
+
+TEST_F(SdlBackendTest, WheelMoveCloseAndFocusBecomeTheirMessages) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = sdlId;
+    event.wheel.y = -2;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = sdlId;
+    event.motion.x = 100;
+    event.motion.y = 120;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = sdlId;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+    PumpMessages();
+    const auto wheels = Seen(platform::WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(platform::WheelDeltaFromWParam(wheels[0].wParam), -2 * platform::WHEEL_DELTA);
+    const auto moves = Seen(platform::WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(platform::XFromLParam(moves[0].lParam), 100);
+    EXPECT_EQ(platform::YFromLParam(moves[0].lParam), 120);
+    EXPECT_EQ(Seen(platform::WM_KILLFOCUS).size(), 1u);
+}
+
+TEST_F(SdlBackendTest, CloseBoxEndsTheRunWithCodeZero) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = sdlId;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+    EXPECT_EXIT(PumpMessages(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SdlBackendTest, UnknownAndForeignEventsAreIgnored) {
+    const Uint32 userType = SDL_RegisterEvents(1);
+    SDL_Event event{};
+    event.type = userType;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_LASTEVENT - 1;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = 999999;  // no such window
+    event.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = sdlId;
+    event.button.button = 17;  // a button Windows has no message for
+    SDL_PushEvent(&event);
+    PumpMessages();
+    EXPECT_TRUE(Seen(platform::WM_KEYDOWN).empty());
+    EXPECT_TRUE(Seen(platform::WM_LBUTTONDOWN).empty());
+    EXPECT_TRUE(platform::IsWindow(window));
+}
+
+TEST_F(SdlBackendTest, PaintingShowsTheClientPicture) {
+    // An expose makes the window invalid; painting it goes through the
+    // renderer without failing, and leaves the window valid.
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = sdlId;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&event);
+    PumpMessages();
+    EXPECT_EQ(Seen(platform::WM_PAINT).size(), 1u);
+    EXPECT_FALSE(platform::GetUpdateRect(window, nullptr));
+}
+
+}  // namespace
