@@ -4,9 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/archives.h"
+#include "platform/path_resolver.h"
+#include "tools/archive_packer.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -136,6 +145,61 @@ TEST_F(EnvFileTest, StringCopiesAreCutPaddedAndTerminated) {
 
     GetEnvString("MISSING", buffer, 8, nullptr);
     EXPECT_STREQ(buffer, "");
+}
+
+// The file is read through the data-file layer: loose first, else from a
+// registered archive, and then only the entry's own bytes.
+class EnvFileLoadTest : public EnvFileTest {
+protected:
+    void SetUp() override {
+        EnvFileTest::SetUp();
+        std::string pattern = ::testing::TempDir() + "envload-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        ResetArchives();
+        platform::ClearPathResolverCache();
+    }
+    void TearDown() override {
+        ResetArchives();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+        EnvFileTest::TearDown();
+    }
+    fs::path folder_, previous_;
+};
+
+TEST_F(EnvFileLoadTest, ReadsAnArchiveEntryAndNothingPastIt) {
+    std::vector<TPackFile> files = {{"lumeto.env", "TITLEBAR FromArchive\nMAX_FPS 30"}};
+    // Entries whose data follows the environment file's in the archive.
+    bool oneFollows = false;
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "other" + std::to_string(i) + ".txt";
+        files.push_back({name, "\nLEAKED 1\n"});
+        if (PackKey(TPackFormat::V2, name) > PackKey(TPackFormat::V2, "lumeto.env")) oneFollows = true;
+    }
+    ASSERT_TRUE(oneFollows);
+    ASSERT_TRUE(WriteArchive((folder_ / "data.arc").string(), TPackFormat::V2, files));
+    ASSERT_EQ(RegisterArchive("data", 0), 1);
+
+    EXPECT_EQ(LoadEnvFile(GetEnvFileName()), 0);
+    char title[32];
+    EXPECT_STREQ(GetEnvString("TITLEBAR", title, sizeof title, ""), "FromArchive");
+    EXPECT_EQ(GetEnvInt("MAX_FPS", 0), 30);
+    EXPECT_FALSE(HasEnvKey("LEAKED"));
+}
+
+TEST_F(EnvFileLoadTest, ALooseFileComesFirst) {
+    ASSERT_TRUE(WriteArchive((folder_ / "data.arc").string(), TPackFormat::V3,
+                             {{"lumeto.env", "TITLEBAR FromArchive\n"}}));
+    ASSERT_EQ(RegisterArchive("data", 0), 2);
+    std::ofstream(folder_ / "lumeto.env", std::ios::binary) << "TITLEBAR Loose\r\nAGGSKIP 2\r\n";
+    platform::ClearPathResolverCache();
+    EXPECT_EQ(LoadEnvFile("lumeto.env"), 0);
+    char title[32];
+    EXPECT_STREQ(GetEnvString("TITLEBAR", title, sizeof title, ""), "Loose");
+    EXPECT_EQ(GetEnvInt("AGGSKIP", 0), 2);
 }
 
 TEST(EnvFileName, BlankResourceNameMeansDefaultFile) {
