@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "engine/errors.h"
+#include "engine/script_position.h"
 #include "engine/user_data_path.h"
+#include "engine/values.h"
+#include "platform/process.h"
+#include "shell/main_window.h"
 
 std::string FormatDebugLogEntry(const std::tm& when, const char* text) {
     char stamp[32];
@@ -29,4 +33,48 @@ void DebugLog(const char* text) {
     if (file == nullptr) return;
     std::fwrite(entry.data(), 1, entry.size(), file);
     std::fclose(file);
+}
+
+std::string FormatArgumentText(int argumentCount) {
+    std::string text;
+    for (int k = 0; k < argumentCount && text.size() < kDebugTextMax; ++k) {
+        const TScriptValue* value = TopValue() - k;
+        char number[64];
+        switch (value->type) {
+            case kTypeInt:
+                std::snprintf(number, sizeof number, "%d", value->i);
+                text += number;
+                break;
+            case kTypeFloat:
+                std::snprintf(number, sizeof number, "%f", static_cast<double>(value->f));
+                text += number;
+                break;
+            case kTypeString: text += ValueText(value); break;
+            case kTypeIntArray: text += "[INT_ARRAY]"; break;
+            case kTypeFloatArray: text += "[FIXED_ARRAY]"; break;
+            case kTypeStringArray: text += "[STRING_ARRAY]"; break;
+            default: break;
+        }
+        text += ' ';
+    }
+    if (text.size() > kDebugTextMax) text.resize(kDebugTextMax);
+    return text;
+}
+
+std::string DebugLogStack(int argumentCount) {
+    if (GetReleaseMode() == 1) return std::string();
+    std::string text = FormatArgumentText(argumentCount) + FormatCallStackText() + "\n-------------------";
+    for (size_t at = text.find(".lmo"); at != std::string::npos; at = text.find(".lmo", at + 4)) {
+        text[at + 3] = 's';
+    }
+    if (text.size() > kDebugTextMax) text.resize(kDebugTextMax);
+    DebugLog(text.c_str());
+    return text;
+}
+
+void OpenDebugLog() {
+    CallErrorHook();
+    const char* path = MakeUserDataPath("debugout.log");
+    if (path[0] == '\0') return;
+    platform::OpenWithDefaultProgram(path);
 }

@@ -15,3 +15,18 @@ std::string FormatDebugLogEntry(const std::tm& when, const char* text);
 // Appends one entry with the current local time, unless in release mode.
 // A log that cannot be opened is skipped silently. `text` is engine text.
 void DebugLog(const char* text);
+
+// The argument text of a built-in call: each of the `argumentCount`
+// arguments, first to last, followed by one blank: an int as "%d", a float
+// as "%f", a string as its text, arrays as "[INT_ARRAY]", "[FIXED_ARRAY]"
+// and "[STRING_ARRAY]". At most kDebugTextMax bytes.
+std::string FormatArgumentText(int argumentCount);
+
+// Unless in release mode: argument text + the current thread's call stack +
+// "\n-------------------", with every ".lmo" written ".lms", appended as one
+// entry and returned. In release mode nothing happens and "" is returned.
+std::string DebugLogStack(int argumentCount);
+
+// The menu command that opens "debugout.log" with the desktop's default
+// program (after the before-error hook, which leaves full screen).
+void OpenDebugLog();

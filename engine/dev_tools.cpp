@@ -191,7 +191,7 @@ int LoadObject(const char* name) {
         const char* found = LocateDataFile((base + ".txt").c_str(), located, sizeof located);
         if (found == nullptr) found = LocateDataFile((base + ".lms").c_str(), located, sizeof located);
         if (found != nullptr) {
-            std::string stale = platform::ResolvePath(objectName);
+            std::string stale = platform::ResolvePath(std::string(GetDataDir()) + objectName);
             if (platform::IsRegularFile(stale)) std::remove(stale.c_str());
             if (!CompileAndWait(found)) {
                 ReportScriptError("LoadObject : コンパイラを起動できませんでした [%s]", found);

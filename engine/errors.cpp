@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/dev_tools.h"
+#include "engine/objects.h"
+#include "engine/script_position.h"
 #include "engine/skip_modes.h"
+#include "engine/threads.h"
 #include "platform/text_codec.h"
+#include "shell/config_getters.h"
 #include "shell/message_boxes.h"
 
 namespace {
@@ -34,8 +39,19 @@ void UpdateReleaseMode(int kind) {
 void SetReleaseMode(int mode) { ReleaseMode = mode; }
 
 std::string FormatScriptPosition() {
-    // Filled in from the current thread's frames and the object list.
-    return std::string();
+    if (CurrentThread == nullptr) return std::string();
+    const int depth = CurrentThread->frame_index;
+    const TCallFrame& current = CurrentThread->frames[depth];
+    if (FindFrameObject(current) == nullptr) return std::string();
+    // Outermost first; with more than three callers only the innermost three.
+    const int first = depth > 3 ? depth - 3 : 0;
+    std::string position;
+    for (int index = first; index <= depth; ++index) {
+        if (index > first) position += ".";
+        position += FormatFramePosition(CurrentThread->frames[index]);
+    }
+    position += depth >= 3 ? " : \n" : " : ";
+    return position;
 }
 
 std::string ComposeScriptErrorText(const char* message) {
@@ -45,8 +61,36 @@ std::string ComposeScriptErrorText(const char* message) {
     return text;
 }
 
+namespace {
+
+bool HasReadMark(const TReadMark* record) { return record != kReadMarkUnknown && record != kReadMarkNone; }
+
+// With AutoOpenErrorLine the editor opens at the error's line; when the
+// failing object has no read marks (a library) but a caller does, a second
+// editor opens at the main frame's position too.
+void OpenErrorLineInEditor() {
+    if (CurrentThread == nullptr || GetAutoOpenErrorLine() == 0) return;
+    const int depth = CurrentThread->frame_index;
+    const TCallFrame& current = CurrentThread->frames[depth];
+    TScriptObject* object = FindFrameObject(current);
+    if (object == nullptr) return;
+    OpenEditorAtLine(object->name, current.current_line);
+    if (HasReadMark(object->read_mark)) return;
+    for (int index = depth - 1; index >= 0; --index) {
+        if (!HasReadMark(CurrentThread->frames[index].read_mark)) continue;
+        const TCallFrame& outermost = CurrentThread->frames[0];
+        TScriptObject* mainObject = FindFrameObject(outermost);
+        if (mainObject != nullptr) OpenEditorAtLine(mainObject->name, outermost.current_line);
+        return;
+    }
+}
+
+}  // namespace
+
 void ReportScriptErrorV(const char* format, va_list arguments) {
     if (ReleaseMode == 1) return;
+    UpdateWatchList();
+    OpenErrorLineInEditor();
     // The format is source text (UTF-8); the arguments are engine text, so
     // the format is brought to the engine's code page before it is filled.
     std::string engineFormat = platform::FromUtf8(format);

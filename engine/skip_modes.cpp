@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/engine_clock.h"
+#include "engine/interpreter.h"
 #include "platform/text_codec.h"
 #include "shell/env_file.h"
 #include "shell/message_boxes.h"
@@ -173,6 +175,9 @@ int GetBackToTitleFlag() { return BackToTitleFlag; }
 void ClearBackToTitleFlag() { BackToTitleFlag = 0; }
 
 void ForExec() {
+    // The engine clock becomes the multimedia time again.
+    ClockPause = 0;
+    ResetEngineClock();
     SkipLock = 0;
     AlwaysReadList[0] = '\0';
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/errors.h"
+#include "engine/events.h"
+#include "engine/objects.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "engine/variables.h"
@@ -63,6 +65,7 @@ void InitExec() {
     ClearSkipFlags();
     ResetSound();
     ResetSpriteAll();
+    PurgeEventHandlers();
     ResetMessage();
     ForExec();
 
@@ -80,6 +83,8 @@ void InitExec() {
     ResetSavePoint();
 
     FreeAllThreads();
+    // No frame, cache or handler points into code kept from earlier loads now.
+    FreeRetiredObjectCode();
     TScriptThread* mainThread = NewThread(0);
     SwitchThread(mainThread);
     VmInitialised = true;
@@ -114,6 +119,7 @@ void ExecOut() {
     ReleaseSpriteAll();
 
     ShowStage("ReleaseEventAll");
+    ReleaseEventAll();
 
     ShowStage("FreeLmtList");
     FreeThreadSnapshot();

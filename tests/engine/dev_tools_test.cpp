@@ -1,0 +1,282 @@
+// Development tools: recompilation through a stub compiler that the test
+// writes, missing and dying compilers, the editor's argument vector checked
+// by a stub editor, the shown-text record and the watch-list text.
+#include "engine/dev_tools.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/archives.h"
+#include "engine/data_files.h"
+#include "engine/errors.h"
+#include "platform/file_times.h"
+#include "platform/headless/headless_control.h"
+#include "shell/dev_cache.h"
+#include "shell/message_boxes.h"
+#include "shell/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+void WriteScript(const fs::path& path, const std::string& body) {
+    WriteFile(path, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+}
+
+// NUL-separated arguments as a stub program recorded them.
+std::vector<std::string> SplitRecorded(const std::string& recorded) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : recorded) {
+        if (c == '\0') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return parts;
+}
+
+// Waits (real time, bounded) for a detached child to write its record.
+bool WaitForFile(const fs::path& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(path) && fs::file_size(path) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class DevToolsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::path(LUMETO_BINARY_DIR) / "test-home" / "dev_tools_test";
+        fs::remove_all(root_);
+        game_ = root_ / "game";
+        fs::create_directories(game_ / "scenario");
+        ResetArchives();
+        SetDataDir(game_.c_str());
+        SetReleaseMode(0);
+        ResetDevToolsState();
+        WriteProgramRegString("Compiler", "");
+        platform::HeadlessClearBoxAnswers();
+        platform::HeadlessClearShownBoxes();
+    }
+    void TearDown() override {
+        WriteProgramRegString("Compiler", "");
+        SetEditorCommand("");
+        ResetArchives();
+        SetReleaseMode(-1);
+        platform::HeadlessClearBoxAnswers();
+    }
+
+    // A compiler that records its arguments and folder and writes the object
+    // "scenario/<base>.lmo" beside the source named by "/s".
+    fs::path WriteStubCompiler() {
+        fs::path compiler = root_ / "stub compiler";
+        WriteScript(compiler,
+                    "printf '%s\\0' \"$@\" > '" + (root_ / "compiler_args").string() + "'\n"
+                    "pwd > '" + (root_ / "compiler_cwd").string() + "'\n"
+                    "for a in \"$@\"; do case \"$a\" in /s*) src=\"${a#/s}\";; esac; done\n"
+                    "base=$(basename \"$src\"); base=\"${base%.*}\"\n"
+                    "printf 'compiled %s' \"$base\" > \"$(dirname \"$src\")/scenario/$base.lmo\"\n");
+        WriteProgramRegString("Compiler", ("\"" + compiler.string() + "\"").c_str());
+        return compiler;
+    }
+
+    void WriteObjectAndSource(int64_t sourceNewerBySeconds, const char* sourceName = "START.txt") {
+        WriteFile(game_ / "scenario" / "START.lmo", "old object");
+        WriteFile(game_ / sourceName, "source");
+        uint64_t objectTime = 133000000000000000ull;
+        platform::SetFileWriteTime((game_ / "scenario" / "START.lmo").string(), objectTime);
+        platform::SetFileWriteTime((game_ / sourceName).string(),
+                                   objectTime + static_cast<uint64_t>(sourceNewerBySeconds * 10000000));
+        ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveFolder);
+    }
+
+    fs::path root_;
+    fs::path game_;
+};
+
+TEST_F(DevToolsTest, SourceIsTheTextFileAboveTheObjectsFolderElseLms) {
+    WriteObjectAndSource(1, "START.lms");
+    std::string source;
+    ASSERT_TRUE(FindObjectSource("start", &source));
+    EXPECT_EQ(fs::path(source).filename(), "START.lms");
+    WriteFile(game_ / "START.txt", "text source");
+    ASSERT_TRUE(FindObjectSource("scenario\\START.LMO", &source));
+    EXPECT_EQ(fs::path(source).filename(), "START.txt");
+    EXPECT_EQ(fs::weakly_canonical(fs::path(source).parent_path()), fs::weakly_canonical(game_));
+    EXPECT_FALSE(FindObjectSource("nothing", &source));
+}
+
+TEST_F(DevToolsTest, DefaultCompilerIsBesideTheSourceWithTheSwitches) {
+    std::vector<std::string> expected = {"/g/src/LumetoCompile.exe", "/f", "/t", "/d", "/txt", "/s/g/src/START.txt"};
+    EXPECT_EQ(BuildCompilerArguments("/g/src/START.txt"), expected);
+    WriteProgramRegString("Compiler", "\"/opt/my tools/lmc\" --quiet");
+    expected = {"/opt/my tools/lmc", "--quiet", "/f", "/t", "/d", "/txt", "/s/g/src/START.txt"};
+    EXPECT_EQ(BuildCompilerArguments("/g/src/START.txt"), expected);
+}
+
+TEST_F(DevToolsTest, NewerSourceIsCompiledAndTheNewObjectLoads) {
+    WriteStubCompiler();
+    WriteObjectAndSource(1);
+    EXPECT_EQ(LoadObject("start"), 1);
+    EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "compiled START");
+    EXPECT_TRUE(DataFileExists("START.lmo"));
+    std::vector<std::string> arguments = SplitRecorded(ReadFile(root_ / "compiler_args"));
+    ASSERT_EQ(arguments.size(), 5u);
+    EXPECT_EQ(arguments[0], "/f");
+    EXPECT_EQ(arguments[3], "/txt");
+    EXPECT_EQ(fs::weakly_canonical(arguments[4].substr(2)), fs::weakly_canonical(game_ / "START.txt"));
+    // The compiler runs in the source's folder.
+    std::string cwd = ReadFile(root_ / "compiler_cwd");
+    EXPECT_EQ(fs::weakly_canonical(cwd.substr(0, cwd.size() - 1)), fs::weakly_canonical(game_));
+    EXPECT_FALSE(fs::exists(game_ / "scenario" / "START.lmo.old"));
+    EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
+}
+
+TEST_F(DevToolsTest, UpToDateObjectIsKept) {
+    struct Case {
+        const char* what;
+        int64_t sourceNewerBy;
+    };
+    const Case cases[] = {{"source older", -1}, {"same time", 0}};
+    for (const Case& c : cases) {
+        WriteStubCompiler();
+        WriteObjectAndSource(c.sourceNewerBy);
+        EXPECT_EQ(LoadObject("start"), 0) << c.what;
+        EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "old object") << c.what;
+        EXPECT_FALSE(fs::exists(root_ / "compiler_args")) << c.what;
+    }
+}
+
+TEST_F(DevToolsTest, ReleaseModeNeverCompiles) {
+    WriteStubCompiler();
+    WriteObjectAndSource(1);
+    SetReleaseMode(1);
+    EXPECT_EQ(LoadObject("start"), 0);
+    EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "old object");
+}
+
+TEST_F(DevToolsTest, MissingCompilerIsReportedAndTheObjectKept) {
+    WriteProgramRegString("Compiler", (root_ / "no such compiler").c_str());
+    WriteObjectAndSource(1);
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    EXPECT_EQ(LoadObject("start"), 0);
+    EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "old object");
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    EXPECT_NE(platform::HeadlessShownBoxes()[0].find("LoadObject"), std::string::npos);
+}
+
+TEST_F(DevToolsTest, CompilerThatDiesIsReportedWithoutHanging) {
+    fs::path compiler = root_ / "dying";
+    WriteScript(compiler, "kill -9 $$\n");
+    WriteProgramRegString("Compiler", compiler.c_str());
+    WriteObjectAndSource(1);
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LoadObject("start"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    EXPECT_NE(platform::HeadlessShownBoxes()[0].find("137"), std::string::npos);
+    // The stale object is not left to be loaded as if it were current.
+    EXPECT_FALSE(fs::exists(game_ / "scenario" / "START.lmo"));
+}
+
+TEST_F(DevToolsTest, MissingObjectIsCompiledFromItsSource) {
+    WriteStubCompiler();
+    fs::create_directories(game_ / "scenario");
+    WriteFile(game_ / "scenario" / "OTHER.lmo", "another object");  // the folder must not be empty
+    WriteFile(game_ / "START.txt", "source");
+    ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveFolder);
+    ASSERT_FALSE(DataFileExists("START.lmo"));
+    // The source is found as a loose data file in the game folder; the
+    // compiler writes the object below it and the folder is scanned again.
+    EXPECT_EQ(LoadObject("start"), 1);
+    EXPECT_TRUE(DataFileExists("START.lmo"));
+}
+
+TEST_F(DevToolsTest, EditorTemplateFillsWholeArguments) {
+    struct Case {
+        const char* commandTemplate;
+        std::vector<std::string> expected;
+    };
+    const std::string path = "/g/my dir/\"q\";rm -rf x.txt";
+    const Case cases[] = {
+        {"editor +%line% \"%fn%\"", {"editor", "+42", path}},
+        {"\"/opt/an editor/ed\" --goto=%fn%:%line%", {"/opt/an editor/ed", "--goto=" + path + ":42"}},
+        {"ed %fn% %fn% %line%", {"ed", path, "%fn%", "42"}},  // only the first of each
+        {"ed", {"ed"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BuildEditorArguments(c.commandTemplate, path, 42), c.expected) << c.commandTemplate;
+    }
+}
+
+TEST_F(DevToolsTest, EditorOpensExactlyTheFileWithBlanksQuotesAndSemicolons) {
+    fs::path editor = root_ / "stub editor";
+    fs::path record = root_ / "editor_args";
+    WriteScript(editor, "printf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+    WriteFile(game_ / "scenario" / "START.lmo", "object");
+    fs::path source = game_ / "it's a \"game\"; x.txt";
+    ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveFolder);
+    std::string hostSource = source.string();
+    ASSERT_TRUE(StartEditor("\"" + editor.string() + "\" -n%line% \"%fn%\"", hostSource, 42));
+    ASSERT_TRUE(WaitForFile(record));
+    std::vector<std::string> expected = {"-n42", hostSource};
+    EXPECT_EQ(SplitRecorded(ReadFile(record)), expected);
+    // No shell ran the ';' part.
+    EXPECT_FALSE(fs::exists(game_ / "x.txt"));
+}
+
+TEST_F(DevToolsTest, OpenEditorAtLineUsesTheObjectsSource) {
+    fs::path editor = root_ / "stub editor";
+    fs::path record = root_ / "editor_args";
+    WriteScript(editor, "printf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+    WriteObjectAndSource(0);
+    SetEditorCommand(("\"" + editor.string() + "\" +%line% \"%fn%\"").c_str());
+    OpenEditorAtLine("START.LMO", 42);
+    ASSERT_TRUE(WaitForFile(record));
+    std::vector<std::string> arguments = SplitRecorded(ReadFile(record));
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0], "+42");
+    EXPECT_EQ(fs::weakly_canonical(arguments[1]), fs::weakly_canonical(game_ / "START.txt"));
+}
+
+TEST_F(DevToolsTest, MessageRecordStartsWithThePositionAndIsBounded) {
+    BeginMessageRecordAt("START", 12);
+    AppendMessageRecord("Hello. ");
+    AppendMessageRecord("World.");
+    EXPECT_STREQ(GetMessageRecord(), "START.lms(12)\nHello. World.");
+    std::string big(9000, 'x');
+    AppendMessageRecord(big.c_str());
+    EXPECT_EQ(std::string(GetMessageRecord()).size(), kMessageRecordMax);
+    SetReleaseMode(1);
+    BeginMessageRecordAt("OTHER", 1);
+    EXPECT_EQ(std::string(GetMessageRecord()).size(), kMessageRecordMax);  // untouched in release mode
+}
+
+}  // namespace
