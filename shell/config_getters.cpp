@@ -3,11 +3,16 @@
 #include "shell/config_getters.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/objects.h"
+#include "engine/script_position.h"
 #include "engine/skip_modes.h"
+#include "engine/threads.h"
+#include "graphics/full_screen.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
 #include "shell/env_file.h"
@@ -116,6 +121,9 @@ int DefaultIsWide = -1;
 int MonitorAspectClass = -1;
 int ScreenWidth = 0;
 int ScreenHeight = 0;
+int JoyUse = 0;
+bool MoviePlayMethodChecked = false;
+int MoviePlayMethod = 0;
 int FullScreenFreq = 0;
 int FullScreenBits = 0;
 int Nanido = 1;
@@ -129,6 +137,7 @@ char DroppedFile[kDroppedFileSize];
 char ShownSourceObject[260];
 int ShownSourceLine = 0;
 
+constexpr int kMenuJoystick = 40039;
 constexpr int kMenuSave = 40009;
 constexpr int kMenuSaveAs = 40011;
 constexpr int kMenuLoad = 40010;
@@ -277,6 +286,45 @@ int GetRegHeight() {
     return height == 0 ? 0 : Clamp(height, 480, 2560);
 }
 
+void StoreFullScreenFit(int value) {
+    if (value == -1) value = ReadProgramRegInt("FullScreenFit", GetEnvInt("FITTOSCREEN", 0) == 2 ? 1 : 0);
+    WriteProgramRegInt("FullScreenFit", value);
+    SetFullScreenFit(value);
+}
+
+void SetJoyUse(int value) {
+    JoyUse = value;
+    WriteProgramRegInt("JoyUse", value);
+    if (TMenuModel* menu = GetMainMenu()) CheckMenuCommand(menu, kMenuJoystick, value != 0);
+    // Selecting the joystick in the input layer (none, joystick 0, both)
+    // waits for the input layer's joystick support.
+}
+
+int GetJoyUse() { return JoyUse; }
+
+int GetMoviePlayMethod() {
+    const bool directFirst = GetEnvInt("MOVIEMETHOD", 1) != 0;
+    if (!MoviePlayMethodChecked) {
+        MoviePlayMethodChecked = true;
+        if (ReadProgramRegInt("AbnormalMovieTerminateFlg", 0) != 0) {
+            // The player that crashed is given up for the next one: rows are
+            // the stored choice (3 = never chosen).
+            static const int kStepDownDirectFirst[] = {0, 2, 0, 1};
+            static const int kStepDownMciFirst[] = {0, 0, 1, 2};
+            int method = ReadProgramRegInt("MoviePlayMethod", 3);
+            if (method >= 0 && method <= 3) {
+                method = directFirst ? kStepDownDirectFirst[method] : kStepDownMciFirst[method];
+            }
+            WriteProgramRegInt("MoviePlayMethod", method);
+            WriteProgramRegInt("AbnormalMovieTerminateFlg", 0);
+        }
+    }
+    MoviePlayMethod = ReadProgramRegInt("MoviePlayMethod", directFirst ? 2 : 1);
+    // Handing the choice to the movie layer waits for its player selection;
+    // until then it reads the choice through this getter.
+    return MoviePlayMethod;
+}
+
 void SetFullScreenFreq(int value) { FullScreenFreq = value; }
 int GetFullScreenFreq() { return FullScreenFreq; }
 void SetFullScreenBits(int value) { FullScreenBits = value; }
@@ -322,6 +370,32 @@ void SetDebugTitle(const char* text) {
     platform::SetWindowText(GetMainWindow(), text != nullptr ? text : "");
 }
 
+void ShowSourcePosition() {
+    if (GetReleaseMode() == 1 || CurrentThread == nullptr) return;
+    TScriptThread* thread = CurrentThread;
+    int index = thread->frame_index;
+    if (index < 0 || index >= kMaxFrames) return;
+    while (index > 0 && (thread->frames[index].read_mark == kReadMarkUnknown ||
+                         thread->frames[index].read_mark == kReadMarkNone)) {
+        --index;
+    }
+    const TCallFrame& frame = thread->frames[index];
+    // The object's base name: no folder, no extension.
+    std::string base = "?";
+    if (TScriptObject* object = FindFrameObject(frame)) {
+        base = object->name;
+        size_t slash = base.find_last_of("\\/");
+        if (slash != std::string::npos) base = base.substr(slash + 1);
+        size_t dot = base.rfind('.');
+        if (dot != std::string::npos) base.resize(dot);
+    }
+    SetShownSourcePosition(base.c_str(), frame.current_line);
+    if (IsFastForward() != 0) return;
+    char text[300];
+    std::snprintf(text, sizeof text, "%s(%d)", ShownSourceObject, ShownSourceLine);
+    platform::SetWindowText(GetMainWindow(), text);
+}
+
 void SetShownSourcePosition(const char* objectBaseName, int line) {
     CopyBounded(ShownSourceObject, sizeof ShownSourceObject, objectBaseName);
     ShownSourceLine = line;
@@ -339,6 +413,9 @@ void ResetConfigGetters() {
     MonitorAspectClass = -1;
     ScreenWidth = 0;
     ScreenHeight = 0;
+    JoyUse = 0;
+    MoviePlayMethodChecked = false;
+    MoviePlayMethod = 0;
     FullScreenFreq = 0;
     FullScreenBits = 0;
     Nanido = 1;

@@ -79,6 +79,22 @@ int GetWindowReduction();
 int GetRegWidth();
 int GetRegHeight();
 
+// Full-screen fit mode: -1 takes the registry value FullScreenFit (default
+// 1 when the environment key FITTOSCREEN is 2, else 0); the value is then
+// written as FullScreenFit and passed to the full-screen layer.
+void StoreFullScreenFit(int value);
+
+// The joystick use value: stored, written as JoyUse and shown as the check
+// mark of the joystick menu command.
+void SetJoyUse(int value);
+int GetJoyUse();
+
+// The movie player (0 off, 1 MCI-style window, 2 direct). On the first call
+// a movie that did not end normally steps the stored choice down; every
+// call reads MoviePlayMethod with default 2 when the environment key
+// MOVIEMETHOD (default 1) is non-zero, else 1.
+int GetMoviePlayMethod();
+
 // Full-screen refresh rate and colour depth (registry FullScFreq and
 // FullScBits, read at start-up; 0 = any).
 void SetFullScreenFreq(int value);
@@ -130,6 +146,10 @@ const char* GetDroppedFile();
 // In development mode and while fast-forward is off, sets the main
 // window's caption; otherwise does nothing.
 void SetDebugTitle(const char* text);
+// Development mode: the position of the innermost frame of the current
+// thread that has a read-mark record (else frame 0) as "NAME(line)" in the
+// title bar (while fast-forward is off), remembered for the editor.
+void ShowSourcePosition();
 // The line of the last source position shown in the title bar, and its
 // object's base name (development tools open the editor there).
 void SetShownSourcePosition(const char* objectBaseName, int line);

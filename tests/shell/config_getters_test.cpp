@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "graphics/full_screen.h"
 #include "platform/headless/headless_control.h"
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
@@ -292,6 +293,76 @@ TEST_F(ConfigGettersTest, LoadSaveDisableGreysTheSaveAndLoadCommands) {
         UseEnv("LOADSAVEDISABLE " + std::to_string(setting) + "\n");
         EXPECT_EQ(GetEnvLoadSaveDisable(), setting);
         for (int id : commands) EXPECT_EQ(FindMenuCommand(*GetMainMenu(), id)->greyed, setting == 1) << id;
+    }
+}
+
+TEST_F(ConfigGettersTest, MoviePlayerStepsDownOnceAfterACrashedMovie) {
+    const struct {
+        const char* env;
+        int crashed;  // AbnormalMovieTerminateFlg, -1 = not stored
+        int stored;   // MoviePlayMethod, -1 = not stored
+        int expected;
+    } cases[] = {
+        {"", -1, -1, 2},                  // never chosen: direct first
+        {"MOVIEMETHOD 0\n", -1, -1, 1},
+        {"", 0, 1, 1},                    // no crash: the stored choice
+        {"", 1, 0, 0},
+        {"", 1, 1, 2},
+        {"", 1, 2, 0},
+        {"", 1, -1, 1},                   // 3 = never chosen
+        {"", 1, 7, 7},                    // above 3: unchanged
+        {"MOVIEMETHOD 0\n", 1, 0, 0},
+        {"MOVIEMETHOD 0\n", 1, 1, 0},
+        {"MOVIEMETHOD 0\n", 1, 2, 1},
+        {"MOVIEMETHOD 0\n", 1, -1, 2},
+    };
+    const char* key = "Software\\LUMETO_SYSTEM\\LUMETO_RUNTIME";
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.env) + std::to_string(row.crashed) + "/" + std::to_string(row.stored));
+        UseEnv(row.env);
+        platform::DeleteSettingValue(platform::kSettingsUser, key, "AbnormalMovieTerminateFlg");
+        platform::DeleteSettingValue(platform::kSettingsUser, key, "MoviePlayMethod");
+        if (row.crashed >= 0) WriteProgramRegInt("AbnormalMovieTerminateFlg", row.crashed);
+        if (row.stored >= 0) WriteProgramRegInt("MoviePlayMethod", row.stored);
+        EXPECT_EQ(GetMoviePlayMethod(), row.expected);
+        if (row.crashed == 1) {
+            EXPECT_EQ(ReadProgramRegInt("AbnormalMovieTerminateFlg", -1), 0);
+            EXPECT_EQ(ReadProgramRegInt("MoviePlayMethod", -1), row.expected);
+        }
+        // The step-down happens on the first call of the process only.
+        WriteProgramRegInt("AbnormalMovieTerminateFlg", 1);
+        EXPECT_EQ(GetMoviePlayMethod(), row.expected);
+    }
+}
+
+TEST_F(ConfigGettersTest, FullScreenFitAndJoystickAreStoredAndApplied) {
+    const struct {
+        const char* env;
+        int stored;  // FullScreenFit, -1 = not stored
+        int argument;
+        int expected;
+    } cases[] = {
+        {"", -1, -1, 0}, {"FITTOSCREEN 2\n", -1, -1, 1}, {"FITTOSCREEN 1\n", -1, -1, 0},
+        {"", 3, -1, 3}, {"FITTOSCREEN 2\n", 4, 2, 2},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.env) + std::to_string(row.stored));
+        UseEnv(row.env);
+        platform::DeleteSettingValue(platform::kSettingsUser, "Software\\LUMETO_SYSTEM\\LUMETO_RUNTIME",
+                                     "FullScreenFit");
+        if (row.stored >= 0) WriteProgramRegInt("FullScreenFit", row.stored);
+        StoreFullScreenFit(row.argument);
+        EXPECT_EQ(GetFullScreenFit(), row.expected);
+        EXPECT_EQ(ReadProgramRegInt("FullScreenFit", -1), row.expected);
+    }
+
+    SetMainMenu(BuildMenuModel("LUMETO_MAIN"));
+    ASSERT_NE(FindMenuCommand(*GetMainMenu(), 40039), nullptr);
+    for (int value : {2, 0, 1}) {
+        SetJoyUse(value);
+        EXPECT_EQ(GetJoyUse(), value);
+        EXPECT_EQ(ReadProgramRegInt("JoyUse", -1), value);
+        EXPECT_EQ(FindMenuCommand(*GetMainMenu(), 40039)->checked, value != 0);
     }
 }
 
