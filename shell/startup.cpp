@@ -15,6 +15,7 @@
 #include "engine/archives.h"
 #include "engine/data_files.h"
 #include "engine/debugger_link.h"
+#include "engine/dispatcher.h"
 #include "engine/dev_tools.h"
 #include "engine/errors.h"
 #include "engine/events.h"
@@ -240,13 +241,11 @@ void PruneMainMenu() {
     input.wideModeRegistry = input.wideModeMenu != 0 ? ReadProgramRegInt("WideMode", 0) : 0;
     input.releaseMode = GetReleaseMode() == 1;
     PruneMenu(GetMainMenu(), input);
-    // The joystick choice (JOYUSE with the stored JoyUse) and the movie
-    // player's step-down come with the joystick and movie layers.
-
-    const int fitDefault = GetEnvInt("FITTOSCREEN", 0) == 2 ? 1 : 0;
-    const int fit = ReadProgramRegInt("FullScreenFit", fitDefault);
-    WriteProgramRegInt("FullScreenFit", fit);
-    SetFullScreenFit(fit);
+    // The rows' side effects, in the rows' order: the joystick choice, the
+    // movie player's step-down, the full-screen fit mode.
+    if (input.joyUse != 0) SetJoyUse(ReadProgramRegInt("JoyUse", 0) != 0 ? input.joyUse : 0);
+    GetMoviePlayMethod();
+    StoreFullScreenFit(-1);
 }
 
 // Step 24.
@@ -303,6 +302,7 @@ void StartUp(const char* commandLine, int showCommand) {
     // restore runs after every exit routine registered later.
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
+    RegisterEngineCoreBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
     LocateEnvironmentFile();  // 2, 3

@@ -1,0 +1,117 @@
+// Runs the built lumeto executable as a child process on a generated game
+// folder (headless backend, settings, lock and home folders inside the game
+// folder), and reads back what the run left: exit code, stderr, debug log,
+// settings.
+#pragma once
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/settings_store.h"
+#include "tools/archive_packer.h"
+
+namespace engine_run {
+
+inline constexpr int kTimedOut = -1000;
+
+struct TEngineResult {
+    int exitCode = kTimedOut;  // as the shell sees it: -1 is 255
+    std::string stderrText;
+};
+
+inline std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh, empty game folder.
+inline std::string MakeGameFolder(const std::string& tag) {
+    return MakeScratchFolder(std::string(LUMETO_BINARY_DIR) + "/test-scratch/engine-runs", tag);
+}
+
+inline std::string LumetoBinary() { return std::string(LUMETO_BINARY_DIR) + "/lumeto"; }
+
+// Starts the engine in `folder`; `extraEnv` entries are "NAME=value".
+inline pid_t StartEngine(const std::string& folder, const std::vector<std::string>& extraEnv = {},
+                         const std::string& runtimeDir = std::string()) {
+    std::filesystem::create_directories(folder + "/.home");
+    const std::string runtime = runtimeDir.empty() ? folder + "/.run" : runtimeDir;
+    std::filesystem::create_directories(runtime);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    setenv("LUMETO_BACKEND", "headless", 1);
+    setenv("HOME", (folder + "/.home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/.data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    for (const std::string& entry : extraEnv) putenv(const_cast<char*>(entry.c_str()));
+    if (!freopen((folder + "/.stderr").c_str(), "w", stderr)) _exit(121);
+    const std::string binary = LumetoBinary();
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(122);
+}
+
+// Waits up to `timeoutMs` for the child; a child still running is killed
+// and reported as kTimedOut.
+inline TEngineResult WaitEngine(pid_t child, const std::string& folder, int timeoutMs = 20000) {
+    TEngineResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.stderrText = ReadFileText(folder + "/.stderr");
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+    result.stderrText = ReadFileText(folder + "/.stderr");
+    return result;
+}
+
+inline TEngineResult RunEngine(const std::string& folder, const std::vector<std::string>& extraEnv = {}) {
+    return WaitEngine(StartEngine(folder, extraEnv), folder);
+}
+
+// Waits until `path` exists and holds `text` (the running game wrote it).
+inline bool WaitForFileText(const std::string& path, const std::string& text, int timeoutMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFileText(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A value the run left under the default program key; "<missing>" when
+// it wrote none.
+inline std::string ProgramValue(const std::string& folder, const std::string& name) {
+    platform::SetSettingsFolderForTest(folder + "/.config/lumeto/settings");
+    int type = 0;
+    std::string data;
+    const bool found =
+        platform::ReadSetting(platform::kSettingsUser, "Software\\LUMETO_SYSTEM\\LUMETO_RUNTIME", name, &type, &data);
+    platform::SetSettingsFolderForTest("");
+    if (!found) return "<missing>";
+    while (!data.empty() && data.back() == '\0') data.pop_back();
+    return data;
+}
+
+}  // namespace engine_run
