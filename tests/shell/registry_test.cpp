@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/settings_store.h"
+#include "platform/window.h"
+#include "shell/config_getters.h"
 #include "shell/env_file.h"
+#include "shell/main_window.h"
+#include "shell/save_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +209,75 @@ TEST_F(RegistryTest, DeleteTreeRemovesNestedKeys) {
     EXPECT_FALSE(platform::SettingsKeyExists(kRegCurrentUser, "Software\\T\\A"));
     EXPECT_EQ(DeleteRegTree(&key, "A"), 0);
     EXPECT_FALSE(OpenRegKey(kRegCurrentUser, "Software\\Missing", &key));
+}
+
+// The exit-time write: every value in its place, the movie mapping put
+// back, and with DELETEREGISTORYATEXIST only this program's key removed.
+class SaveSettingsTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        platform::SwitchBackend(platform::kHeadlessBackend);
+        platform::TWindowDesc desc;
+        desc.caption = "save settings";
+        desc.x = 120;
+        desc.y = 45;
+        window_ = platform::CreateWindow(desc);
+        ASSERT_NE(window_, platform::kNoWindow);
+        SetMainWindow(window_);
+        ResetConfigGetters();
+    }
+    void TearDown() override {
+        SetMainWindow(platform::kNoWindow);
+        platform::DestroyWindow(window_);
+        ResetConfigGetters();
+        RegistryTest::TearDown();
+    }
+    TWindowHandle window_ = platform::kNoWindow;
+};
+
+TEST_F(SaveSettingsTest, WritesTheWindowAndGameSettings) {
+    const char* mci = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\MCI Extensions";
+    WriteRegStringAt(kRegLocalMachine, mci, "mpg", "OldPlayer", 0);
+    SetMciExtensionsForRun();
+    WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
+    SetNanido(3);
+    SetGameSpeed(2);
+    SetFullScreenFreq(75);
+    SetFullScreenBits(32);
+
+    SaveSettings();
+
+    platform::TRect rect;
+    ASSERT_TRUE(platform::GetWindowRect(window_, &rect));
+    const struct {
+        const char* name;
+        int expected;
+    } values[] = {
+        {"AbnormalTerminateFlg", 0}, {"WinStat", 0}, {"NANIDO", 3}, {"GameSpeed", 2}, {"TOPMOST", 0},
+        {"FullScFreq", 75}, {"FullScBits", 32}, {"WinPosX", rect.left}, {"WinPosY", rect.top},
+    };
+    for (const auto& row : values) EXPECT_EQ(ReadProgramRegInt(row.name, -12345), row.expected) << row.name;
+    EXPECT_EQ(rect.left, 120);
+    char text[32];
+    ReadRegStringAt(kRegLocalMachine, mci, "mpg", "", text, sizeof text);
+    EXPECT_STREQ(text, "OldPlayer");
+    ReadProgramRegString("mpg", "x", text, sizeof text);
+    EXPECT_STREQ(text, "");
+    EXPECT_TRUE(platform::SettingsKeyExists(kRegCurrentUser, kProgramKey));
+}
+
+TEST_F(SaveSettingsTest, DeleteAtExitLeavesOtherProgramsAlone) {
+    UseEnv("DELETEREGISTORYATEXIST 1\nREG_GLOBAL Studio\nREG_LOCAL Title\n");
+    WriteProgramRegInt("MusicVolume", 300);
+    WriteRegInt("Studio", "Sequel", "MusicVolume", 200);
+    WriteRegInt("LUMETO_SYSTEM", "LUMETO_RUNTIME", "MusicVolume", 100);
+
+    SaveSettings();
+
+    EXPECT_FALSE(platform::SettingsKeyExists(kRegCurrentUser, "Software\\Studio\\Title"));
+    EXPECT_EQ(ReadRegInt("Studio", "Sequel", "MusicVolume", -1), 200);
+    EXPECT_EQ(ReadRegInt("LUMETO_SYSTEM", "LUMETO_RUNTIME", "MusicVolume", -1), 100);
 }
 
 }  // namespace
