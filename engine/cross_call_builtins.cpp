@@ -1,0 +1,190 @@
+// Built-ins that cross object boundaries or raise events: call, call_sub,
+// call_sub_str, load_library, exec, exec_func, event_hook, event_hook_first,
+// event_release, do_event, do_event_single.
+#include <string>
+#include <vector>
+
+#include "engine/dispatcher.h"
+#include "engine/errors.h"
+#include "engine/events.h"
+#include "engine/hash.h"
+#include "engine/inline_builtins.h"
+#include "engine/interpreter.h"
+#include "engine/objects.h"
+#include "engine/threads.h"
+#include "engine/values.h"
+
+namespace {
+
+// Pops the top argument as text (an int or array gives "").
+std::string PopText() {
+    std::string text = ValueText(TopValue());
+    PopValue();
+    return text;
+}
+
+// Pops the top argument as an int (a float gives its bits, as scripts pass
+// hashes as ints).
+int32_t PopArgumentInt() {
+    const int32_t value = TopValue()->i;
+    PopValue();
+    return value;
+}
+
+// Enters a new frame that owns the remaining `argumentCount` arguments and
+// their count, as a call opcode does; the caller's discard flag gets the
+// keep/drop choice of the built-in.
+void EnterBuiltinCallee(int argumentCount, int discard, uint8_t* target) {
+    TCallFrame* caller = CurrentFrame;
+    PushInt(argumentCount);
+    caller = CurrentFrame;
+    caller->discard_result = discard;
+    PushFrame(CurrentThread);
+    caller->stack_pointer -= argumentCount + 1;
+    CurrentFrame->code = target;
+    CurrentFrame->code_begin = nullptr;  // found when the frame runs
+    CurrentFrame->code_end = nullptr;
+}
+
+// No code to run: the remaining arguments are dropped and int 0 is the
+// result, as for a plain built-in.
+void FinishWithoutCall(int argumentCount, int discard) {
+    const int base = CurrentFrame->stack_pointer - argumentCount;
+    PushInt(0);
+    CleanUpBuiltinStack(base, discard);
+}
+
+// call and load_library: object name, any arguments.
+void CallObjectEntry(int argumentCount, int discard) {
+    const std::string name = PopText();
+    const int remaining = argumentCount - 1;
+    TScriptObject* object = LoadScriptObject(name.c_str());
+    uint8_t* entry = GetObjectEntry(object);
+    if (entry == nullptr) {
+        // An object without an entry has nothing to run.
+        ReportScriptError("[%s]実行関数が設定されていません。", name.c_str());
+        FinishWithoutCall(remaining, discard);
+        return;
+    }
+    EnterBuiltinCallee(remaining, discard, entry);
+}
+
+// call_sub and call_sub_str: object name, function, any arguments. The
+// named object is searched first.
+void CallObjectFunction(int argumentCount, int discard, bool byName) {
+    const std::string name = PopText();
+    uint32_t hash = 0;
+    if (byName) hash = Crc32String(PopText().c_str());
+    else hash = static_cast<uint32_t>(PopArgumentInt());
+    const int remaining = argumentCount - 2;
+    TScriptObject* object = LoadScriptObject(name.c_str());
+    uint8_t* target = FindFunctionInObject(object, hash);
+    if (target == nullptr) target = FindFunction(hash);
+    EnterBuiltinCallee(remaining, discard, target);
+}
+
+void CallBuiltinHandler(int argumentCount, int discard) { CallObjectEntry(argumentCount, discard); }
+void LoadLibraryBuiltin(int argumentCount, int discard) { CallObjectEntry(argumentCount, discard); }
+void CallSubBuiltin(int argumentCount, int discard) { CallObjectFunction(argumentCount, discard, false); }
+void CallSubStrBuiltin(int argumentCount, int discard) { CallObjectFunction(argumentCount, discard, true); }
+
+// Moves the top n values off the stack (deepest first) without releasing.
+std::vector<TScriptValue> MoveArgumentsOff(int n) {
+    const int base = CurrentFrame->stack_pointer - n;
+    std::vector<TScriptValue> values(CurrentThread->stack + base, CurrentThread->stack + base + n);
+    CurrentFrame->stack_pointer = base;
+    return values;
+}
+
+// Frame 0 of the reset thread gets the arguments back and their count.
+void StartResetThread(const std::vector<TScriptValue>& arguments) {
+    for (const TScriptValue& value : arguments) PushValue(&value);
+    PushInt(static_cast<int32_t>(arguments.size()));
+    CurrentFrame->locals_base = CurrentFrame->stack_pointer;
+    SetVmState(kVmYield);
+}
+
+// exec: object name, any arguments.
+void ExecBuiltin(int argumentCount, int /*discard*/) {
+    const std::string name = PopText();
+    std::vector<TScriptValue> arguments = MoveArgumentsOff(argumentCount - 1);
+    RunObjectEntry(name.c_str());
+    StartResetThread(arguments);
+}
+
+// exec_func: function hash, any arguments.
+void ExecFuncBuiltin(int argumentCount, int /*discard*/) {
+    const uint32_t hash = static_cast<uint32_t>(PopArgumentInt());
+    std::vector<TScriptValue> arguments = MoveArgumentsOff(argumentCount - 1);
+    ResetThread(CurrentThread);
+    // The reset thread has no current object: the search is in list order.
+    CurrentFrame->code = FindFunction(hash);
+    CurrentFrame->code_begin = nullptr;
+    CurrentFrame->code_end = nullptr;
+    StartResetThread(arguments);
+}
+
+// do_event: event name, any arguments.
+void DoEventBuiltin(int argumentCount, int discard) {
+    const std::string name = PopText();
+    RaiseEvent(Crc32String(name.c_str()), argumentCount - 1, discard ? 0 : 1);
+}
+
+// do_event_single: thread id (-1 = current), event name, any arguments.
+void DoEventSingleBuiltin(int argumentCount, int discard) {
+    int id = PopArgumentInt();
+    const std::string name = PopText();
+    if (id == -1) id = CurrentThread->id;
+    RaiseEventOnThread(Crc32String(name.c_str()), id, argumentCount - 2, discard ? 0 : 1);
+}
+
+// event_hook, event_hook_first, event_release: event name, function hash.
+void ReadHandlerArguments(uint32_t* key, uint8_t** handler) {
+    *key = Crc32String(ValueText(TopValue()));
+    *handler = FindFunction(static_cast<uint32_t>((TopValue() - 1)->i));
+}
+
+int EventHookBuiltin(int /*argumentCount*/) {
+    uint32_t key;
+    uint8_t* handler;
+    ReadHandlerArguments(&key, &handler);
+    AddEventHandler(key, handler, CurrentThread->id, false);
+    PushInt(0);
+    return 0;
+}
+
+int EventHookFirstBuiltin(int /*argumentCount*/) {
+    uint32_t key;
+    uint8_t* handler;
+    ReadHandlerArguments(&key, &handler);
+    AddEventHandler(key, handler, CurrentThread->id, true);
+    PushInt(0);
+    return 0;
+}
+
+int EventReleaseBuiltin(int /*argumentCount*/) {
+    uint32_t key;
+    uint8_t* handler;
+    ReadHandlerArguments(&key, &handler);
+    RemoveEventHandler(key, handler, CurrentThread->id);
+    PushInt(0);
+    return 0;
+}
+
+const TBuiltinEntry kCrossCallBuiltins[] = {
+    FrameBuiltin("call", CallBuiltinHandler),
+    FrameBuiltin("load_library", LoadLibraryBuiltin),
+    FrameBuiltin("call_sub", CallSubBuiltin),
+    FrameBuiltin("call_sub_str", CallSubStrBuiltin),
+    FrameBuiltin("exec", ExecBuiltin),
+    FrameBuiltin("exec_func", ExecFuncBuiltin),
+    FrameBuiltin("do_event", DoEventBuiltin),
+    FrameBuiltin("do_event_single", DoEventSingleBuiltin),
+    PlainBuiltin("event_hook", EventHookBuiltin),
+    PlainBuiltin("event_hook_first", EventHookFirstBuiltin),
+    PlainBuiltin("event_release", EventReleaseBuiltin),
+};
+
+}  // namespace
+
+void RegisterCrossCallBuiltins() { RegisterBuiltins(kCrossCallBuiltins); }

@@ -1,0 +1,237 @@
+// Reading ".lmo" objects: the checked image reader, the name rules, the
+// load-by-name loop with its Retry/Cancel box, reuse while the file time is
+// unchanged and the read-mark link.
+#include "engine/object_loader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/byte_reader.h"
+#include "engine/data_files.h"
+#include "engine/errors.h"
+#include "engine/hash.h"
+#include "engine/object_scramble.h"
+#include "platform/text_codec.h"
+#include "shell/message_boxes.h"
+
+namespace {
+
+// Objects larger than this are taken as damaged rather than allocated.
+constexpr int64_t kMaxObjectFileSize = int64_t{1} << 30;
+
+// A zeroed block of `size` bytes plus the engine's 32 spare bytes, or null.
+void* AllocateWithSlack(size_t size) { return std::calloc(1, size + 32); }
+
+// Offset of the file-name part (after the last folder separator).
+size_t FileNameStart(const char* name) {
+    size_t start = 0;
+    for (size_t i = 0; name[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (platform::IsLeadByte(c) && name[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') start = i + 1;
+    }
+    return start;
+}
+
+// The file-name part up to its last dot.
+std::string BaseName(const char* name) {
+    const char* part = name + FileNameStart(name);
+    size_t end = std::strlen(part);
+    for (size_t i = 0; part[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(part[i]);
+        if (platform::IsLeadByte(c) && part[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (c == '.') end = i;
+    }
+    return std::string(part, end);
+}
+
+std::string UpperCaseEngineText(const std::string& text) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (platform::IsLeadByte(c) && i + 1 < out.size()) {
+            ++i;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+// Cuts to at most `limit` bytes without splitting a double-byte character.
+std::string CutEngineText(const std::string& text, size_t limit) {
+    size_t keep = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        if (i + width > limit) break;
+        i += width;
+        keep = i;
+    }
+    return text.substr(0, keep);
+}
+
+bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
+    const int64_t size = GetDataFileSize(fileName);
+    if (size <= 0 || size > kMaxObjectFileSize) return false;
+    FILE* file = Ffopen(fileName, "rb");
+    bytes->resize(static_cast<size_t>(size));
+    const size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
+    std::fclose(file);
+    return got == bytes->size();
+}
+
+// Moves a checked image into the record and links its read marks.
+void InstallImage(TScriptObject* object, TObjectImage* image, const std::string& storedName, uint64_t fileTime) {
+    const bool listed = IsObjectListed(object);
+    if (listed) RetireObjectCode(object);
+    std::memset(object->name, 0, sizeof(object->name));
+    std::memcpy(object->name, storedName.data(), storedName.size());
+    object->file_time = fileTime;
+    object->name_hash = Crc32String(object->name);
+    object->function_count = image->function_count;
+    object->code_size = image->code_size;
+    object->entry_offset = image->entry_offset;
+    object->line_count = image->line_count;
+    object->functions = image->functions;
+    object->code = image->code;
+    image->functions = nullptr;
+    image->code = nullptr;
+    object->read_mark = GetReadMarkHooks().link_object(object->name, object->line_count);
+    if (!listed) InsertObject(object);
+}
+
+// The stored name, reported and cut when it is too long for the record.
+std::string CheckedStoredName(const char* name) {
+    std::string stored = MakeStoredObjectName(name);
+    if (stored.size() > kMaxObjectNameLength) {
+        ReportScriptError("ファイル名[%s]が長すぎます%d文字以内にしてください。", name,
+                          static_cast<int>(kMaxObjectNameLength));
+        stored = CutEngineText(stored, kMaxObjectNameLength);
+    }
+    return stored;
+}
+
+TScriptObject* RecordFor(const std::string& storedName) {
+    if (TScriptObject* existing = FindObjectByName(storedName.c_str())) return existing;
+    return static_cast<TScriptObject*>(std::calloc(1, sizeof(TScriptObject)));
+}
+
+void ShowLoadFailure(const char* name) {
+    static const std::string format = platform::FromUtf8("LumetoObj : 파일 [%s] 읽기에 실패했습니다");
+    const size_t at = format.find("%s");
+    const std::string text = format.substr(0, at) + name + format.substr(at + 2);
+    ShowErrorRetryBox("%s", text.c_str());  // Cancel ends the program
+}
+
+}  // namespace
+
+TObjectReadError ReadObjectImage(const uint8_t* bytes, size_t size, TObjectImage* image) {
+    *image = TObjectImage{};
+    TByteReader reader = MakeByteReader(bytes, size);
+    char magic[kObjectMagicSize];
+    if (!ReadBytes(reader, magic, sizeof(magic))) return kObjectShortHeader;
+    if (std::memcmp(magic, kPlainObjectMagic, kObjectMagicSize) == 0) image->scrambled = false;
+    else if (std::memcmp(magic, kScrambledObjectMagic, kObjectMagicSize) == 0) image->scrambled = true;
+    else return kObjectBadMagic;
+
+    uint32_t entry = 0, lines = 0, count = 0, codeSize = 0;
+    if (!ReadU32(reader, &entry) || !ReadU32(reader, &lines) || !ReadU32(reader, &count)) return kObjectShortHeader;
+    // The table and the size word must be in the file before anything is allocated.
+    if (count > ByteReaderRemaining(reader) / 8) return kObjectShortHeader;
+    const size_t tableAt = reader.position;
+    SkipBytes(reader, static_cast<size_t>(count) * 8);
+    if (!ReadU32(reader, &codeSize)) return kObjectShortHeader;
+    if (codeSize > ByteReaderRemaining(reader)) return kObjectShortCode;
+    const size_t codeAt = reader.position;
+
+    if (entry != kNoEntry && entry >= codeSize) return kObjectBadOffset;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = LoadLe32(bytes + tableAt + static_cast<size_t>(i) * 8 + 4);
+        if (offset >= codeSize) return kObjectBadOffset;
+    }
+    if (image->scrambled && GetObjectScrambleTransform() == nullptr) return kObjectUnknownScramble;
+
+    image->functions = static_cast<TFunctionEntry*>(AllocateWithSlack(static_cast<size_t>(count) * sizeof(TFunctionEntry)));
+    image->code = static_cast<uint8_t*>(AllocateWithSlack(codeSize));
+    if (image->functions == nullptr || image->code == nullptr) {
+        FreeObjectImage(image);
+        return kObjectNoMemory;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* row = bytes + tableAt + static_cast<size_t>(i) * 8;
+        image->functions[i] = TFunctionEntry{LoadLe32(row), LoadLe32(row + 4)};
+    }
+    if (codeSize) std::memcpy(image->code, bytes + codeAt, codeSize);
+    if (image->scrambled) DescrambleObjectCode(image->code, codeSize);
+    image->entry_offset = entry;
+    image->line_count = lines;
+    image->function_count = count;
+    image->code_size = codeSize;
+    return kObjectReadOk;
+}
+
+void FreeObjectImage(TObjectImage* image) {
+    std::free(image->functions);
+    std::free(image->code);
+    image->functions = nullptr;
+    image->code = nullptr;
+}
+
+std::string MakeObjectFileName(const char* name) { return BaseName(name ? name : "") + ".lmo"; }
+
+std::string MakeStoredObjectName(const char* name) { return UpperCaseEngineText(MakeObjectFileName(name)); }
+
+void RegisterScenarioArchives() {
+    RegisterArchive("scenario", 0);
+    char archive[16];
+    for (int k = 9; k >= 1; --k) {
+        std::snprintf(archive, sizeof(archive), "scenario%d", k);
+        RegisterArchive(archive, 0);
+    }
+}
+
+TScriptObject* LoadScriptObject(const char* name) {
+    if (name == nullptr) name = "";
+    const std::string fileName = MakeObjectFileName(name);
+    const std::string stored = CheckedStoredName(name);
+    TScriptObject* existing = FindObjectByName(stored.c_str());
+    if (existing != nullptr && existing->code != nullptr && GetDataFileTime(fileName.c_str()) == existing->file_time) {
+        return existing;
+    }
+    for (;;) {
+        if (!DataFileExists(fileName.c_str())) RegisterScenarioArchives();
+        TObjectReadError error = kObjectShortHeader;
+        uint64_t fileTime = 0;
+        TObjectImage image;
+        if (DataFileExists(fileName.c_str())) {
+            fileTime = GetDataFileTime(fileName.c_str());
+            std::vector<uint8_t> bytes;
+            if (ReadWholeDataFile(fileName.c_str(), &bytes)) error = ReadObjectImage(bytes.data(), bytes.size(), &image);
+        }
+        if (error == kObjectReadOk) {
+            TScriptObject* object = RecordFor(stored);
+            InstallImage(object, &image, stored, fileTime);
+            return object;
+        }
+        ShowLoadFailure(name);  // Retry: look again from the registration step
+    }
+}
+
+TScriptObject* LoadScriptObjectFromBytes(const char* name, const uint8_t* bytes, size_t size) {
+    if (name == nullptr) name = "";
+    TObjectImage image;
+    if (ReadObjectImage(bytes, size, &image) != kObjectReadOk) return nullptr;
+    std::string stored = MakeStoredObjectName(name);
+    if (stored.size() > kMaxObjectNameLength) stored = CutEngineText(stored, kMaxObjectNameLength);
+    TScriptObject* object = RecordFor(stored);
+    InstallImage(object, &image, stored, 0);
+    return object;
+}

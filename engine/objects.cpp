@@ -1,0 +1,205 @@
+// The object list: lookups by name, by code address and by function hash,
+// running an object's entry, and the code kept alive after a reload.
+#include "engine/objects.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/events.h"
+#include "engine/threads.h"
+
+namespace {
+
+TScriptObject* ObjectListHead = nullptr;
+
+// Code and function tables of earlier loads that frames, handlers or
+// targets may still point into.
+struct TRetiredCode {
+    uint8_t* code;
+    uint32_t code_size;
+    TFunctionEntry* functions;
+};
+std::vector<TRetiredCode> RetiredCode;
+
+TReadMark* NoReadMarkLink(const char*, uint32_t) { return nullptr; }
+bool NoReadMarkRecord(const char*) { return false; }
+TReadMarkHooks ReadMarkHooks{NoReadMarkLink, NoReadMarkRecord};
+
+bool InBlock(const void* address, const uint8_t* code, uint32_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(address);
+    return code != nullptr && p >= code && p < code + size;
+}
+
+bool FrameHoldsCode(const TCallFrame& frame, const uint8_t* begin, uint32_t size) {
+    return InBlock(frame.code, begin, size) || InBlock(frame.event_target_a, begin, size) ||
+           InBlock(frame.event_target_b, begin, size) || InBlock(frame.event_target_c, begin, size) ||
+           InBlock(frame.unwind_target, begin, size) || InBlock(frame.return_hook, begin, size) ||
+           InBlock(frame.code_begin, begin, size);
+}
+
+bool AnyThreadHoldsCode(const uint8_t* begin, uint32_t size) {
+    for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next) {
+        if (InBlock(t->restart_position, begin, size)) return true;
+        for (int k = 0; k <= t->frame_index && k < kMaxFrames; ++k) {
+            if (FrameHoldsCode(t->frames[k], begin, size)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TScriptObject* GetObjectListHead() { return ObjectListHead; }
+
+int GetObjectCount() {
+    int count = 0;
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) ++count;
+    return count;
+}
+
+TScriptObject* FindObjectByName(const char* storedName) {
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
+        if (strcasecmp(o->name, storedName) == 0) return o;
+    }
+    return nullptr;
+}
+
+TScriptObject* FindObjectByCode(const void* address) {
+    if (address == nullptr) return nullptr;
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
+        if (InBlock(address, o->code, o->code_size)) return o;
+    }
+    return nullptr;
+}
+
+TScriptObject* GetCurrentObject() { return CurrentFrame ? FindObjectByCode(CurrentFrame->code) : nullptr; }
+
+bool FindCodeBlock(const void* address, const uint8_t** begin, const uint8_t** end) {
+    if (TScriptObject* o = FindObjectByCode(address)) {
+        *begin = o->code;
+        *end = o->code + o->code_size;
+        return true;
+    }
+    for (const TRetiredCode& r : RetiredCode) {
+        if (InBlock(address, r.code, r.code_size)) {
+            *begin = r.code;
+            *end = r.code + r.code_size;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint8_t* FindFunctionInObject(const TScriptObject* object, uint32_t hash) {
+    if (object == nullptr || object->code == nullptr) return nullptr;
+    for (uint32_t i = 0; i < object->function_count; ++i) {
+        // The loader has checked every offset against the code size.
+        if (object->functions[i].name_hash == hash) return object->code + object->functions[i].code_offset;
+    }
+    return nullptr;
+}
+
+uint8_t* LookUpFunction(uint32_t hash) {
+    const TScriptObject* current = GetCurrentObject();
+    if (uint8_t* code = FindFunctionInObject(current, hash)) return code;
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
+        if (o == current) continue;
+        if (uint8_t* code = FindFunctionInObject(o, hash)) return code;
+    }
+    return nullptr;
+}
+
+uint8_t* FindFunction(uint32_t hash) {
+    for (;;) {
+        if (uint8_t* code = LookUpFunction(hash)) return code;
+        // Shown even in a release game: without the function nothing can go on.
+        SetReleaseMode(0);
+        ReportScriptError(
+            "関数 [%08X] がメモリ上に発見できませんでした。\n関数が存在する場合には、$load_libraryを忘れていませんか？\n"
+            "グループ指定(@～～)は正しく行われていますか？",
+            hash);
+    }
+}
+
+uint8_t* GetObjectEntry(const TScriptObject* object) {
+    if (object == nullptr || object->code == nullptr || object->entry_offset == kNoEntry) return nullptr;
+    if (object->entry_offset >= object->code_size) return nullptr;
+    return object->code + object->entry_offset;
+}
+
+TScriptObject* RunObjectEntry(const char* name) {
+    TScriptObject* object = LoadScriptObject(name);
+    if (CurrentThread != nullptr) ResetThread(CurrentThread);
+    uint8_t* entry = GetObjectEntry(object);
+    if (CurrentFrame != nullptr) {
+        CurrentFrame->code = entry;
+        CurrentFrame->code_begin = entry ? object->code : nullptr;
+        CurrentFrame->code_end = entry ? object->code + object->code_size : nullptr;
+    }
+    if (entry == nullptr) ReportScriptError("[%s]実行関数が設定されていません。", name);
+    return object;
+}
+
+void RetireObjectCode(TScriptObject* object) {
+    if (object->code != nullptr || object->functions != nullptr) {
+        RetiredCode.push_back(TRetiredCode{object->code, object->code_size, object->functions});
+    }
+    object->code = nullptr;
+    object->functions = nullptr;
+    object->code_size = 0;
+    object->function_count = 0;
+}
+
+void InsertObject(TScriptObject* object) {
+    object->next = ObjectListHead;
+    ObjectListHead = object;
+}
+
+bool IsObjectListed(const TScriptObject* object) {
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
+        if (o == object) return true;
+    }
+    return false;
+}
+
+void FreeRetiredObjectCode() {
+    std::vector<TRetiredCode> kept;
+    for (const TRetiredCode& r : RetiredCode) {
+        const bool held = r.code != nullptr && (AnyThreadHoldsCode(r.code, r.code_size) ||
+                                                AnyEventHandlerInCode(r.code, r.code + r.code_size));
+        if (held) {
+            kept.push_back(r);
+            continue;
+        }
+        std::free(r.code);
+        std::free(r.functions);
+    }
+    RetiredCode.swap(kept);
+}
+
+int GetRetiredCodeCount() { return static_cast<int>(RetiredCode.size()); }
+
+void FreeAllObjects() {
+    while (ObjectListHead != nullptr) {
+        TScriptObject* o = ObjectListHead;
+        ObjectListHead = o->next;
+        std::free(o->functions);
+        std::free(o->code);
+        std::free(o);
+    }
+    for (const TRetiredCode& r : RetiredCode) {
+        std::free(r.code);
+        std::free(r.functions);
+    }
+    RetiredCode.clear();
+}
+
+void SetReadMarkHooks(const TReadMarkHooks& hooks) {
+    ReadMarkHooks.link_object = hooks.link_object ? hooks.link_object : NoReadMarkLink;
+    ReadMarkHooks.has_record = hooks.has_record ? hooks.has_record : NoReadMarkRecord;
+}
+
+const TReadMarkHooks& GetReadMarkHooks() { return ReadMarkHooks; }

@@ -1,0 +1,58 @@
+// The live and frame copies of the input slots and their queries.
+#include "shell/input_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_clock.h"
+
+namespace {
+
+TKeySlot LiveKeySlots[kInputSlotCount];
+TKeySlot FrameKeySlots[kInputSlotCount];
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kInputSlotCount; }
+
+// Signed distance between two ticks of the wrapping clock.
+int32_t TickDistance(uint32_t a, int32_t b) { return std::abs(static_cast<int32_t>(a - static_cast<uint32_t>(b))); }
+
+}  // namespace
+
+void RecordInputPress(int slot) {
+    if (!ValidSlot(slot)) return;
+    LiveKeySlots[slot].down = 1;
+    // A stamp of 0 would read as "no press".
+    const uint32_t tick = GetTick();
+    LiveKeySlots[slot].stamp = static_cast<int32_t>(tick ? tick : 1);
+}
+
+void RecordInputRelease(int slot) {
+    if (ValidSlot(slot)) LiveKeySlots[slot].down = 0;
+}
+
+void PostMiddleClick() {
+    RecordInputPress(kInputMiddle);
+    LiveKeySlots[kInputMiddle].down = 0;
+}
+
+void SnapshotInput() { std::memcpy(FrameKeySlots, LiveKeySlots, sizeof(FrameKeySlots)); }
+
+void ClearInputSlots() {
+    std::memset(LiveKeySlots, 0, sizeof(LiveKeySlots));
+    std::memset(FrameKeySlots, 0, sizeof(FrameKeySlots));
+}
+
+uint32_t TakeInputTrigger(int slot) {
+    if (!ValidSlot(slot)) return 0;
+    const int32_t stamp = FrameKeySlots[slot].stamp;
+    LiveKeySlots[slot].stamp = 0;
+    if (stamp == 0 || TickDistance(GetTick(), stamp) >= 60) return 0;
+    return static_cast<uint32_t>(stamp);
+}
+
+int IsInputDown(int slot) {
+    if (!ValidSlot(slot)) return 0;
+    const TKeySlot& s = FrameKeySlots[slot];
+    if (s.down) return 1;
+    return s.stamp != 0 && TickDistance(GetTick(), s.stamp) < 15 ? 1 : 0;
+}
