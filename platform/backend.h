@@ -26,6 +26,8 @@ struct TNativeWindowState {
     bool resizable = false;
     bool topmost = false;
     bool fullScreen = false;
+    // With fullScreen: the display mode to switch to (width 0 = desktop mode).
+    TDisplayMode fullScreenMode;
 };
 
 // The client picture of a window: 32-bit (b, g, r, x) pixels, rows top-down.
@@ -81,6 +83,10 @@ struct TBackend {
     void (*ShowCursor)(bool show);
     // The CapsLock toggle as the device reports it.
     bool (*GetCapsLockToggle)();
+
+    // Display modes of the primary screen; false past the last.
+    bool (*GetDisplayMode)(int index, TDisplayMode* mode);
+    bool (*GetDesktopDisplayMode)(TDisplayMode* mode);
 };
 
 // The backend in use; the first call selects and initialises it:

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/backend.h"
 #include "platform/input_state.h"
@@ -40,9 +41,13 @@ struct TWindowRecord {
 std::map<TWindowHandle, std::unique_ptr<TWindowRecord>> windows;
 TWindowHandle nextHandle = 1;
 TWindowHandle focusWindow = kNoWindow;
+// The mode a window switched the screen to; width 0 while the desktop's own.
+TDisplayMode activeMode;
 
 std::mutex queueLock;
 std::deque<TMessage> queue;
+// Live window ids for posting from other threads (guarded by queueLock).
+std::set<TWindowHandle> postable;
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -97,6 +102,7 @@ void SetClientGeometry(TWindowHandle window, int x, int y, int clientWidth, int 
 
 void RemoveQueuedFor(TWindowHandle window) {
     std::lock_guard<std::mutex> hold(queueLock);
+    postable.erase(window);
     queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const TMessage& m) { return m.window == window; }),
                 queue.end());
 }
@@ -177,6 +183,10 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     record->update = ClientBounds(*record);
     if (backend.CreateNativeWindow && !backend.CreateNativeWindow(record->state)) return kNoWindow;
     windows[handle] = std::move(record);
+    {
+        std::lock_guard<std::mutex> hold(queueLock);
+        postable.insert(handle);
+    }
     if (desc.visible) focusWindow = handle;
     if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(handle);
@@ -189,6 +199,7 @@ bool DestroyWindow(TWindowHandle window) {
     TWindowRecord* record = Find(window);
     if (!record || record->destroying) return false;
     record->destroying = true;
+    if (record->state.fullScreen) activeMode = TDisplayMode{};
     SendMessage(window, WM_DESTROY, 0, 0);
     const TBackend& backend = GetBackend();
     if (backend.DestroyNativeWindow) backend.DestroyNativeWindow(window);
@@ -295,26 +306,68 @@ bool SetForegroundWindow(TWindowHandle window) {
 
 TWindowHandle GetForegroundWindow() { return focusWindow; }
 
+namespace {
+
+bool EnterFullScreen(TWindowHandle window, const TDisplayMode& mode) {
+    TWindowRecord* record = Find(window);
+    if (!record) return false;
+    if (!record->state.fullScreen) GetWindowRect(window, &record->windowedRect);
+    record->state.fullScreen = true;
+    record->state.fullScreenMode = mode;
+    activeMode = mode;
+    int width = 0, height = 0;
+    GetScreenSize(window, &width, &height);
+    SyncNative(*record);
+    SetClientGeometry(window, 0, 0, width, height, false);
+    return true;
+}
+
+}  // namespace
+
 bool SetWindowFullScreen(TWindowHandle window, bool fullScreen) {
     TWindowRecord* record = Find(window);
     if (!record) return false;
-    if (record->state.fullScreen == fullScreen) return true;
     if (fullScreen) {
-        GetWindowRect(window, &record->windowedRect);
-        record->state.fullScreen = true;
-        int width = 0, height = 0;
-        GetScreenSize(window, &width, &height);
-        SyncNative(*record);
-        SetClientGeometry(window, 0, 0, width, height, false);
-    } else {
-        record->state.fullScreen = false;
-        const TRect saved = record->windowedRect;
-        SyncNative(*record);
-        const TFrameInsets insets = GetFrameInsets(window);
-        SetClientGeometry(window, saved.left, saved.top, saved.right - saved.left - insets.left - insets.right,
-                          saved.bottom - saved.top - insets.top - insets.bottom, true);
+        if (record->state.fullScreen && record->state.fullScreenMode.width == 0) return true;
+        return EnterFullScreen(window, TDisplayMode{});
     }
+    if (!record->state.fullScreen) return true;
+    record->state.fullScreen = false;
+    record->state.fullScreenMode = TDisplayMode{};
+    activeMode = TDisplayMode{};
+    const TRect saved = record->windowedRect;
+    SyncNative(*record);
+    const TFrameInsets insets = GetFrameInsets(window);
+    SetClientGeometry(window, saved.left, saved.top, saved.right - saved.left - insets.left - insets.right,
+                      saved.bottom - saved.top - insets.top - insets.bottom, true);
     return true;
+}
+
+bool EnumDisplayMode(int index, TDisplayMode* mode) {
+    const TBackend& backend = GetBackend();
+    return index >= 0 && mode && backend.GetDisplayMode && backend.GetDisplayMode(index, mode);
+}
+
+bool GetDesktopDisplayMode(TDisplayMode* mode) {
+    const TBackend& backend = GetBackend();
+    return mode && backend.GetDesktopDisplayMode && backend.GetDesktopDisplayMode(mode);
+}
+
+bool TestDisplayMode(const TDisplayMode& wanted) {
+    if (wanted.width <= 0 || wanted.height <= 0) return false;
+    TDisplayMode mode;
+    for (int index = 0; EnumDisplayMode(index, &mode); ++index) {
+        if (mode.width != wanted.width || mode.height != wanted.height) continue;
+        if (wanted.bitsPerPixel != 0 && mode.bitsPerPixel != wanted.bitsPerPixel) continue;
+        if (wanted.refreshRate != 0 && mode.refreshRate != wanted.refreshRate) continue;
+        return true;
+    }
+    return false;
+}
+
+bool SetWindowFullScreenMode(TWindowHandle window, const TDisplayMode& mode) {
+    if (!Find(window) || !TestDisplayMode(mode)) return false;
+    return EnterFullScreen(window, mode);
 }
 
 bool ClientToScreen(TWindowHandle window, int* x, int* y) {
@@ -336,6 +389,11 @@ bool ScreenToClient(TWindowHandle window, int* x, int* y) {
 }
 
 bool GetScreenSize(TWindowHandle, int* width, int* height) {
+    if (activeMode.width > 0) {
+        *width = activeMode.width;
+        *height = activeMode.height;
+        return true;
+    }
     const TBackend& backend = GetBackend();
     return backend.GetScreenSize && backend.GetScreenSize(width, height);
 }
@@ -343,9 +401,9 @@ bool GetScreenSize(TWindowHandle, int* width, int* height) {
 // ---- messages -----------------------------------------------------------
 
 bool PostMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam) {
-    // Posting may come from any thread; the window test is then only a hint.
-    if (window != kNoWindow && !Find(window)) return false;
+    // Posting may come from any thread, so only the locked id set is read.
     std::lock_guard<std::mutex> hold(queueLock);
+    if (window != kNoWindow && !postable.count(window)) return false;
     queue.push_back(TMessage{window, message, wParam, lParam, GetTickMs()});
     return true;
 }
@@ -401,8 +459,8 @@ uint32_t CharacterForKey(uint32_t key) {
 }
 
 bool PostKeyMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam, uint32_t character) {
-    if (window != kNoWindow && !Find(window)) return false;
     std::lock_guard<std::mutex> hold(queueLock);
+    if (window != kNoWindow && !postable.count(window)) return false;
     TMessage queued{window, message, wParam, lParam, GetTickMs()};
     queued.character = character;
     queue.push_back(queued);
@@ -631,7 +689,9 @@ void RecordNativePosition(TWindowHandle window, int x, int y) {
 void ResetWindowTable() {
     windows.clear();
     focusWindow = kNoWindow;
+    activeMode = TDisplayMode{};
     std::lock_guard<std::mutex> hold(queueLock);
+    postable.clear();
     queue.clear();
     quitPosted = false;
     quitCode = 0;

@@ -75,8 +75,27 @@ bool SetWindowTopmost(TWindowHandle window, bool topmost);
 // Raises the window and gives it the keyboard focus.
 bool SetForegroundWindow(TWindowHandle window);
 TWindowHandle GetForegroundWindow();
-// Borderless window covering a whole display mode (full screen) or back.
+// Borderless window covering the whole screen at the desktop's own mode
+// (full screen) or back to its window rectangle.
 bool SetWindowFullScreen(TWindowHandle window, bool fullScreen);
+
+// Display modes of the primary screen, in the backend's order.
+struct TDisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int refreshRate = 0;  // Hz; 0 = unknown or any
+};
+// The index-th mode; false past the last one.
+bool EnumDisplayMode(int index, TDisplayMode* mode);
+bool GetDesktopDisplayMode(TDisplayMode* mode);
+// Whether full screen at this mode can be had: a listed mode of that size
+// and, where they are non-zero, bits per pixel and refresh rate.
+bool TestDisplayMode(const TDisplayMode& mode);
+// Full screen on `window` at the mode (which must pass TestDisplayMode);
+// while it holds, the screen size is the mode's. Leaving full screen with
+// SetWindowFullScreen(window, false) restores the desktop mode.
+bool SetWindowFullScreenMode(TWindowHandle window, const TDisplayMode& mode);
 bool ClientToScreen(TWindowHandle window, int* x, int* y);
 bool ScreenToClient(TWindowHandle window, int* x, int* y);
 

@@ -3,6 +3,7 @@
 // boxes are answered from a queue tests fill, the clipboard is a string,
 // and the clock is virtual (it moves only when advanced or slept).
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -35,6 +36,11 @@ TWindowHandle capture = kNoWindow;
 int cursorX = 0;
 int cursorY = 0;
 bool cursorVisible = true;
+const std::vector<TDisplayMode> kDefaultDisplayModes = {
+    {640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60}, {1280, 720, 32, 60},
+    {1280, 800, 32, 60}, {1280, 1024, 32, 60}, {1366, 768, 32, 60}, {1920, 1080, 32, 60},
+};
+std::vector<TDisplayMode> displayModes = kDefaultDisplayModes;
 
 const char* ButtonsName(TBoxButtons buttons) {
     switch (buttons) {
@@ -58,14 +64,25 @@ int WayOut(TBoxButtons buttons) {
 }
 
 bool Init() {
-    UseVirtualClock(true);
+    // Batch runs may ask for real time (LUMETO_CLOCK=real); tests and the
+    // default headless run use the virtual clock, which sleeping advances.
+    const char* clock = std::getenv("LUMETO_CLOCK");
+    UseVirtualClock(!(clock && std::string(clock) == "real"));
     return true;
 }
 
+// The device goes back to how it started; box answers and the record of
+// shown boxes belong to the test and stay.
 void Quit() {
     textInputOn.clear();
     presentCounts.clear();
     capture = kNoWindow;
+    displayModes = kDefaultDisplayModes;
+    screenWidth = 1920;
+    screenHeight = 1080;
+    capsLock = false;
+    cursorX = cursorY = 0;
+    cursorVisible = true;
 }
 
 bool CreateNative(const TNativeWindowState&) { return true; }
@@ -139,12 +156,24 @@ bool SetCursor(int x, int y) {
 void ShowCursorNative(bool show) { cursorVisible = show; }
 bool CapsToggle() { return capsLock; }
 
+bool DisplayMode(int index, TDisplayMode* mode) {
+    if (index < 0 || static_cast<size_t>(index) >= displayModes.size()) return false;
+    *mode = displayModes[static_cast<size_t>(index)];
+    return true;
+}
+
+bool DesktopMode(TDisplayMode* mode) {
+    *mode = TDisplayMode{screenWidth, screenHeight, 32, 60};
+    return true;
+}
+
 }  // namespace
 
 extern const TBackend kHeadlessBackend = {
     "headless",     Init,          Quit,          CreateNative,  DestroyNative,  UpdateNative, RaiseNative,
     FrameInsets,    ScreenSize,    Present,       Gather,        Wait,           ShowBox,      SetClipboard,
     GetClipboard,   SetTextInput,  SetMouseCapture, GetCursor,   SetCursor,      ShowCursorNative, CapsToggle,
+    DisplayMode,    DesktopMode,
 };
 
 // ---- test controls ------------------------------------------------------
@@ -205,6 +234,8 @@ void HeadlessSetCapsLock(bool on) {
     capsLock = on;
     DeliverCapsLockToggle(on);
 }
+
+void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes) { displayModes = modes; }
 
 void HeadlessSetScreenSize(int width, int height) {
     screenWidth = width;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_messages.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -38,8 +38,10 @@ void HeadlessInjectFocus(TWindowHandle window, bool gained);
 void HeadlessInjectDrop(TWindowHandle window, const std::vector<std::string>& pathsUtf8);
 void HeadlessSetCapsLock(bool on);
 
-// The headless screen size (default 1920 x 1080).
+// The headless screen size (default 1920 x 1080) and its display modes
+// (default: common sizes from 640 x 480 to 1920 x 1080 at 32 bits, 60 Hz).
 void HeadlessSetScreenSize(int width, int height);
+void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes);
 
 // A window's client picture pixel (b | g << 8 | r << 16), 0 outside.
 uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y);

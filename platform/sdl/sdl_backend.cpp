@@ -85,8 +85,23 @@ TFrameInsets Insets(TWindowHandle window) {
 
 void ApplyState(TSdlWindow& native, const TNativeWindowState& state) {
     SDL_SetWindowTitle(native.window, state.captionUtf8.c_str());
-    const bool isFull = (SDL_GetWindowFlags(native.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (state.fullScreen != isFull) SDL_SetWindowFullscreen(native.window, state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Full screen at a display mode is SDL's exclusive full screen; at the
+    // desktop's own mode it is the borderless desktop-sized kind.
+    Uint32 wantedFull = 0;
+    if (state.fullScreen) {
+        wantedFull = SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (state.fullScreenMode.width > 0) {
+            SDL_DisplayMode wanted{};
+            wanted.w = state.fullScreenMode.width;
+            wanted.h = state.fullScreenMode.height;
+            wanted.refresh_rate = state.fullScreenMode.refreshRate;
+            SDL_DisplayMode closest{};
+            if (SDL_GetClosestDisplayMode(0, &wanted, &closest) && SDL_SetWindowDisplayMode(native.window, &closest) == 0)
+                wantedFull = SDL_WINDOW_FULLSCREEN;
+        }
+    }
+    const Uint32 isFull = SDL_GetWindowFlags(native.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (wantedFull != isFull) SDL_SetWindowFullscreen(native.window, wantedFull);
     if (!state.fullScreen) {
         int width = 0, height = 0;
         SDL_GetWindowSize(native.window, &width, &height);
@@ -393,12 +408,31 @@ bool SetCursor(int x, int y) { return SDL_WarpMouseGlobal(x, y) == 0; }
 void ShowCursorNative(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 bool CapsToggle() { return (SDL_GetModState() & KMOD_CAPS) != 0; }
 
+TDisplayMode FromSdl(const SDL_DisplayMode& mode) {
+    return TDisplayMode{mode.w, mode.h, static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8, mode.refresh_rate};
+}
+
+bool DisplayMode(int index, TDisplayMode* mode) {
+    SDL_DisplayMode native{};
+    if (!started || index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &native) != 0) return false;
+    *mode = FromSdl(native);
+    return true;
+}
+
+bool DesktopMode(TDisplayMode* mode) {
+    SDL_DisplayMode native{};
+    if (!started || SDL_GetDesktopDisplayMode(0, &native) != 0) return false;
+    *mode = FromSdl(native);
+    return true;
+}
+
 }  // namespace
 
 extern const TBackend kSdlBackend = {
     "sdl",        Init,         Quit,         CreateNative,    DestroyNative, UpdateNative, RaiseNative,
     Insets,       ScreenSize,   Present,      Gather,          Wait,          ShowBox,      SetClipboard,
     GetClipboard, SetTextInput, SetMouseCapture, GetCursor,    SetCursor,     ShowCursorNative, CapsToggle,
+    DisplayMode,  DesktopMode,
 };
 
 uint32_t SdlWindowId(TWindowHandle window) {

@@ -190,6 +190,42 @@ TEST_F(WindowTest, CaptionsAreEngineText) {
     EXPECT_EQ(GetWindowText(window), "\x83\x65\x83\x58\x83\x67");
 }
 
+TEST_F(WindowTest, FullScreenAtADisplayModeTakesTheModesSizeAndLeavingRestoresTheWindow) {
+    HeadlessSetDisplayModes({{800, 600, 16, 60}, {800, 600, 32, 75}, {1024, 768, 32, 60}});
+    struct TCase {
+        TDisplayMode mode;
+        bool available;
+    } cases[] = {
+        {{800, 600, 0, 0}, true},    {{800, 600, 16, 0}, true}, {{800, 600, 32, 60}, false},
+        {{800, 600, 32, 75}, true},  {{1280, 720, 0, 0}, false}, {{0, 0, 0, 0}, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TestDisplayMode(c.mode), c.available) << c.mode.width << "x" << c.mode.height << " " << c.mode.bitsPerPixel;
+    TDisplayMode third;
+    ASSERT_TRUE(EnumDisplayMode(2, &third));
+    EXPECT_EQ(third.width, 1024);
+    EXPECT_FALSE(EnumDisplayMode(3, &third));
+
+    SetWindowPosition(window, 30, 40);
+    EXPECT_FALSE(SetWindowFullScreenMode(window, TDisplayMode{1280, 720, 0, 0}));
+    ASSERT_TRUE(SetWindowFullScreenMode(window, TDisplayMode{1024, 768, 32, 0}));
+    int width = 0, height = 0;
+    GetScreenSize(window, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    TRect client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 1024);
+    ASSERT_TRUE(SetWindowFullScreen(window, false));
+    GetScreenSize(window, &width, &height);
+    EXPECT_EQ(width, 1920);  // the desktop again
+    TRect rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 40);
+    EXPECT_EQ(rect.right - rect.left, 64);
+}
+
 TEST(BackendSelection, ChoosesFromTheEnvironment) {
     struct TCase {
         const char* backend;

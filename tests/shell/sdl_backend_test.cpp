@@ -177,8 +177,15 @@ TEST_F(SdlBackendTest, CloseBoxEndsTheRunWithCodeZero) {
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = sdlId;
     event.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&event);
-    EXPECT_EXIT(PumpMessages(), testing::ExitedWithCode(0), "");
+    // A re-executed child, since a forked one would share the X connection.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SDL_PushEvent(&event);
+            PumpMessages();
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 TEST_F(SdlBackendTest, UnknownAndForeignEventsAreIgnored) {
