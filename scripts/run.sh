@@ -11,4 +11,4 @@ game="${1:-$build/demo/game}"
 shift || true
 game="$(cd "$game" 2>/dev/null && pwd || echo "$game")"
 cd "$game" 2>/dev/null || { echo "run: no game folder at $game" >&2; exit 1; }
-exec "$root/$build/lumeto" "$@"
+exec "$root/$build/app/lumeto" "$@"

@@ -40,7 +40,7 @@ inline std::string MakeGameFolder(const std::string& tag) {
     return MakeScratchFolder(std::string(LUMETO_BINARY_DIR) + "/test-scratch/engine-runs", tag);
 }
 
-inline std::string LumetoBinary() { return std::string(LUMETO_BINARY_DIR) + "/lumeto"; }
+inline std::string LumetoBinary() { return std::string(LUMETO_BINARY_DIR) + "/app/lumeto"; }
 
 // Starts the engine in `folder`; `extraEnv` entries are "NAME=value".
 inline pid_t StartEngine(const std::string& folder, const std::vector<std::string>& extraEnv = {},

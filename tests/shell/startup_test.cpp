@@ -1,0 +1,128 @@
+// Start-up: the random generator, the archive lists, the user-data folder
+// names, and the engine started as a child process on generated game
+// folders that end in each of start-up's failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/random.h"
+#include "engine_run_fixture.h"
+#include "shell/startup.h"
+#include "tools/archive_packer.h"
+
+namespace {
+
+using engine_run::MakeGameFolder;
+using engine_run::ProgramValue;
+using engine_run::RunEngine;
+
+TEST(StartupTest, RandomGeneratorFollowsTheClassicRecurrence) {
+    // The C runtime's well-known first values after seeding with 1.
+    SeedEngineRand(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int value : expected) EXPECT_EQ(EngineRand(), value);
+    // Seeding again restarts the sequence; every value stays in 0..32767.
+    SeedEngineRand(1);
+    EXPECT_EQ(EngineRand(), 41);
+    SeedEngineRand(0xDEADBEEF);
+    for (int i = 0; i < 1000; ++i) {
+        const int value = EngineRand();
+        ASSERT_GE(value, 0);
+        ASSERT_LE(value, kEngineRandMax);
+    }
+}
+
+TEST(StartupTest, ArchiveListsInRegistrationOrder) {
+    const std::vector<TArchiveRegistration> update = GetUpdateArchiveList();
+    ASSERT_EQ(update.size(), 26u);
+    EXPECT_EQ(update[0].name, "update12");
+    EXPECT_EQ(update[1].name, "hollowmere");  // no "update11"
+    EXPECT_EQ(update[2].name, "update10");
+    EXPECT_EQ(update[12].name, "update");
+    EXPECT_EQ(update[13].name, "fastdata12");
+    EXPECT_EQ(update[25].name, "fastdata");
+    for (const TArchiveRegistration& entry : update) {
+        EXPECT_EQ(entry.audioOnly, 0) << entry.name;
+        EXPECT_FALSE(entry.developmentCache) << entry.name;
+    }
+
+    const std::vector<TArchiveRegistration> rest = GetRemainingArchiveList();
+    ASSERT_EQ(rest.size(), 5u * 13u);
+    const char* groups[] = {"scenario", "data", "slowdata", "stream", "voice"};
+    for (int g = 0; g < 5; ++g) {
+        const TArchiveRegistration& first = rest[g * 13];
+        const TArchiveRegistration& last = rest[g * 13 + 12];
+        EXPECT_EQ(first.name, std::string(groups[g]) + "12");
+        EXPECT_EQ(last.name, groups[g]);
+        // Stream and voice are audio only; every group but scenario is cached.
+        EXPECT_EQ(last.audioOnly, g >= 3 ? 1 : 0) << groups[g];
+        EXPECT_EQ(last.developmentCache, g != 0) << groups[g];
+    }
+}
+
+TEST(StartupTest, MyDocumentsFolderNamesAreKeptSafe) {
+    struct TCase {
+        const char* instFol;
+        const char* instTo;
+        const char* folder;
+    };
+    const TCase cases[] = {
+        {"Studio", "Game", "/docs/Studio/Game"},
+        {"", "Game", "/docs/LumetoGames/Game"},
+        {"..", "Game", "/docs/LumetoGames/Game"},
+        {"a/../../x", "Game", "/docs/LumetoGames/Game"},
+        {"Studio", "a\\b", "/docs/Studio/LumetoGames"},
+        {"Studio", ".", "/docs/Studio/LumetoGames"},
+        {"My Studio", "Game 2", "/docs/My Studio/Game 2"},
+    };
+    for (const TCase& row : cases) {
+        EXPECT_EQ(MakeMyDocumentsDataDir("/docs", row.instFol, row.instTo), row.folder)
+            << row.instFol << " / " << row.instTo;
+    }
+}
+
+TEST(StartupTest, CreateFolderPathMakesEveryLevel) {
+    const std::string base = MakeGameFolder("folders");
+    const std::string deep = base + "/a/b/c";
+    EXPECT_EQ(CreateFolderPath(deep.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(deep));
+    EXPECT_EQ(CreateFolderPath(deep.c_str()), 0);  // already there
+    WriteWholeFile(base + "/file", "x");
+    EXPECT_EQ(CreateFolderPath((base + "/file/below").c_str()), 1);
+}
+
+// Start-up failures: each ends with its message on stderr (headless boxes
+// print there) and exit code -1, never a crash.
+TEST(StartupTest, MissingEnvironmentFileEndsWithItsMessage) {
+    const std::string folder = MakeGameFolder("no-env");
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("起動に必要なファイルが不足しています。"), std::string::npos) << result.stderrText;
+    // Nothing ran: the running mark was never set.
+    EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "<missing>");
+}
+
+TEST(StartupTest, MissingStartObjectEndsWithTheLoaderMessage) {
+    const std::string folder = MakeGameFolder("no-start");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR no start object\n");
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("LumetoObj"), std::string::npos) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("[start]"), std::string::npos) << result.stderrText;
+    // Cancel ran the emergency exit: the running mark is cleared again.
+    EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "0");
+}
+
+TEST(StartupTest, DamagedArchiveEndsWithItsMessage) {
+    const std::string folder = MakeGameFolder("damaged");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR damaged archive\n");
+    TPackDamage damage;
+    damage.countTooLarge = true;
+    ASSERT_TRUE(WriteArchive(folder + "/scenario.arc", TPackFormat::V3, {{"start.lmo", "x"}}, damage));
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("破損しています"), std::string::npos) << result.stderrText;
+}
+
+}  // namespace
