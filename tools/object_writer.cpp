@@ -1,0 +1,65 @@
+// The ".lmo" writer: header, function table, code size and code, the code
+// scrambled with the engine's own transform for the scrambled variant.
+#include "tools/object_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/byte_reader.h"
+#include "engine/object_loader.h"
+#include "engine/object_scramble.h"
+
+namespace {
+
+void Put32(std::vector<uint8_t>* bytes, uint32_t value) {
+    uint8_t b[4];
+    StoreLe32(b, value);
+    bytes->insert(bytes->end(), b, b + 4);
+}
+
+uint32_t LineCountOf(const TAssembly& assembly, int64_t requested) {
+    if (requested >= 0) return static_cast<uint32_t>(requested);
+    int highest = 0;
+    for (const TAsmLine& line : assembly.lines) highest = line.source_line > highest ? line.source_line : highest;
+    return static_cast<uint32_t>(highest);
+}
+
+}  // namespace
+
+bool WriteObjectBytes(const TAssembly& assembly, const TObjectWriteOptions& options, std::vector<uint8_t>* bytes,
+                      std::string* error) {
+    std::vector<uint8_t> code = assembly.code;
+    if (options.scrambled && !ScrambleObjectCode(code.data(), code.size())) {
+        if (error) *error = "no code transform is known for scrambled objects";
+        return false;
+    }
+    bytes->assign(kObjectMagicSize, 0);
+    std::memcpy(bytes->data(), options.scrambled ? kScrambledObjectMagic : kPlainObjectMagic, kObjectMagicSize);
+    Put32(bytes, assembly.entry_offset < 0 ? kNoEntry : static_cast<uint32_t>(assembly.entry_offset));
+    Put32(bytes, LineCountOf(assembly, options.line_count));
+    Put32(bytes, static_cast<uint32_t>(assembly.functions.size()));
+    for (const TAsmFunction& f : assembly.functions) {
+        Put32(bytes, f.hash);
+        Put32(bytes, f.offset);
+    }
+    Put32(bytes, static_cast<uint32_t>(code.size()));
+    bytes->insert(bytes->end(), code.begin(), code.end());
+    return true;
+}
+
+bool AssembleObject(std::string_view text, const TObjectWriteOptions& options, std::vector<uint8_t>* bytes,
+                    std::string* error) {
+    TAssembly assembly;
+    if (!Assemble(text, &assembly)) {
+        if (error) *error = assembly.error;
+        return false;
+    }
+    return WriteObjectBytes(assembly, options, bytes, error);
+}
+
+bool SaveObjectFile(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(hostPath.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
