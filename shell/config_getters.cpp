@@ -115,6 +115,10 @@ constexpr int kStringCacheSize = 2048;
 constexpr const char* kDefaultTitleUtf8 = "ＬＵＭＥＴＯ　スクリプトエンジン";
 
 char TitleBar[kStringCacheSize];
+constexpr int kFolderNameSize = 260;
+constexpr const char* kDefaultInstallFolder = "LumetoGames";
+char InstFol[kFolderNameSize];
+char InstTo[kFolderNameSize];
 char AltGender[kStringCacheSize];
 
 int DefaultIsWide = -1;
@@ -249,6 +253,23 @@ const char* GetEnvAltGender() {
     if (AltGender[0] == '\0') GetEnvString("ALTGENDER", AltGender, kStringCacheSize, "-");
     return std::strcmp(AltGender, "-") == 0 ? nullptr : AltGender;
 }
+
+namespace {
+
+const char* LoadFolderName(char* buffer, const char* key) {
+    if (buffer[0] == '\0') {
+        GetEnvString(key, buffer, kFolderNameSize, kDefaultInstallFolder);
+        if (!IsPlainNamePart(buffer) || std::strchr(buffer, ':') != nullptr) {
+            CopyBounded(buffer, kFolderNameSize, kDefaultInstallFolder);
+        }
+    }
+    return buffer;
+}
+
+}  // namespace
+
+const char* GetEnvInstFol() { return LoadFolderName(InstFol, "INSTFOL"); }
+const char* GetEnvInstTo() { return LoadFolderName(InstTo, "INSTTO"); }
 
 int GetMonitorAspectClass() {
     if (MonitorAspectClass == -1) {
@@ -408,6 +429,8 @@ void ResetConfigGetters() {
     std::memcpy(EnvIntCaches, kEnvIntTable, sizeof EnvIntCaches);
     EnvIntCachesReady = true;
     TitleBar[0] = '\0';
+    InstFol[0] = '\0';
+    InstTo[0] = '\0';
     AltGender[0] = '\0';
     DefaultIsWide = -1;
     MonitorAspectClass = -1;

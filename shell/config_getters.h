@@ -63,6 +63,14 @@ const char* GetEnvTitleBar();
 // ALTGENDER: null when the value is exactly "-" (the default).
 const char* GetEnvAltGender();
 
+// INSTFOL and INSTTO (default "LumetoGames", at most 259 bytes): the two
+// folders of the user data under the documents folder. A value that is not
+// one plain folder name (see IsPlainNamePart; also no drive colon) is
+// refused and the default used, so the file cannot send user data
+// elsewhere.
+const char* GetEnvInstFol();
+const char* GetEnvInstTo();
+
 // Monitor aspect class of the primary screen (cached): 0 up to 4:3-like
 // (width*100/height <= 135), 1 below 175, else 2. Measures the screen into
 // the words GetScreenWidth/GetScreenHeight return (0 before).

@@ -179,6 +179,22 @@ bool HasEnvKey(const char* key) {
     return FindEnvEntry(key) != nullptr;
 }
 
+bool IsPlainNamePart(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    size_t size = std::strlen(name);
+    if (size > 255) return false;
+    for (size_t i = 0; i < size; ++i) {
+        auto byte = static_cast<unsigned char>(name[i]);
+        if (platform::IsLeadByte(byte) && i + 1 < size) {
+            ++i;
+            continue;
+        }
+        if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/') return false;
+    }
+    return true;
+}
+
 int ParseDecimalInt(const char* text) {
     if (text == nullptr) return 0;
     const char* p = text;

@@ -47,3 +47,9 @@ bool HasEnvKey(const char* key);
 // white space, an optional sign, digits up to the first other byte; no
 // digits gives 0; a value outside the int range is clamped to it.
 int ParseDecimalInt(const char* text);
+
+// True when `name` is one plain name: not empty, not "." or "..", no "\"
+// or "/" (a trail byte of a double-byte character does not count), no
+// control byte, at most 255 bytes. Names the file gives for folders and
+// keys must be plain so they cannot lead outside their parent.
+bool IsPlainNamePart(const char* name);

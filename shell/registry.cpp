@@ -16,7 +16,6 @@ namespace {
 constexpr int kKeyPathSize = 512;
 constexpr int kValueBufferSize = 512;  // a stored value longer than 511 bytes reads as its default
 constexpr int kKeyNameSize = 2048;
-constexpr size_t kMaxKeyNameBytes = 255;  // one folder name on disk
 
 constexpr const char* kDefaultRegGlobal = "LUMETO_SYSTEM";
 constexpr const char* kDefaultRegLocal = "LUMETO_RUNTIME";
@@ -95,21 +94,7 @@ int DeleteProgramKey(int root, const char* first, const char* second) {
 }  // namespace
 
 bool IsPlainRegKeyName(const char* name) {
-    if (name == nullptr || name[0] == '\0') return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    size_t size = std::strlen(name);
-    if (size > kMaxKeyNameBytes) return false;
-    for (size_t i = 0; i < size; ++i) {
-        auto byte = static_cast<unsigned char>(name[i]);
-        // The trail byte of a double-byte character may equal "\" and
-        // belongs to its character.
-        if (platform::IsLeadByte(byte) && i + 1 < size) {
-            ++i;
-            continue;
-        }
-        if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/') return false;
-    }
-    return true;
+    return IsPlainNamePart(name);
 }
 
 const char* GetRegGlobalName() {

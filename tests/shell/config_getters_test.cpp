@@ -366,4 +366,32 @@ TEST_F(ConfigGettersTest, FullScreenFitAndJoystickAreStoredAndApplied) {
     }
 }
 
+TEST_F(ConfigGettersTest, UserFolderNamesArePlainNamesOnly) {
+    const struct {
+        const char* value;  // null: no entry
+        const char* expected;
+    } cases[] = {
+        {nullptr, "LumetoGames"},
+        {"MyStudio", "MyStudio"},
+        {"My|Studio", "My Studio"},
+        {"\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67"},  // trail byte "\" inside a character
+        {"..", "LumetoGames"},
+        {".", "LumetoGames"},
+        {"../../.ssh", "LumetoGames"},
+        {"..\\..\\Windows", "LumetoGames"},
+        {"/etc", "LumetoGames"},
+        {"a/b", "LumetoGames"},
+        {"C:\\Games", "LumetoGames"},
+        {"C:", "LumetoGames"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.value != nullptr ? row.value : "(none)");
+        std::string text;
+        if (row.value != nullptr) text = std::string("INSTFOL ") + row.value + "\nINSTTO " + row.value + "\n";
+        UseEnv(text);
+        EXPECT_STREQ(GetEnvInstFol(), row.expected);
+        EXPECT_STREQ(GetEnvInstTo(), row.expected);
+    }
+}
+
 }  // namespace
