@@ -200,6 +200,11 @@ bool DestroyWindow(TWindowHandle window) {
     if (!record || record->destroying) return false;
     record->destroying = true;
     if (record->state.fullScreen) activeMode = TDisplayMode{};
+    // Owned windows (dialogs) go first, as Windows destroys them with their owner.
+    std::vector<TWindowHandle> owned;
+    for (auto& [handle, other] : windows)
+        if (other->owner == window) owned.push_back(handle);
+    for (TWindowHandle handle : owned) DestroyWindow(handle);
     SendMessage(window, WM_DESTROY, 0, 0);
     const TBackend& backend = GetBackend();
     if (backend.DestroyNativeWindow) backend.DestroyNativeWindow(window);

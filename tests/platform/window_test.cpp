@@ -107,6 +107,19 @@ TEST_F(WindowTest, TimersSurviveTheClockWrapping) {
     EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_TIMER});
 }
 
+TEST_F(WindowTest, WaitingEndsAtTheFirstMessageOrAtTheTimeOut) {
+    const uint32_t start = GetTickMs();
+    EXPECT_FALSE(WaitMessage(50));
+    EXPECT_GE(GetTickMs() - start, 50u);  // the virtual clock moved by sleeping
+    SetTimer(window, 3, 30);
+    const uint32_t armed = GetTickMs();
+    EXPECT_TRUE(WaitMessage(1000));
+    const uint32_t waited = GetTickMs() - armed;
+    EXPECT_GE(waited, 30u);
+    EXPECT_LT(waited, 1000u);
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_TIMER});
+}
+
 TEST_F(WindowTest, InvalidationGrowsOneUpdateRectangleThatPaintingClears) {
     EXPECT_FALSE(GetUpdateRect(window, nullptr));
     const int presentedBefore = HeadlessPresentCount(window);
@@ -170,6 +183,19 @@ TEST_F(WindowTest, DestroyedWindowsLoseTheirMessagesAndRefuseNewOnes) {
     EXPECT_EQ(SendMessage(window, WM_USER, 0, 0), 0);
     EXPECT_FALSE(DestroyWindow(window));
     EXPECT_TRUE(received.empty());
+}
+
+TEST_F(WindowTest, OwnedWindowsGoWithTheirOwner) {
+    TWindowDesc desc;
+    desc.owner = window;
+    desc.proc = Record;
+    const TWindowHandle dialog = CreateWindow(desc);
+    received.clear();
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(dialog));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].window, dialog);  // the owned one first
+    EXPECT_EQ(received[1].window, window);
 }
 
 TEST_F(WindowTest, SizeChangesSendSizeWithTheClientSize) {
