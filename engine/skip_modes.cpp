@@ -11,6 +11,7 @@
 #include "shell/env_file.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
+#include "sound/movie.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void ClearSkipFlags() {
 void ConfirmBackToTitle() {
     std::string question = platform::FromUtf8("타이틀 화면으로 돌아가시겠습니까?");
     if (AskYesNo("%s", question.c_str()) != 1) return;
+    CloseMovie();
     BackToTitleFlag = 1;
 }
 

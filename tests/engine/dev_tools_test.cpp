@@ -17,6 +17,7 @@
 #include "engine/errors.h"
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
+#include "platform/path_resolver.h"
 #include "shell/dev_cache.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
@@ -124,11 +125,11 @@ TEST_F(DevToolsTest, SourceIsTheTextFileAboveTheObjectsFolderElseLms) {
     WriteObjectAndSource(1, "START.lms");
     std::string source;
     ASSERT_TRUE(FindObjectSource("start", &source));
-    EXPECT_EQ(fs::path(source).filename(), "START.lms");
+    // The source is an engine path: it reaches the disk through the resolver.
+    EXPECT_EQ(fs::path(platform::ResolvePath(source)), game_ / "START.lms");
     WriteFile(game_ / "START.txt", "text source");
     ASSERT_TRUE(FindObjectSource("scenario\\START.LMO", &source));
-    EXPECT_EQ(fs::path(source).filename(), "START.txt");
-    EXPECT_EQ(fs::weakly_canonical(fs::path(source).parent_path()), fs::weakly_canonical(game_));
+    EXPECT_EQ(fs::path(platform::ResolvePath(source)), game_ / "START.txt");
     EXPECT_FALSE(FindObjectSource("nothing", &source));
 }
 
