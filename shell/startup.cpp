@@ -15,6 +15,7 @@
 #include "engine/archives.h"
 #include "engine/data_files.h"
 #include "engine/debugger_link.h"
+#include "engine/dialog_builtins.h"
 #include "engine/dispatcher.h"
 #include "engine/dev_tools.h"
 #include "engine/errors.h"
@@ -303,6 +304,7 @@ void StartUp(const char* commandLine, int showCommand) {
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
     RegisterEngineCoreBuiltins();
+    RegisterDebugBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
     LocateEnvironmentFile();  // 2, 3
