@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/errors.h"
+#include "engine/skip_modes.h"
 #include "graphics/full_screen.h"
+#include "platform/backend.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
 #include "platform/headless/headless_control.h"
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
@@ -392,6 +397,37 @@ TEST_F(ConfigGettersTest, UserFolderNamesArePlainNamesOnly) {
         EXPECT_STREQ(GetEnvInstFol(), row.expected);
         EXPECT_STREQ(GetEnvInstTo(), row.expected);
     }
+}
+
+TEST_F(ConfigGettersTest, DebugTitleOnlyInDevelopmentModeAndNotWhileFastForwarding) {
+    platform::SwitchBackend(platform::kHeadlessBackend);
+    platform::TWindowDesc desc;
+    desc.caption = "caption";
+    TWindowHandle window = platform::CreateWindow(desc);
+    ASSERT_NE(window, platform::kNoWindow);
+    SetMainWindow(window);
+    const int previousMode = GetReleaseMode();
+    const struct {
+        int releaseMode;
+        int skipMode;
+        const char* expected;
+    } cases[] = {
+        {0, kSkipModeOff, "KATAZUKE"},
+        {1, kSkipModeOff, "caption"},
+        {0, kSkipModeNextChoice, "caption"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.expected);
+        platform::SetWindowText(window, "caption");
+        SetReleaseMode(row.releaseMode);
+        SetSkipMode(row.skipMode);
+        SetDebugTitle("KATAZUKE");
+        EXPECT_EQ(platform::GetWindowText(window), row.expected);
+        ResetSkipModeState();
+    }
+    SetReleaseMode(previousMode);
+    SetMainWindow(platform::kNoWindow);
+    platform::DestroyWindow(window);
 }
 
 }  // namespace
