@@ -212,6 +212,32 @@ TEST_F(SdlBackendTest, UnknownAndForeignEventsAreIgnored) {
     EXPECT_TRUE(platform::IsWindow(window));
 }
 
+// Paints red and blue halves during WM_PAINT.
+int32_t Painter(TWindowHandle window, uint32_t message, TWParam, TLParam) {
+    if (message != platform::WM_PAINT) return 0;
+    platform::TPaint paint;
+    platform::BeginPaint(window, &paint);
+    platform::FillClientRect(window, platform::TRect{0, 0, 160, 240}, 0x0000FF);    // red
+    platform::FillClientRect(window, platform::TRect{160, 0, 320, 240}, 0xFF0000);  // blue
+    platform::EndPaint(paint);
+    return 0;
+}
+
+TEST_F(SdlBackendTest, PaintedPictureReachesTheSdlWindowInItsColours) {
+    ASSERT_EQ(AddMessageHandler(Painter), 0);
+    platform::InvalidateRect(window, nullptr);
+    PumpMessages();
+    RemoveMessageHandler(Painter);
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(sdlId));
+    ASSERT_NE(renderer, nullptr);
+    Uint32 pixels[2] = {0, 0};
+    SDL_Rect left{10, 10, 1, 1}, right{300, 200, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &left, SDL_PIXELFORMAT_ARGB8888, &pixels[0], 4), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &right, SDL_PIXELFORMAT_ARGB8888, &pixels[1], 4), 0) << SDL_GetError();
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[1] & 0xFFFFFF, 0x0000FFu);
+}
+
 TEST_F(SdlBackendTest, PaintingShowsTheClientPicture) {
     // An expose makes the window invalid; painting it goes through the
     // renderer without failing, and leaves the window valid.
