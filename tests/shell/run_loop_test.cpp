@@ -1,0 +1,166 @@
+// The run loop, seen from outside: the engine runs generated game folders
+// whose start object is loose or in each kind of container, the run mode
+// follows the update and fast-data containers, the start event carries its
+// three arguments, and a run that ends starts again from "start".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_run_fixture.h"
+#include "tools/archive_packer.h"
+#include "tools/object_writer.h"
+
+namespace {
+
+using engine_run::MakeGameFolder;
+using engine_run::ReadFileText;
+using engine_run::RunEngine;
+
+// "$init@GLOBAL" hooks the start event and logs; each run logs its count,
+// and the third run ends the game. The start event's name has the start
+// event key as its CRC-32.
+constexpr char kCountingStart[] = R"(
+.func $init@GLOBAL
+    SetLineNumber 1
+    PushIntConst 0x68CE33E1          ; Crc32String("$on_start@GLOBAL")
+    PushStringConst "START_EVENT_\xE9\xF4\x11 "
+    CallBuiltinDrop event_hook 2
+    PushStringConst "init"
+    CallBuiltinDrop debugout 1
+    PushIntConst 0
+    ReturnFromFunction
+.func $on_start@GLOBAL
+    SetLineNumber 2
+    PushVariable local int _from_load slot=-2
+    PushVariable local string _text slot=-3
+    PushVariable local int _window slot=-4
+    PushStringConst "event"
+    CallBuiltinDrop debugout 4
+    PushIntConst 0
+    ReturnFromFunction
+.entry
+    SetLineNumber 3
+    PushIntConst 1
+    AddAssignIntPop persistent int #runs@GLOBAL
+    PushVariable persistent int #runs@GLOBAL
+    PushStringConst "run"
+    CallBuiltinDrop debugout 2
+    PushVariable persistent int #runs@GLOBAL
+    PushIntConst 3
+    GreaterEqualInt
+    JumpIfTrue finish
+    PushIntConst 0
+    ReturnFromFunction
+finish:
+    CallBuiltinDrop system_end 0
+    PushIntConst 0
+    ReturnFromFunction
+)";
+
+std::string StartObjectBytes(const char* source) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(AssembleObject(source, TObjectWriteOptions{}, &bytes, &error)) << error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Each debug-log entry's text (the first line after the date stamp).
+std::vector<std::string> LogTexts(const std::string& folder) {
+    std::vector<std::string> texts;
+    const std::string log = ReadFileText(folder + "/debugout.log");
+    size_t at = 0;
+    while ((at = log.find("_", at)) != std::string::npos) {
+        const size_t lineStart = log.rfind('\n', at);
+        const size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+        if (at - begin != 6) {
+            ++at;
+            continue;
+        }
+        const size_t textStart = at + 6;  // "HHMM "
+        const size_t end = log.find('\n', textStart);
+        texts.push_back(log.substr(textStart, end - textStart));
+        at = end;
+    }
+    return texts;
+}
+
+enum class TPlace { Loose, ArchiveV1, ArchiveV2, ArchiveV3, DataFolder };
+
+struct TPlaceCase {
+    const char* what;
+    TPlace place;
+    const char* container;  // name of the archive or folder holding start.lmo
+    bool developmentMode;   // what the containers decide
+};
+
+// "update" decides the mode: a data folder selects development mode, an
+// archive of the newest format release mode; any other container or none
+// leaves release mode.
+const TPlaceCase kPlaceCases[] = {
+    {"loose, no update", TPlace::Loose, "", false},
+    {"scenario folder", TPlace::DataFolder, "scenario", false},
+    {"update folder", TPlace::DataFolder, "update", true},
+    {"update archive V3", TPlace::ArchiveV3, "update", false},
+    {"update archive V2", TPlace::ArchiveV2, "update", false},
+    {"scenario archive V1", TPlace::ArchiveV1, "scenario", false},
+    {"fastdata folder", TPlace::DataFolder, "fastdata", true},
+};
+
+void PlaceStartObject(const std::string& folder, TPlace place, const std::string& container, const std::string& bytes) {
+    const std::vector<TPackFile> files = {{"start.lmo", bytes}};
+    switch (place) {
+        case TPlace::Loose: ASSERT_TRUE(WriteWholeFile(folder + "/start.lmo", bytes)); break;
+        case TPlace::DataFolder: ASSERT_TRUE(WriteDataFolder(folder + "/" + container, files)); break;
+        case TPlace::ArchiveV1: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::V1, files)); break;
+        case TPlace::ArchiveV2: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::V2, files)); break;
+        case TPlace::ArchiveV3: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::V3, files)); break;
+    }
+}
+
+TEST(RunLoopTest, StartObjectFromEachPlaceRunsAndRestarts) {
+    const std::string bytes = StartObjectBytes(kCountingStart);
+    for (const TPlaceCase& row : kPlaceCases) {
+        const std::string folder = MakeGameFolder("place");
+        WriteWholeFile(folder + "/lumeto.env", "TITLEBAR run loop place\n");
+        PlaceStartObject(folder, row.place, row.container, bytes);
+        const engine_run::TEngineResult result = RunEngine(folder);
+        EXPECT_EQ(result.exitCode, 0) << row.what << "\n" << result.stderrText;
+        const std::vector<std::string> texts = LogTexts(folder);
+        if (!row.developmentMode) {
+            // Release mode: the debug log stays silent.
+            EXPECT_TRUE(texts.empty()) << row.what;
+            continue;
+        }
+        // Three runs, each opened by the start event (0, "", 0), after one init.
+        const std::vector<std::string> expected = {"init ",        "event 0  0 ", "run 1 ", "event 0  0 ",
+                                                   "run 2 ",       "event 0  0 ", "run 3 "};
+        EXPECT_EQ(texts, expected) << row.what;
+    }
+}
+
+TEST(RunLoopTest, LastDecidingContainerWins) {
+    // An "update" archive of the newest format, then a "fastdata" data
+    // folder registered later: development mode.
+    const std::string bytes = StartObjectBytes(kCountingStart);
+    const std::string folder = MakeGameFolder("decide");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR run loop decide\n");
+    PlaceStartObject(folder, TPlace::ArchiveV3, "update", bytes);
+    ASSERT_TRUE(WriteDataFolder(folder + "/fastdata", {{"note.txt", "x"}}));
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    EXPECT_FALSE(LogTexts(folder).empty());
+}
+
+TEST(RunLoopTest, StartObjectWithoutEntryIsReported) {
+    const std::string folder = MakeGameFolder("no-entry");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR run loop no entry\n");
+    PlaceStartObject(folder, TPlace::DataFolder, "update",
+                     StartObjectBytes(".func $init@GLOBAL\n PushIntConst 0\n ReturnFromFunction\n"));
+    const engine_run::TEngineResult result = RunEngine(folder);
+    // Development mode: the report's Retry/Cancel box; its Cancel ends the run.
+    EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("start.lms"), std::string::npos) << result.stderrText;
+}
+
+}  // namespace
