@@ -2,6 +2,7 @@
 // kept in registration order.
 #include "engine/archives.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -38,6 +39,8 @@ void ClearRecord(TArchive* record) {
     record->folderEntries.shrink_to_fit();
     record->folderDirectories.clear();
     record->folderDiskDirectories.clear();
+    record->folderKeyOrder.clear();
+    record->folderKeyOrder.shrink_to_fit();
     record->folderEntryCapacity = 0;
 }
 
@@ -138,6 +141,10 @@ int LoadArchive(const char* name, TArchive* record) {
     record->path = platform::DiskPathToEngine(diskPath) + "\\";
     record->kind = kArchiveFolder;
     ScanDataFolder(record, diskPath);
+    record->folderKeyOrder.reserve(record->folderEntries.size());
+    for (size_t i = 0; i < record->folderEntries.size(); ++i)
+        record->folderKeyOrder.emplace_back(record->folderEntries[i].key, static_cast<int32_t>(i));
+    std::sort(record->folderKeyOrder.begin(), record->folderKeyOrder.end());
     return record->folderEntries.empty() ? kArchiveMissing : kArchiveFolder;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a registration found.
@@ -51,6 +52,9 @@ struct TArchive {
     // (engine text).
     std::vector<std::string> folderDirectories;
     std::vector<std::string> folderDiskDirectories;  // the same, resolved on disk
+    // (key, entry position) sorted: finds a key's entries without walking
+    // them all, still in scan order.
+    std::vector<std::pair<uint64_t, int32_t>> folderKeyOrder;
     int32_t folderEntryCapacity = 0;  // grows by 1000, as the scan reserves
     int32_t audioOnly = 0;            // flag given at registration
     int32_t kind = kArchiveMissing;

@@ -2,6 +2,8 @@
 // data folders, and Ffopen's Retry/Cancel loop.
 #include "engine/data_files.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -47,8 +49,10 @@ bool FindLoose(const char* name, TDataFileHit* hit) {
 
 bool FindInFolder(const TArchive& record, uint64_t key, const char* name, const TLookupPurpose& purpose,
                   TDataFileHit* hit, FILE** opened) {
-    for (const TFolderEntry& entry : record.folderEntries) {
-        if (entry.key != key) continue;
+    auto first = std::lower_bound(record.folderKeyOrder.begin(), record.folderKeyOrder.end(),
+                                  std::pair<uint64_t, int32_t>{key, INT32_MIN});
+    for (auto it = first; it != record.folderKeyOrder.end() && it->first == key; ++it) {
+        const TFolderEntry& entry = record.folderEntries[static_cast<size_t>(it->second)];
         std::string diskPath;
         const std::string& folder = record.folderDiskDirectories[static_cast<size_t>(entry.directory)];
         if (!platform::ResolveContainedDiskPath(folder, name, &diskPath) || !platform::IsRegularFile(diskPath)) continue;

@@ -28,7 +28,7 @@ struct TDirectoryListing {
     std::unordered_map<std::string, std::string> byFoldedName;
 };
 
-constexpr auto kTrustAfter = std::chrono::seconds(2);
+constexpr auto kTrustAfter = std::chrono::milliseconds(100);
 
 std::mutex gCacheLock;
 std::unordered_map<std::string, TDirectoryListing> gListings;
@@ -40,6 +40,13 @@ std::string FoldCase(std::string_view text) {
     for (char& c : folded)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return folded;
+}
+
+// Engine bytes to a disk name; ASCII (most game names) needs no converter.
+std::string EngineToDisk(const std::string& engineText) {
+    for (unsigned char c : engineText)
+        if (c >= 0x80) return ToUtf8(engineText);
+    return engineText;
 }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -78,14 +85,18 @@ bool PathExists(const std::string& diskPath) {
     return ::stat(diskPath.c_str(), &st) == 0;
 }
 
-// The real spelling of `component` (engine bytes) inside `directory` (disk
-// path, "" = current), matched ignoring case; empty when there is none. A
+// The real spelling of a component (engine bytes `rawName`, converted
+// `utf8Name`) inside `directory` (disk path, "" = current), matched ignoring
+// case. A
 // name on disk may be UTF-8 (converted from the engine's code page) or the
 // raw engine bytes themselves (files unpacked without conversion).
-std::string FindInDirectory(const std::string& directory, const std::string& utf8Name, const std::string& rawName) {
+enum class TFindResult { NotADirectory, NotFound, Found };
+
+TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name, const std::string& rawName,
+                            std::string* realName) {
     std::string dirKey = directory.empty() ? "." : directory;
     struct stat st;
-    if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::NotADirectory;
 
     std::lock_guard<std::mutex> guard(gCacheLock);
     auto now = std::chrono::steady_clock::now();
@@ -114,12 +125,10 @@ std::string FindInDirectory(const std::string& directory, const std::string& utf
         listing.trusted = wallNow - modifiedAt > kTrustAfter;
     }
     auto hit = listing.byFoldedName.find(FoldCase(utf8Name));
-    if (hit != listing.byFoldedName.end()) return hit->second;
-    if (rawName != utf8Name) {
-        hit = listing.byFoldedName.find(FoldCase(rawName));
-        if (hit != listing.byFoldedName.end()) return hit->second;
-    }
-    return {};
+    if (hit == listing.byFoldedName.end() && rawName != utf8Name) hit = listing.byFoldedName.find(FoldCase(rawName));
+    if (hit == listing.byFoldedName.end()) return TFindResult::NotFound;
+    *realName = hit->second;
+    return TFindResult::Found;
 }
 
 // Resolves the components one by one below `start` ("" = current directory,
@@ -129,8 +138,7 @@ std::string ResolveComponents(std::string start, const std::vector<std::string>&
     bool missing = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& raw = parts[i];
-        if (raw == ".") continue;
-        std::string utf8 = ToUtf8(raw);
+        std::string utf8 = EngineToDisk(raw);
         if (raw == "..") {
             result = JoinDisk(result, "..");
             continue;
@@ -141,8 +149,8 @@ std::string ResolveComponents(std::string start, const std::vector<std::string>&
                 result = std::move(exact);
                 continue;
             }
-            std::string real = FindInDirectory(result, utf8, raw);
-            if (!real.empty()) {
+            std::string real;
+            if (FindInDirectory(result, utf8, raw, &real) == TFindResult::Found) {
                 result = JoinDisk(result, real);
                 continue;
             }
@@ -162,14 +170,20 @@ std::string ResolvePath(std::string_view enginePath) {
     if (parts.empty()) return absolute ? "/" : ".";
 
     // Fast paths: the path as spelled exists, or its folder does and only
-    // the last component needs matching.
-    std::string direct = start;
-    for (const std::string& part : parts) direct = JoinDisk(direct, ToUtf8(part));
+    // the last component needs matching (a missing data file costs two
+    // stat calls).
+    std::string folder = start;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) folder = JoinDisk(folder, EngineToDisk(parts[i]));
+    const std::string lastUtf8 = EngineToDisk(parts.back());
+    std::string direct = JoinDisk(folder, lastUtf8);
     if (PathExists(direct)) return direct;
-    if (parts.size() > 1) {
-        std::string folder = start;
-        for (size_t i = 0; i + 1 < parts.size(); ++i) folder = JoinDisk(folder, ToUtf8(parts[i]));
-        if (IsDirectory(folder)) return ResolveComponents(folder, {parts.back()});
+    if (parts.back() != "..") {
+        std::string real;
+        switch (FindInDirectory(folder, lastUtf8, parts.back(), &real)) {
+            case TFindResult::Found: return JoinDisk(folder, real);
+            case TFindResult::NotFound: return direct;
+            case TFindResult::NotADirectory: break;
+        }
     }
     return ResolveComponents(start, parts);
 }
@@ -209,14 +223,6 @@ bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
-    if (parts.size() == 1) {
-        std::string utf8 = ToUtf8(parts[0]);
-        std::string exact = JoinDisk(diskBase, utf8);
-        if (PathExists(exact)) {
-            *diskPath = std::move(exact);
-            return true;
-        }
-    }
     *diskPath = ResolveComponents(diskBase, parts);
     return true;
 }
@@ -226,7 +232,11 @@ FILE* OpenFile(std::string_view enginePath, const char* mode) {
     return std::fopen(disk.c_str(), mode);
 }
 
-std::string DiskPathToEngine(std::string_view diskPath) { return FromUtf8(diskPath); }
+std::string DiskPathToEngine(std::string_view diskPath) {
+    for (unsigned char c : diskPath)
+        if (c >= 0x80) return FromUtf8(diskPath);
+    return std::string(diskPath);
+}
 
 std::string GetCurrentDirectoryEngine() {
     std::vector<char> buffer(4096);
