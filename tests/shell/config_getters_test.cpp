@@ -9,6 +9,9 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/objects.h"
+#include "engine/threads.h"
+#include "tools/object_writer.h"
 #include "engine/skip_modes.h"
 #include "graphics/full_screen.h"
 #include "platform/backend.h"
@@ -425,6 +428,65 @@ TEST_F(ConfigGettersTest, DebugTitleOnlyInDevelopmentModeAndNotWhileFastForwardi
         EXPECT_EQ(platform::GetWindowText(window), row.expected);
         ResetSkipModeState();
     }
+    SetReleaseMode(previousMode);
+    SetMainWindow(platform::kNoWindow);
+    platform::DestroyWindow(window);
+}
+
+TEST_F(ConfigGettersTest, SourcePositionIsTheInnermostFrameWithReadMarks) {
+    platform::SwitchBackend(platform::kHeadlessBackend);
+    platform::TWindowDesc desc;
+    desc.caption = "caption";
+    TWindowHandle window = platform::CreateWindow(desc);
+    ASSERT_NE(window, platform::kNoWindow);
+    SetMainWindow(window);
+    const int previousMode = GetReleaseMode();
+    SetReleaseMode(0);
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(AssembleObject(".entry\n    SetLineNumber 1\n    PushIntConst 0\n    ReturnFromFunction\n",
+                               TObjectWriteOptions{}, &bytes, &error))
+        << error;
+    TScriptObject* object = LoadScriptObjectFromBytes("CHAPTER1.LMO", bytes.data(), bytes.size());
+    ASSERT_NE(object, nullptr);
+    TScriptThread* thread = NewThread(-1);
+    TScriptThread* previous = SwitchThread(thread);
+    TCallFrame* outer = &thread->frames[0];
+    outer->code = object->code;
+    outer->current_line = 5;
+    outer->read_mark = kReadMarkNone;
+    TCallFrame* inner = PushFrame(thread);
+    inner->code = object->code;
+    inner->current_line = 9;
+
+    const struct {
+        TReadMark* innerMark;
+        const char* title;
+        int line;
+    } cases[] = {
+        {kReadMarkUnknown, "CHAPTER1(5)", 5},  // no frame knows its record: frame 0
+        {kReadMarkNone, "CHAPTER1(5)", 5},
+        {reinterpret_cast<TReadMark*>(object), "CHAPTER1(9)", 9},  // any record counts
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        inner->read_mark = row.innerMark;
+        platform::SetWindowText(window, "caption");
+        ShowSourcePosition();
+        EXPECT_EQ(platform::GetWindowText(window), row.title);
+        EXPECT_EQ(GetShownSourceLine(), row.line);
+        EXPECT_STREQ(GetShownSourceObject(), "CHAPTER1");
+    }
+    // Release mode shows nothing.
+    SetReleaseMode(1);
+    platform::SetWindowText(window, "caption");
+    ShowSourcePosition();
+    EXPECT_EQ(platform::GetWindowText(window), "caption");
+
+    SwitchThread(previous);
+    FreeThread(thread);
+    FreeAllObjects();
     SetReleaseMode(previousMode);
     SetMainWindow(platform::kNoWindow);
     platform::DestroyWindow(window);
