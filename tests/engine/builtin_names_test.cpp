@@ -1,0 +1,191 @@
+// The agreed built-in name table: every written-out selector against its
+// name, every other name's selector by the CRC-32 rule (checked with zlib),
+// unique names and selectors, and the engine's registrations agreeing with
+// the table's kinds.
+#include "engine/builtin_names.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/dispatcher.h"
+
+namespace {
+
+struct TWrittenSelector {
+    const char* name;
+    uint32_t selector;
+};
+
+// Selectors that do not follow the rule, as agreed for the scripts.
+const TWrittenSelector kWrittenSelectors[] = {
+    {"event_hook_first", 0x1295BBDA},
+    {"enable_next_choice", 0x8FE5D6E7},
+    {"enable_prev_choice", 0xC68C011A},
+    {"get_any_trigger", 0x892E9B20},
+    {"get_next_choice", 0x45ACD4A7},
+    {"get_prev_choice", 0x86E933D1},
+    {"is_already_read", 0xF6416E87},
+    {"is_fast_forward", 0x38721A26},
+    {"jump_next_choice", 0xC102BCC3},
+    {"mouse_set_pos", 0xB84C9953},
+    {"set_always_read", 0x7547C477},
+    {"set_restart_func", 0x461EA516},
+    {"set_timer_speed", 0x806261CE},
+    {"stop_fast_forward", 0xF3D276F1},
+    {"timer_drop_lag", 0x42F6FDDF},
+    {"wait_any_trigger", 0x008ACBC0},
+    {"wait_input_release", 0x1204D7E8},
+    {"rand_float%", 0x46B18379},
+    {"get_variable_quiet", 0xF9A3B675},
+    {"is_debug", 0x6E6C641A},
+    {"open_url", 0xDACA10AF},
+    {"reserved_zero", 0x87A631A6},
+    {"system_request_begin", 0xC438BA98},
+    {"system_request_end", 0x3378635D},
+    {"builtin_nop", 0x50846AD3},
+    {"builtin_nop", 0xD08A57F8},
+    {"is_font_anti", 0x3513EE87},
+    {"is_font_bold", 0xF4F00701},
+    {"is_font_shadow", 0x735C88F1},
+    {"is_fuchidori", 0x22C23FA2},
+    {"register_font_face", 0x321717D1},
+    {"set_font_always_listed", 0xCD111B0E},
+    {"get_async_key_state", 0xD34E9B28},
+    {"get_input_event_count", 0xF65AA4C0},
+    {"is_mouse_in_view", 0x3670B283},
+    {"set_click_filter", 0xB7E3E81C},
+    {"draw_current_thumbnail", 0x89CE8C53},
+    {"get_date_time$", 0x8CD709F9},
+    {"get_save_comment$", 0x4C99B0EA},
+    {"is_name_marked", 0x99A5DE25},
+    {"load_by_name_dialog", 0x3CBA6309},
+    {"loadsave_dialog", 0x9AF10167},
+    {"save_as_dialog", 0x8F874E29},
+    {"set_name_mark", 0xEB5CC468},
+    {"clickarea_add", 0xF8D18340},
+    {"clickarea_clear", 0x4E1EB9D0},
+    {"clickarea_poll", 0x3A3BFB29},
+    {"clickarea_set_fallbacks", 0xA7C6E918},
+    {"mouse_button_state", 0x2075C300},
+    {"mouse_x", 0xEFD49BC9},
+    {"mouse_y", 0x72DB7ABF},
+    {"caret_abs_x", 0x0E42730D},
+    {"caret_abs_y", 0x934D927B},
+    {"console_nowait_off", 0x5C9ED743},
+    {"console_nowait_on", 0x30FA2A29},
+    {"console_set_caret", 0xF1F8A206},
+    {"console_skip_top_newline", 0x0542E1B7},
+    {"console_hist_clear", 0xE6A97E70},
+    {"console_hist_resume", 0x4133D7A9},
+    {"console_hist_suspend", 0xD4066E31},
+    {"console_hist_trim", 0x8D8D8817},
+    {"console_next_page", 0x6E080825},
+    {"console_num_block", 0x3F401BBD},
+    {"console_prev_page", 0x0C6D0129},
+    {"console_voice_bottom", 0x824D124F},
+    {"console_voice_count", 0xB0CE081A},
+    {"console_voice_file$", 0x25D92502},
+    {"console_voice_more$", 0xBBF35806},
+    {"console_voice_top", 0x507F22C6},
+    {"music_replace_with_loop_file", 0x844D2028},
+    {"music_with_loop_file", 0x0DC634C4},
+    {"sound2_with_loop_file", 0xDE1E2ED0},
+    {"sound3_with_loop_file", 0x4311CFA6},
+    {"sound4_with_loop_file", 0x26DC6566},
+    {"sound_with_loop_file", 0xB268F04F},
+    {"MahjongDealPlayerHand", 0xF5E5BE93},
+    {"MahjongDraw", 0x62442EC6},
+    {"MahjongReturnTile", 0xDA60F137},
+    {"MahjongComChi", 0xFB7FB744},
+    {"MahjongComPon", 0xCA5C98F2},
+    {"MahjongAddDora", 0x2E99E98C},
+    {"MahjongComResetHand", 0xBB9D7A7F}
+};
+
+uint32_t ZlibRule(const std::string& name) {
+    const std::string decorated = "$" + name + "@LUMETO_INTER";
+    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(decorated.data()), decorated.size()));
+}
+
+TEST(BuiltinNamesTest, EveryWrittenOutSelectorAnswersForItsName) {
+    std::map<std::string, std::set<uint32_t>> expected;
+    for (const TWrittenSelector& row : kWrittenSelectors) expected[row.name].insert(row.selector);
+    for (const auto& [name, selectors] : expected) {
+        SCOPED_TRACE(name);
+        uint32_t got[2] = {0, 0};
+        const int n = GetBuiltinSelectors(name.c_str(), got);
+        ASSERT_EQ(n, static_cast<int>(selectors.size()));
+        EXPECT_EQ(std::set<uint32_t>(got, got + n), selectors);
+    }
+    // builtin_nop is the one name with two selectors.
+    uint32_t nop[2];
+    EXPECT_EQ(GetBuiltinSelectors("builtin_nop", nop), 2);
+    // No other row of the table writes a selector out.
+    size_t count = 0;
+    const TBuiltinName* names = GetBuiltinNames(&count);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(names[i].explicit_count > 0, expected.count(names[i].name) == 1) << names[i].name;
+    }
+}
+
+TEST(BuiltinNamesTest, EveryOtherNameFollowsTheCrcRule) {
+    size_t count = 0;
+    const TBuiltinName* names = GetBuiltinNames(&count);
+    EXPECT_GT(count, 480u);
+    int ruled = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (names[i].explicit_count > 0) continue;
+        uint32_t got[2];
+        ASSERT_EQ(GetBuiltinSelectors(names[i].name, got), 1) << names[i].name;
+        EXPECT_EQ(got[0], ZlibRule(names[i].name)) << names[i].name;
+        ++ruled;
+    }
+    std::set<std::string> written;
+    for (const TWrittenSelector& row : kWrittenSelectors) written.insert(row.name);
+    EXPECT_EQ(ruled, static_cast<int>(count - written.size()));
+    // A name outside the table follows the rule too.
+    uint32_t got[2];
+    EXPECT_EQ(GetBuiltinSelectors("not_a_builtin$", got), 1);
+    EXPECT_EQ(got[0], ZlibRule("not_a_builtin$"));
+}
+
+TEST(BuiltinNamesTest, NamesAndSelectorsAreUnique) {
+    size_t count = 0;
+    const TBuiltinName* names = GetBuiltinNames(&count);
+    std::set<std::string> seenNames;
+    std::map<uint32_t, std::string> seenSelectors;
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(seenNames.insert(names[i].name).second) << "twice: " << names[i].name;
+        uint32_t got[2];
+        const int n = GetBuiltinSelectors(names[i].name, got);
+        for (int k = 0; k < n; ++k) {
+            auto [it, fresh] = seenSelectors.emplace(got[k], names[i].name);
+            EXPECT_TRUE(fresh) << names[i].name << " and " << it->second << " share a selector";
+        }
+    }
+}
+
+TEST(BuiltinNamesTest, EngineRegistrationsUseTheTableKindsAndSelectors) {
+    ClearBuiltins();
+    RegisterEngineCoreBuiltins();
+    ASSERT_GT(GetRegisteredBuiltinCount(), 40u);
+    for (size_t i = 0; i < GetRegisteredBuiltinCount(); ++i) {
+        const TRegisteredBuiltin* row = GetRegisteredBuiltin(i);
+        SCOPED_TRACE(row->name);
+        const TBuiltinName* agreed = FindBuiltinName(row->name);
+        ASSERT_NE(agreed, nullptr);
+        EXPECT_EQ(row->kind, agreed->kind);
+        uint32_t selectors[2];
+        const int n = GetBuiltinSelectors(row->name, selectors);
+        EXPECT_TRUE(row->selector == selectors[0] || (n == 2 && row->selector == selectors[1]));
+        EXPECT_EQ(FindBuiltin(row->selector), row);
+    }
+    ClearBuiltins();
+}
+
+}  // namespace
