@@ -11,6 +11,7 @@
 #include "engine/data_files.h"
 #include "engine/errors.h"
 #include "engine/hash.h"
+#include "engine/object_loader.h"
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "platform/file_times.h"
@@ -76,15 +77,6 @@ std::string AbsoluteHostPath(const std::string& enginePath) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(platform::ResolvePath(enginePath), error);
     return error ? platform::ResolvePath(enginePath) : absolute.lexically_normal().string();
-}
-
-void RegisterScenarioArchives() {
-    RegisterArchive("scenario", 0);
-    for (int n = 9; n >= 1; --n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "scenario%d", n);
-        RegisterArchive(name, 0);
-    }
 }
 
 // Starts the compiler on the source (engine path); 0 when it did not start.

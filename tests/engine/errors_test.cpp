@@ -7,9 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
+#include "engine/objects.h"
 #include "engine/skip_modes.h"
+#include "engine/threads.h"
 #include "engine/user_data_path.h"
 #include "platform/headless/headless_control.h"
 #include "platform/text_codec.h"
@@ -95,6 +99,86 @@ TEST_F(ReportScriptErrorTest, CancelEndsTheProgramWithMinusOne) {
             ReportScriptError("thread(0)の終了には$system_end()を使用してください");
         },
         testing::ExitedWithCode(255), "");
+}
+
+// A loaded object with a small code block that frames can point into.
+TScriptObject* LoadTestObject(const char* name) {
+    std::vector<uint8_t> bytes(16, 0);
+    std::memcpy(bytes.data(), "LumetoObjV1.000", 15);
+    auto put32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(0xFFFFFFFFu);  // no entry
+    put32(100);          // lines
+    put32(0);            // no functions
+    put32(16);           // code size
+    bytes.resize(bytes.size() + 16, 0);
+    return LoadScriptObjectFromBytes(name, bytes.data(), bytes.size());
+}
+
+class ScriptPositionTest : public ReportScriptErrorTest {
+protected:
+    void SetUp() override {
+        ReportScriptErrorTest::SetUp();
+        SwitchThread(NewThread(0));
+    }
+    void TearDown() override {
+        FreeAllThreads();
+        FreeAllObjects();
+        ReportScriptErrorTest::TearDown();
+    }
+    // Frame k runs in object names[k] at lines[k] (frame 0 outermost).
+    void EnterFrames(const std::vector<const char*>& names, const std::vector<int>& lines) {
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (k > 0) PushFrame(CurrentThread);
+            TCallFrame& frame = CurrentThread->frames[k];
+            frame.code = names[k] != nullptr ? LoadTestObject(names[k])->code + 2 : nullptr;
+            frame.current_line = lines[k];
+        }
+    }
+};
+
+TEST_F(ScriptPositionTest, PrefixWithZeroToThreeCallersAndMore) {
+    struct Case {
+        std::vector<const char*> objects;
+        std::vector<int> lines;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"start"}, {12}, "START.LMO(12) : msg"},
+        {{"a", "b"}, {3, 7}, "A.LMO(3).B.LMO(7) : msg"},
+        {{"a", "b", "c"}, {3, 7, 9}, "A.LMO(3).B.LMO(7).C.LMO(9) : msg"},
+        {{"a", "b", "c", "d"}, {3, 7, 9, 20}, "A.LMO(3).B.LMO(7).C.LMO(9).D.LMO(20) : \nmsg"},
+        // Only the three innermost callers are shown.
+        {{"a", "b", "c", "d", "e"}, {3, 7, 9, 20, 5}, "B.LMO(7).C.LMO(9).D.LMO(20).E.LMO(5) : \nmsg"},
+        // The current code in no object: the message alone.
+        {{"a", nullptr}, {3, 7}, "msg"},
+        // A '%' in an object name is text, not a conversion.
+        {{"100%s"}, {1}, "100%S.LMO(1) : msg"},
+    };
+    for (const Case& c : cases) {
+        FreeAllThreads();
+        SwitchThread(NewThread(0));
+        EnterFrames(c.objects, c.lines);
+        platform::HeadlessClearShownBoxes();
+        platform::HeadlessPushBoxAnswer(kBoxRetry);
+        ReportScriptError("%s", "msg");
+        ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u) << c.expected;
+        EXPECT_EQ(platform::HeadlessShownBoxes()[0], c.expected);
+    }
+}
+
+TEST_F(ScriptPositionTest, DebugoutEntryNamesTheSourceInLowerCase) {
+    EnterFrames({"START"}, {4});
+    PushString("abc");
+    PushFloat(2.5f);
+    PushInt(1);
+    EXPECT_EQ(DebugLogStack(3), "1 2.500000 abc \nstart.lms(4)\n-------------------");
+    std::string log = Log();
+    ASSERT_GT(log.size(), 11u);
+    EXPECT_EQ(log.substr(11), " 1 2.500000 abc \nstart.lms(4)\n-------------------\n");
+    SetReleaseMode(1);
+    EXPECT_EQ(DebugLogStack(3), "");
 }
 
 TEST(ReleaseModeFlag, FoldsRegistrationResults) {
