@@ -636,7 +636,9 @@ void FillClientRect(TWindowHandle window, const TRect& rect, uint32_t colour) {
 void CopyToClient(TWindowHandle window, const TPixelSource& source, int srcX, int srcY, int width, int height,
                   int destX, int destY) {
     TWindowRecord* record = Find(window);
-    if (!record || !source.pixels || (source.bitsPerPixel != 24 && source.bitsPerPixel != 32)) return;
+    if (!record || !source.pixels) return;
+    if (source.bitsPerPixel != 8 && source.bitsPerPixel != 24 && source.bitsPerPixel != 32) return;
+    if (source.bitsPerPixel == 8 && !source.palette) return;
     const int bytesPerPixel = source.bitsPerPixel / 8;
     if (source.width <= 0 || source.height <= 0 || source.stride < source.width * bytesPerPixel) return;
     // Clip the source rectangle to the source, then the destination to the client.
@@ -654,6 +656,13 @@ void CopyToClient(TWindowHandle window, const TPixelSource& source, int srcX, in
         const uint8_t* in = source.pixels + static_cast<size_t>(srcY + row) * source.stride +
                             static_cast<size_t>(srcX) * bytesPerPixel;
         uint32_t* out = record->picture.data() + static_cast<size_t>(destY + row) * clientWidth + destX;
+        if (bytesPerPixel == 1) {
+            for (int column = 0; column < width; ++column) {
+                const uint8_t* entry = source.palette + static_cast<size_t>(in[column]) * 4;
+                out[column] = entry[0] | (entry[1] << 8) | (static_cast<uint32_t>(entry[2]) << 16);
+            }
+            continue;
+        }
         for (int column = 0; column < width; ++column, in += bytesPerPixel)
             out[column] = in[0] | (in[1] << 8) | (static_cast<uint32_t>(in[2]) << 16);
     }

@@ -146,14 +146,15 @@ bool BeginPaint(TWindowHandle window, TPaint* paint);
 void EndPaint(const TPaint& paint);
 // Fills a client rectangle (clipped) with a colour r | g << 8 | b << 16.
 void FillClientRect(TWindowHandle window, const TRect& rect, uint32_t colour);
-// A picture of 24-bit (b, g, r) or 32-bit (b, g, r, x) pixels, rows top-down
-// `stride` bytes apart.
+// A picture of 8-bit palette indices, 24-bit (b, g, r) or 32-bit
+// (b, g, r, x) pixels, rows top-down `stride` bytes apart.
 struct TPixelSource {
     const uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
     int bitsPerPixel = 24;
+    const uint8_t* palette = nullptr;  // 8-bit: 256 entries (b, g, r, x)
 };
 // Copies the source rectangle (srcX, srcY, width, height) 1:1 to client
 // point (destX, destY), both clipped.

@@ -166,6 +166,17 @@ TEST_F(WindowTest, FillAndCopyDrawIntoTheClientPictureClipped) {
     CopyToClient(window, source, -1, 1, 2, 1, 10, 10);
     EXPECT_EQ(HeadlessClientPixel(window, 10, 10), 0xFFFFFFu);
     EXPECT_EQ(HeadlessClientPixel(window, 11, 10), 0x0C0B0Au);
+    // 8-bit pictures go through their palette; without one they are refused.
+    uint8_t palette[256 * 4] = {};
+    palette[7 * 4 + 0] = 0x11;
+    palette[7 * 4 + 1] = 0x22;
+    palette[7 * 4 + 2] = 0x33;
+    const uint8_t indices[2] = {7, 0};
+    CopyToClient(window, TPixelSource{indices, 2, 1, 2, 8, palette}, 0, 0, 2, 1, 30, 30);
+    EXPECT_EQ(HeadlessClientPixel(window, 30, 30), 0x332211u);
+    EXPECT_EQ(HeadlessClientPixel(window, 31, 30), 0x000000u);
+    CopyToClient(window, TPixelSource{indices, 2, 1, 2, 8, nullptr}, 0, 0, 2, 1, 30, 31);
+    EXPECT_EQ(HeadlessClientPixel(window, 30, 31), 0xFFFFFFu);
     // A stride shorter than a row is refused.
     CopyToClient(window, TPixelSource{&pixels[0][0], 3, 2, 4, 24}, 0, 0, 3, 2, 20, 20);
     EXPECT_EQ(HeadlessClientPixel(window, 20, 20), 0xFFFFFFu);
