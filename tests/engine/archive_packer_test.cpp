@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ TEST(ArchivePackerTest, DataFolderAndFolderInput) {
     EXPECT_EQ(read[1].data, "a");
     EXPECT_EQ(read[2].name, "none.dat");
     EXPECT_EQ(read[2].data, "");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

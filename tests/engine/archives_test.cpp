@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ protected:
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
-    void TearDown() override { ResetArchives(); }
+    void TearDown() override {
+        ResetArchives();
+        std::filesystem::remove_all(folder_);
+    }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 

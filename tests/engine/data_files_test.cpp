@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,7 @@ protected:
     void TearDown() override {
         ResetArchives();
         SetErrorHook(nullptr);
+        std::filesystem::remove_all(root_);
     }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -189,9 +191,12 @@ TEST_F(DataFilesTest, DataFolderSkipRules) {
                                                  {"go.bat", "x"},
                                                  {"x.batch", "kept"},
                                              }));
+    // A link back up the tree is followed once, not round and round.
+    ASSERT_EQ(symlink("..", Path("dev/keep/again").c_str()), 0);
     ASSERT_EQ(RegisterArchive("dev", 0), kArchiveFolder);
     const TArchive* record = GetArchiveList()[0];
     EXPECT_EQ(record->folderEntries.size(), 3u);
+    EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
     for (const char* name : {"ok.png", "readme.txt", "x.batch"}) EXPECT_TRUE(DataFileExists(name)) << name;
     for (const char* name : {"s1.png", "s2.png", "s3.png", "s4.png", "s5.png", "s6.png", "s7.png", ".s8.png",
                              "tool.exe", "link.lnk", "run.log", "x.dll", "x.com", "x.sue", "x.vix", "x.mdb",

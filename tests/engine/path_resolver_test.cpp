@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/file_times.h"
@@ -23,6 +24,7 @@ protected:
         ASSERT_TRUE(WriteWholeFile(root_ + "/Game/inside.png", "inside"));
         ASSERT_TRUE(WriteWholeFile(root_ + "/outside.png", "outside"));
     }
+    void TearDown() override { std::filesystem::remove_all(root_); }
     std::string Engine(const std::string& utf8) const { return platform::DiskPathToEngine(utf8); }
     std::string root_;
 };
