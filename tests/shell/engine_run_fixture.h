@@ -18,6 +18,7 @@
 
 #include "platform/settings_store.h"
 #include "tools/archive_packer.h"
+#include "tools/object_writer.h"
 
 namespace engine_run {
 
@@ -115,6 +116,41 @@ inline std::string ProgramValue(const std::string& folder, const std::string& na
     if (!found) return "<missing>";
     while (!data.empty() && data.back() == '\0') data.pop_back();
     return data;
+}
+
+// An "$init@GLOBAL" that does nothing, for start objects that need none.
+inline constexpr char kEmptyInit[] = ".func $init@GLOBAL\n PushIntConst 0\n ReturnFromFunction\n";
+
+// A start object's bytes from its assembly text.
+inline std::string StartObjectBytes(const std::string& source) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!AssembleObject(source, TObjectWriteOptions{}, &bytes, &error)) return "assembly failed: " + error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A start object that logs "ready" and then waits in 10 ms steps for good;
+// in an "update" data folder (development mode, so the log is written).
+inline constexpr char kWaitingStart[] = R"(
+.func $init@GLOBAL
+    PushIntConst 0
+    ReturnFromFunction
+.entry
+    SetLineNumber 1
+    PushStringConst "ready"
+    CallBuiltinDrop debugout 1
+again:
+    PushIntConst 10
+    CallBuiltinDrop wait 1
+    Jump again
+)";
+
+// A game folder with an environment file and a waiting start object.
+inline std::string MakeWaitingGame(const std::string& tag, const std::string& title) {
+    const std::string folder = MakeGameFolder(tag);
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR " + title + "\n");
+    WriteDataFolder(folder + "/update", {{"start.lmo", StartObjectBytes(kWaitingStart)}});
+    return folder;
 }
 
 }  // namespace engine_run

@@ -9,13 +9,13 @@
 
 #include "engine_run_fixture.h"
 #include "tools/archive_packer.h"
-#include "tools/object_writer.h"
 
 namespace {
 
 using engine_run::MakeGameFolder;
 using engine_run::ReadFileText;
 using engine_run::RunEngine;
+using engine_run::StartObjectBytes;
 
 // "$init@GLOBAL" hooks the start event and logs; each run logs its count,
 // and the third run ends the game. The start event's name has the start
@@ -57,13 +57,6 @@ finish:
     PushIntConst 0
     ReturnFromFunction
 )";
-
-std::string StartObjectBytes(const char* source) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(AssembleObject(source, TObjectWriteOptions{}, &bytes, &error)) << error;
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // Each debug-log entry's text (the first line after the date stamp).
 std::vector<std::string> LogTexts(const std::string& folder) {

@@ -1,0 +1,156 @@
+// The shutdown paths with their exit codes and registry writes: system_end,
+// SIGTERM and SIGINT (both the orderly message 0xA00B), the close box
+// answered Yes or No, and Cancel in an error box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine_run_fixture.h"
+#include "platform/headless/headless_control.h"
+#include "platform/settings_store.h"
+#include "platform/window.h"
+#include "shell/main_window.h"
+#include "shell/message_boxes.h"
+#include "shell/registry.h"
+#include "shell/run_loop.h"
+#include "shell/startup.h"
+
+namespace {
+
+using engine_run::MakeGameFolder;
+using engine_run::MakeWaitingGame;
+using engine_run::ProgramValue;
+using engine_run::RunEngine;
+using engine_run::StartEngine;
+using engine_run::StartObjectBytes;
+using engine_run::WaitEngine;
+using engine_run::WaitForFileText;
+
+// What every orderly exit leaves: the running mark cleared, window mode
+// recorded, the window's position stored.
+void ExpectOrderlyExitValues(const std::string& folder, const std::string& what) {
+    EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "0") << what;
+    EXPECT_EQ(ProgramValue(folder, "WinStat"), "0") << what;
+    EXPECT_NE(ProgramValue(folder, "WinPosX"), "<missing>") << what;
+    EXPECT_NE(ProgramValue(folder, "WinPosY"), "<missing>") << what;
+}
+
+TEST(ShutdownTest, SystemEndExitsWithZeroAfterWritingTheSettings) {
+    const std::string folder = MakeGameFolder("system-end");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR system_end\n");
+    WriteWholeFile(folder + "/start.lmo", StartObjectBytes(std::string(engine_run::kEmptyInit) + ".entry\n CallBuiltinDrop system_end 0\n"));
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    ExpectOrderlyExitValues(folder, "system_end");
+}
+
+TEST(ShutdownTest, TerminationSignalsShutDownInOrder) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        const std::string what = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        const std::string folder = MakeWaitingGame("signal", "signal_" + what);
+        const pid_t child = StartEngine(folder);
+        ASSERT_TRUE(WaitForFileText(folder + "/debugout.log", "ready")) << what;
+        // While it runs the game is marked running.
+        EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "1") << what;
+        kill(child, signal);
+        const engine_run::TEngineResult result = WaitEngine(child, folder);
+        EXPECT_EQ(result.exitCode, 0) << what << "\n" << result.stderrText;
+        ExpectOrderlyExitValues(folder, what);
+    }
+}
+
+TEST(ShutdownTest, ErrorBoxCancelEndsWithMinusOneAndClearsTheMark) {
+    // A call of a function no object defines: the report's Cancel ends it.
+    const std::string folder = MakeGameFolder("cancel");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR cancel\n");
+    WriteWholeFile(folder + "/start.lmo", StartObjectBytes(std::string(engine_run::kEmptyInit) + ".entry\n CallScriptFunction $missing@GLOBAL 0\n"));
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("DD7654D9"), std::string::npos) << result.stderrText;
+    EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "0");
+    // The emergency exit writes no window settings.
+    EXPECT_EQ(ProgramValue(folder, "WinPosX"), "<missing>");
+}
+
+// The close box needs a box answer, so these run start-up in a death-test
+// child of this process, where the headless box queue can be filled.
+class CloseBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        // The child's exit code must be the engine's, not the leak checker's.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // A fixed folder per test: the death-test child runs this set-up again
+        // (wiping it before its run) and the parent then reads what it left.
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = std::string(LUMETO_BINARY_DIR) + "/test-scratch/close-box/" + name;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        WriteWholeFile(folder_ + "/lumeto.env", "TITLEBAR close_box\n");
+        WriteDataFolder(folder_ + "/update", {{"start.lmo", StartObjectBytes(engine_run::kWaitingStart)}});
+    }
+
+    // Runs in the child: the game folder as working folder and its own
+    // settings, lock and home folders.
+    void StartGameHere() {
+        if (chdir(folder_.c_str()) != 0) std::_Exit(120);
+        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        platform::SetSettingsFolderForTest(folder_ + "/.config/lumeto/settings");
+        StartUp("", 1);
+    }
+
+    std::string folder_;
+};
+
+TEST_F(CloseBoxTest, YesEndsWithZeroAfterWritingTheSettings) {
+    EXPECT_EXIT(
+        {
+            platform::HeadlessPushBoxAnswer(kBoxYes);
+            StartGameHere();
+            platform::PostMessage(GetMainWindow(), platform::WM_CLOSE, 0, 0);
+            RunLoop();
+        },
+        testing::ExitedWithCode(0), "");
+    ExpectOrderlyExitValues(folder_, "close Yes");
+}
+
+// Checks, inside the game, the marks a declined close leaves.
+int32_t CheckRunningMarks(TWindowHandle, uint32_t message, TWParam, TLParam) {
+    if (message != platform::WM_APP) return 0;
+    char flag[16];
+    char winStat[16];
+    ReadProgramRegString("AbnormalTerminateFlg", "", flag, sizeof flag);
+    ReadProgramRegString("WinStat", "", winStat, sizeof winStat);
+    std::_Exit(std::string(flag) == "1" && std::string(winStat) == "0" ? 40 : 41);
+}
+
+TEST_F(CloseBoxTest, NoKeepsTheGameRunningAndMarkedRunning) {
+    EXPECT_EXIT(
+        {
+            platform::HeadlessPushBoxAnswer(kBoxNo);
+            StartGameHere();
+            AddMessageHandler(CheckRunningMarks);
+            // The question writes the settings first (the running mark
+            // becomes 0); No marks the game running again.
+            platform::PostMessage(GetMainWindow(), platform::WM_CLOSE, 0, 0);
+            platform::PostMessage(GetMainWindow(), platform::WM_APP, 0, 0);
+            RunLoop();
+        },
+        testing::ExitedWithCode(40), "");
+}
+
+TEST_F(CloseBoxTest, ShutdownMessageNeedsNoQuestion) {
+    EXPECT_EXIT(
+        {
+            // No box answer queued: a question would be answered No.
+            StartGameHere();
+            platform::PostMessage(GetMainWindow(), 0xA00B, 0, 0);
+            RunLoop();
+        },
+        testing::ExitedWithCode(0), "");
+    ExpectOrderlyExitValues(folder_, "0xA00B");
+}
+
+}  // namespace
