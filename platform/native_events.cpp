@@ -227,7 +227,6 @@ void ResetNativeInputState() {
 
 int16_t GetAsyncKeyState(uint32_t virtualKey) {
     if (virtualKey >= 256) return 0;
-    if (virtualKey == VK_CAPITAL) IsCapsLockToggled();
     int16_t state = keyHeld[virtualKey] ? static_cast<int16_t>(0x8000) : 0;
     if (keyPressedSinceQuery[virtualKey]) state |= 1;
     keyPressedSinceQuery[virtualKey] = false;
