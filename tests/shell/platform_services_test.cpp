@@ -92,6 +92,8 @@ TEST_F(PlatformServicesTest, MyDocumentsComesFromXdgElseHomeDocuments) {
     ASSERT_FALSE(home.empty());
     const std::string configHome = home + "/services-config";
     std::filesystem::create_directories(configHome);
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfigHome = previous ? previous : "";
     setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
     char path[260];
@@ -113,6 +115,9 @@ TEST_F(PlatformServicesTest, MyDocumentsComesFromXdgElseHomeDocuments) {
     EXPECT_EQ(GetSpecialFolderPath(platform::kNoWindow, CSIDL_PERSONAL, path), 0);
     EXPECT_EQ(GetSpecialFolderPath(platform::kNoWindow, 0x7777, path), 0);
     unsetenv("XDG_DOCUMENTS_DIR");
+    std::filesystem::remove_all(configHome);
+    if (previous) setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PlatformServicesTest, ImeOffInstallsTheNotifyFilterAndOnRemovesIt) {
