@@ -13,6 +13,7 @@
 #include "engine/operators.h"
 #include "engine/skip_modes.h"
 #include "engine/variables.h"
+#include "platform/text_codec.h"
 #include "platform/time.h"
 #include "shell/env_file.h"
 
@@ -99,7 +100,8 @@ bool IsInCurrentCode(const uint8_t* address, uint32_t size) {
 }
 
 void AbortCurrentCode(const char* what) {
-    ReportScriptError("%s", what);
+    // `what` is source text; the reporter takes engine text as arguments.
+    ReportScriptError("%s", platform::FromUtf8(what).c_str());
     TScriptThread* t = CurrentThread;
     if (!t) return;
     for (int k = 0; k <= t->frame_index; ++k) {

@@ -335,3 +335,9 @@ void ResetThreadIds() {
     ThreadList.wrapped = false;
     ThreadList.id_counter = 0;
 }
+
+void SetNextThreadId(int32_t next, bool wrapped) {
+    ThreadList.seeded = true;
+    ThreadList.id_counter = next;
+    ThreadList.wrapped = wrapped;
+}

@@ -1,0 +1,137 @@
+// The assembler: operand encodings of every layout, labels with offsets
+// relative to the end of their operand, function labels, the line table and
+// its error reports.
+#include <gtest/gtest.h>
+
+#include "engine/byte_reader.h"
+#include "engine/hash.h"
+#include "engine/opcodes.h"
+#include "tools/assembler.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
+    std::vector<uint8_t> v;
+    for (int b : list) v.push_back(static_cast<uint8_t>(b));
+    return v;
+}
+
+}  // namespace
+
+TEST(AssemblerTest, OffsetsCountFromTheEndOfTheirOperand) {
+    TAssembly a;
+    ASSERT_TRUE(Assemble("top:\n Jump done\n PushIntConst -2\ndone:\n Jump top\n", &a)) << a.error;
+    ASSERT_EQ(a.code.size(), 18u);
+    EXPECT_EQ(LoadLe16(&a.code[0]), 0x082C);
+    EXPECT_EQ(static_cast<int32_t>(LoadLe32(&a.code[2])), 6) << "done (12) - end of operand (6)";
+    EXPECT_EQ(static_cast<int32_t>(LoadLe32(&a.code[8])), -2);
+    EXPECT_EQ(static_cast<int32_t>(LoadLe32(&a.code[14])), -18);
+    EXPECT_EQ(a.labels.at("done"), 12u);
+}
+
+TEST(AssemblerTest, OperandsOfEveryLayout) {
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> expected;
+        const char* shows;
+    };
+    uint32_t h = Crc32String("@x@GLOBAL");
+    auto le32 = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    auto cat = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    uint32_t fn = Crc32String("fact@GLOBAL");
+    uint32_t sel = Crc32String("$wait@LUMETO_INTER");
+    const Case cases[] = {
+        {"PushIntConst 0x11223344", Bytes({0x00, 0x08, 0x44, 0x33, 0x22, 0x11}), "int"},
+        {"PushFloatConst 1.5", Bytes({0x03, 0x08, 0x00, 0x00, 0xC0, 0x3F}), "float"},
+        {"PushStringConst \"ab\\n\"", Bytes({0x01, 0x08, 4, 0, 'a', 'b', '\n', 0}), "bytes with the zero counted"},
+        {"PushVariable global int @x@GLOBAL slot=3",
+         cat(cat(Bytes({0x02, 0x08, 0x20, 0x00}), le32(h)), Bytes({3, 0})), "var: scope in bits 5-7"},
+        {"PushArrayElement local float @x@GLOBAL slot=-2 idx=2 inc=postinc unary=neg",
+         cat(cat(Bytes({0x37, 0x08, 0x6B, 0x11}), le32(h)), Bytes({0xFE, 0xFF})),
+         "var: inc 3 | neg 8 | local 0x60 | float 0x100 | two indexes 0x1000"},
+        {"CallScriptFunction fact@GLOBAL 2", cat(cat(Bytes({0x0F, 0x08}), le32(fn)), Bytes({0, 0, 0, 0, 2, 0})),
+         "call: hash, zero cache, count"},
+        {"CallBuiltinDrop wait 1", cat(cat(Bytes({0x35, 0x08}), le32(sel)), Bytes({1, 0})), "builtin selector"},
+        {"CallBuiltin 0x12345678 0", Bytes({0x34, 0x08, 0x78, 0x56, 0x34, 0x12, 0, 0}), "raw selector"},
+        {"AllocLocals int string float[] 5", Bytes({0x29, 0x08, 4, 0, 0, 2, 4, 5}), "types"},
+        {"SetLineNumber 300", Bytes({0x3A, 0x08, 0x2C, 0x01}), "line"},
+        {"e:\n SwitchJump e e", Bytes({0x50, 0x08, 2, 0, 0xF8, 0xFF, 0xFF, 0xFF, 0xF4, 0xFF, 0xFF, 0xFF}),
+         "switch entries relative to their own end"},
+        {"ReturnFromFunction", Bytes({0x2B, 0x08}), "none"},
+        {"0x0999\n .word 0x0102\n .bytes 7 0xFF", Bytes({0x99, 0x09, 0x02, 0x01, 7, 0xFF}), "raw words and bytes"},
+        {"addint ; any case, comment", Bytes({0x18, 0x01}), "operator by name"},
+        {"AddAssignElementStringPop thread string %s@GLOBAL idx=1",
+         cat(cat(Bytes({0xF2, 0x02, 0x40, 0x0A}), le32(Crc32String("%s@GLOBAL"))), Bytes({0, 0})), "assignment"},
+    };
+    for (const Case& c : cases) {
+        TAssembly a;
+        ASSERT_TRUE(Assemble(c.text, &a)) << c.shows << ": " << a.error;
+        EXPECT_EQ(a.code, c.expected) << c.shows;
+    }
+}
+
+TEST(AssemblerTest, EveryOpcodeOfTheTableAssemblesByName) {
+    for (const TOpcodeInfo& info : kOpcodeTable) {
+        std::string operands;
+        switch (info.layout) {
+        case kOperandNone: break;
+        case kOperandVar: operands = " global int @v@GLOBAL"; break;
+        case kOperandInt: operands = " 1"; break;
+        case kOperandFloat: operands = " 1.0"; break;
+        case kOperandOffset: operands = " here"; break;
+        case kOperandBytes: operands = " \"t\""; break;
+        case kOperandCall: operands = " f 0"; break;
+        case kOperandBuiltin: operands = " b 0"; break;
+        case kOperandTypes: operands = " int"; break;
+        case kOperandLine: operands = " 1"; break;
+        case kOperandSwitch: operands = " here"; break;
+        }
+        TAssembly a;
+        ASSERT_TRUE(Assemble(std::string("here:\n") + info.name + operands, &a)) << info.name << ": " << a.error;
+        ASSERT_GE(a.code.size(), 2u);
+        EXPECT_EQ(LoadLe16(a.code.data()), info.code) << info.name;
+        int fixed = FixedOperandSize(info.layout);
+        EXPECT_GE(static_cast<int>(a.code.size()), 2 + fixed) << info.name;
+    }
+}
+
+TEST(AssemblerTest, FunctionsEntryAndLineTable) {
+    TAssembly a;
+    ASSERT_TRUE(Assemble("; header\n.func main@GLOBAL\n.entry\n PushIntConst 1\n\n.func f\n ReturnFromFunction\n", &a))
+        << a.error;
+    ASSERT_EQ(a.functions.size(), 2u);
+    EXPECT_EQ(a.functions[0].hash, Crc32String("main@GLOBAL"));
+    EXPECT_EQ(a.functions[0].offset, 0u);
+    EXPECT_EQ(a.functions[1].offset, 6u);
+    EXPECT_EQ(a.entry_offset, 0);
+    ASSERT_EQ(a.lines.size(), 2u);
+    EXPECT_EQ(a.lines[0].offset, 0u);
+    EXPECT_EQ(a.lines[0].source_line, 4);
+    EXPECT_EQ(a.lines[1].offset, 6u);
+    EXPECT_EQ(a.lines[1].source_line, 7);
+}
+
+TEST(AssemblerTest, BadLinesAreReportedWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"PushIntConst 1\nNoSuchOpcode", "line 2: unknown opcode NoSuchOpcode"},
+        {"Jump nowhere", "line 1: unknown label nowhere"},
+        {"PushIntConst x", "line 1: bad int operand"},
+        {"PushVariable galaxy int a", "line 1: unknown scope galaxy"},
+        {"PushStringConst \"open", "line 1: unterminated string"},
+        {"a:\na:", "line 2: label defined twice: a"},
+        {"ReturnFromFunction 3", "line 1: ReturnFromFunction takes no operand"},
+    };
+    for (const auto& c : cases) {
+        TAssembly a;
+        EXPECT_FALSE(Assemble(c.text, &a)) << c.text;
+        EXPECT_EQ(a.error, c.error) << c.text;
+    }
+}

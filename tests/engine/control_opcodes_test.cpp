@@ -1,0 +1,425 @@
+// Control opcodes: calls and returns with the call-site cache, jumps and
+// truth, case tests, switch, argument checks, event targets, unwind, line
+// marks, conversions, and code from outside that is not trusted.
+#include <gtest/gtest.h>
+
+#include "engine/control_opcodes.h"
+#include "vm_fixture.h"
+
+namespace {
+
+// Replaces every "{}" in the template with the next part.
+std::string Fill(std::string text, std::initializer_list<std::string> parts) {
+    for (const std::string& p : parts) {
+        size_t at = text.find("{}");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, p);
+    }
+    return text;
+}
+
+}  // namespace
+
+class ControlOpcodesTest : public VmFixture {
+protected:
+    // Loads `text` and runs its function "main" on thread 0 for one pass.
+    int RunMain(const std::string& text, const char* name = "prog") {
+        TScriptObject* o = Load(name, text);
+        if (!o) return -1;
+        main_thread->frames[0].code = Function(o, "main");
+        return RunPasses(1);
+    }
+};
+
+TEST_F(ControlOpcodesTest, RecursiveCallsReturnTheirValuesAndCacheTheTarget) {
+    const char* text = R"(
+.func fact
+    CheckArguments int
+    PushVariable local int _n slot=-2
+    PushIntConst 1
+    LessEqualInt
+    JumpIfFalse recurse
+    PushIntConst 1
+    ReturnFromFunction
+recurse:
+    PushVariable local int _n slot=-2
+    PushVariable local int _n slot=-2
+    PushIntConst 1
+    SubInt
+    CallScriptFunction fact 1
+    MulInt
+    ReturnFromFunction
+.func main
+    PushIntConst 5
+    CallScriptFunction fact 1
+    AssignIntPop global int @r@GLOBAL
+    PushIntConst 3
+    CallScriptFunctionDrop fact 1
+    ReturnFromFunction
+)";
+    TScriptObject* o = Load("fact", text);
+    ASSERT_NE(o, nullptr);
+    main_thread->frames[0].code = Function(o, "main");
+    RunPasses(1);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 120);
+    EXPECT_EQ(BoxCount(), 0);
+    // Three call sites ran; each now holds its cache word.
+    int resolved = GetResolvedCallTargetCount();
+    EXPECT_EQ(resolved, 3);
+    // Running again reuses the caches.
+    TScriptThread* t = NewThread(-1);
+    t->frames[0].code = Function(o, "main");
+    RunPasses(1);
+    EXPECT_EQ(GetResolvedCallTargetCount(), resolved);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 120);
+}
+
+TEST_F(ControlOpcodesTest, DroppedResultLeavesTheCallersStackAsBefore) {
+    const char* text = R"(
+.func value
+    PushStringConst "result"
+    ReturnFromFunction
+.func main
+    PushIntConst 9
+    PushStringConst "arg"
+    CallScriptFunctionDrop value 1
+    AssignIntPop global int @depth@GLOBAL
+    CallScriptFunction value 0
+    AssignStringPop global string @kept@GLOBAL
+    ReturnFromFunction
+)";
+    RunMain(text);
+    // The 9 pushed before the dropped call is what the assignment took.
+    EXPECT_EQ(GlobalInt("@depth@GLOBAL"), 9);
+    ASSERT_NE(Global("@kept@GLOBAL"), nullptr);
+    EXPECT_STREQ(ValueText(Global("@kept@GLOBAL")), "result");
+    EXPECT_EQ(Global("@kept@GLOBAL")->str->refs, 1);
+}
+
+TEST_F(ControlOpcodesTest, TruthOfPoppedValues) {
+    struct Case {
+        const char* push;
+        int expected;
+    } cases[] = {
+        {"PushIntConst 0", 0},        {"PushIntConst -1", 1},       {"PushFloatConst 0.0", 0},
+        {"PushFloatConst 0.25", 1},   {"PushStringConst \"\"", 0}, {"PushStringConst \"a\"", 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = Fill(R"(
+.func main
+    {}
+    JumpIfTrue yes
+    PushIntConst 0
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+yes:
+    PushIntConst 1
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)", {c.push});
+        SetUp();
+        RunMain(text);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), c.expected) << c.push;
+        TearDown();
+    }
+}
+
+TEST_F(ControlOpcodesTest, CaseTestsCompareTheTopWithTheSubject) {
+    struct Case {
+        const char* subject;
+        const char* top;
+        const char* test;
+        bool holds;
+    } cases[] = {
+        {"PushIntConst 3", "PushIntConst 3", "CaseJumpUnlessEqual", true},
+        {"PushIntConst 3", "PushIntConst 4", "CaseJumpUnlessEqual", false},
+        {"PushIntConst 3", "PushIntConst 4", "CaseJumpUnlessGreater", true},
+        {"PushIntConst 3", "PushIntConst -4", "CaseJumpUnlessGreater", false},
+        {"PushIntConst 3", "PushIntConst -4", "CaseJumpUnlessLess", true},
+        {"PushIntConst 3", "PushIntConst 3", "CaseJumpUnlessLessEqual", true},
+        {"PushIntConst 3", "PushIntConst 4", "CaseJumpUnlessLessEqual", false},
+        {"PushIntConst 3", "PushIntConst 3", "CaseJumpUnlessGreaterEqual", true},
+        {"PushIntConst 3", "PushIntConst 2", "CaseJumpUnlessGreaterEqual", false},
+        {"PushFloatConst 1.5", "PushFloatConst 2.5", "CaseJumpUnlessGreater", true},
+        {"PushStringConst \"ABC\"", "PushStringConst \"abc\"", "CaseJumpUnlessEqual", true},
+        {"PushStringConst \"abc\"", "PushStringConst \"abd\"", "CaseJumpUnlessLess", false},
+        {"PushStringConst \"abd\"", "PushStringConst \"ABC\"", "CaseJumpUnlessLess", true},
+    };
+    for (const Case& c : cases) {
+        std::string text = Fill(R"(
+.func main
+    {}
+    StoreCaseSubject test
+test:
+    {}
+    {} missed
+    PushIntConst 1
+    AssignIntPop global int @r@GLOBAL
+    PopValue
+    ReturnFromFunction
+missed:
+    PushIntConst 2
+    AssignIntPop global int @r@GLOBAL
+    PopValue
+    ReturnFromFunction
+)", {c.subject, c.top, c.test});
+        SetUp();
+        RunMain(text);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), c.holds ? 1 : 2) << c.subject << " / " << c.top << " / " << c.test;
+        EXPECT_EQ(BoxCount(), 0);
+        TearDown();
+    }
+}
+
+TEST_F(ControlOpcodesTest, SwitchOutOfRangeTakesTheLastEntry) {
+    struct Case {
+        int index;
+        int expected;
+    } cases[] = {{0, 10}, {1, 11}, {2, 12}, {-1, 12}, {3, 12}, {INT32_MIN, 12}};
+    for (const Case& c : cases) {
+        std::string text = Fill(R"(
+.func main
+    PushIntConst {}
+    SwitchJump e0 e1 e2
+e0:
+    PushIntConst 10
+    Jump done
+e1:
+    PushIntConst 11
+    Jump done
+e2:
+    PushIntConst 12
+done:
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)", {std::to_string(c.index)});
+        SetUp();
+        RunMain(text);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), c.expected) << c.index;
+        TearDown();
+    }
+}
+
+TEST_F(ControlOpcodesTest, MissingArgumentsAreReportedAndDefaulted) {
+    const char* text = R"(
+.func two
+    CheckArguments int string
+    PushVariable local int _a slot=-2
+    AssignIntPop global int @a@GLOBAL
+    PushVariable local string _b slot=-3
+    AssignStringPop global string @b@GLOBAL
+    PushIntConst 0
+    ReturnFromFunction
+.func wrong
+    CheckArguments float
+    PushIntConst 0
+    ReturnFromFunction
+.func main
+    PushIntConst 99
+    CallScriptFunctionDrop two 1
+    PushIntConst 1
+    CallScriptFunctionDrop wrong 1
+    ReturnFromFunction
+)";
+    RunMain(text);
+    EXPECT_EQ(BoxesContaining("関数のパラメータが不足しています。"), 1);
+    EXPECT_EQ(GlobalInt("@a@GLOBAL"), 0) << "the function runs on defaults, not on the 99";
+    ASSERT_NE(Global("@b@GLOBAL"), nullptr);
+    EXPECT_EQ(Global("@b@GLOBAL")->type, kTypeString);
+    EXPECT_EQ(BoxesContaining("関数のパラメータが(1個中、1番目)間違っています。"), 1);
+}
+
+TEST_F(ControlOpcodesTest, LocalsGetTheDefaultsOfTheirTypes) {
+    const char* text = R"(
+.func main
+    AllocLocals int string float[]
+    PushVariable local string _s slot=1
+    AssignStringPop global string @s@GLOBAL
+    PushVariable local float[] _f slot=2
+    AssignFloatArrayPop global float[] @f@GLOBAL
+    ReturnFromFunction
+)";
+    RunMain(text);
+    ASSERT_NE(Global("@s@GLOBAL"), nullptr);
+    EXPECT_STREQ(ValueText(Global("@s@GLOBAL")), "");
+    ASSERT_NE(Global("@f@GLOBAL"), nullptr);
+    EXPECT_EQ(Global("@f@GLOBAL")->type, kTypeFloatArray);
+    EXPECT_EQ(Global("@f@GLOBAL")->arr->refs, 1) << "the local's reference went with its frame";
+}
+
+TEST_F(ControlOpcodesTest, RaisedFlagMakesAnEventTargetJumpAtOnce) {
+    const char* text = R"(
+.func main
+    SetEventTargetB fired
+    PushIntConst 1
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+fired:
+    PushIntConst 2
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)";
+    main_thread->event_flag_b = 1234;
+    RunMain(text);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
+}
+
+TEST_F(ControlOpcodesTest, CombinedTargetsCheckAThenCThenB) {
+    const char* text = R"(
+.func main
+    SetEventTargets fired
+    PushIntConst 1
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+fired:
+    PushIntConst 2
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)";
+    main_thread->event_flag_c = 77;
+    RunMain(text);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
+}
+
+TEST_F(ControlOpcodesTest, UnwindResumesAtTheFirstTargetAhead) {
+    const char* text = R"(
+.func inner
+    UnwindToTarget
+    PushIntConst 1
+    AssignIntPop global int @inner@GLOBAL
+    ReturnFromFunction
+.func main
+    SetUnwindTarget resume
+    CallScriptFunctionDrop inner 0
+    PushIntConst 5
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+resume:
+    PushIntConst 7
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)";
+    TScriptObject* o = Load("unwind", text);
+    ASSERT_NE(o, nullptr);
+    main_thread->frames[0].code = Function(o, "main");
+    RunPasses(1);
+    // frame 0's code pointer moved to the target while frame 1 (not popped)
+    // went on; frame 1's return then came back to the target.
+    EXPECT_EQ(GlobalInt("@inner@GLOBAL"), 1);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 7);
+}
+
+TEST_F(ControlOpcodesTest, ConversionsTruncateAndMendOutOfRangeValues) {
+    struct Case {
+        const char* push;
+        const char* op;
+        const char* store;
+        double expected;
+    } cases[] = {
+        {"PushFloatConst 2.75", "FloatToInt", "AssignIntPop global int @r@GLOBAL", 2},
+        {"PushFloatConst -2.75", "FloatToInt", "AssignIntPop global int @r@GLOBAL", -2},
+        {"PushFloatConst 3e9", "FloatToInt", "AssignIntPop global int @r@GLOBAL", INT32_MIN},
+        {"PushFloatConst nan", "FloatToInt", "AssignIntPop global int @r@GLOBAL", INT32_MIN},
+        {"PushIntConst -7", "IntToFloat", "AssignFloatPop global float @r@GLOBAL", -7.0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        RunMain(Fill(".func main\n {}\n {}\n {}\n ReturnFromFunction\n", {c.push, c.op, c.store}));
+        TScriptValue* r = Global("@r@GLOBAL");
+        ASSERT_NE(r, nullptr) << c.push;
+        if (r->type == kTypeFloat) EXPECT_FLOAT_EQ(r->f, static_cast<float>(c.expected)) << c.push;
+        else EXPECT_EQ(r->i, static_cast<int32_t>(c.expected)) << c.push;
+        TearDown();
+    }
+}
+
+TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
+    // A one-record read-mark list kept by the test: 64 lines.
+    static uint8_t bits[8];
+    std::memset(bits, 0, sizeof(bits));
+    GetPassHooks().find_read_mark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(bits); };
+    GetPassHooks().test_and_set_read_mark = [](TReadMark* record, int line) {
+        uint8_t* b = reinterpret_cast<uint8_t*>(record);
+        int old = (b[line / 8] >> (line % 8)) & 1;
+        b[line / 8] |= static_cast<uint8_t>(1 << (line % 8));
+        return old;
+    };
+    const char* text = R"(
+.func main
+    SetLineNumber 9
+    ReturnFromFunction
+)";
+    TScriptObject* o = Load("lines", text);
+    ASSERT_NE(o, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        main_thread->frames[0].code = Function(o, "main");
+        main_thread->state = kThreadRunning;
+        SetVmState(kVmRun);
+        RunCurrentThread();
+        EXPECT_EQ(main_thread->frames[0].current_line, 9);
+        EXPECT_EQ(bits[1], 0x02);
+        EXPECT_EQ(IsAlreadyRead(), run) << "read the second time only";
+    }
+}
+
+TEST_F(ControlOpcodesTest, LineOnAnObjectWithoutReadMarksClearsTheFlagAtFrameZero) {
+    SetAlreadyRead(1);
+    RunMain(".func main\n SetLineNumber 3\n ReturnFromFunction\n");
+    EXPECT_EQ(IsAlreadyRead(), 0);
+}
+
+TEST_F(ControlOpcodesTest, UntrustedCodeIsReportedAndStopsTheThread) {
+    struct Case {
+        const char* body;
+        const char* message;
+        const char* shows;
+    } cases[] = {
+        {"Jump 100000", "ジャンプ先がコードの範囲外です", "jump far past the block"},
+        {"Jump -200", "ジャンプ先がコードの範囲外です", "jump before the block"},
+        {"PushIntConst 0\n .word 0x0850\n .word 1\n .bytes 0x00 0x00 0x10 0x00", "ジャンプ先がコードの範囲外です",
+         "switch entry outside"},
+        {".word 0x082C\n .bytes 1 2", "コードが途中で終わっています", "truncated jump operand"},
+        {".word 0x0850\n .word 50\n .bytes 0 0 0 0", "コードが途中で終わっています", "switch table past the end"},
+        {".word 0x0801\n .word 200\n .bytes 65 66", "コードが途中で終わっています", "string past the end"},
+        {"PushIntConst 1\n .word 0x080F\n .bytes 1 2 3", "コードが途中で終わっています", "truncated call operand"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        TScriptObject* o = Load("bad", std::string(".func main\n") + c.body + "\n");
+        ASSERT_NE(o, nullptr) << c.shows;
+        main_thread->frames[0].code = Function(o, "main");
+        EXPECT_EQ(RunPasses(3), kVmRestart) << c.shows;
+        EXPECT_EQ(BoxesContaining(c.message), 1) << c.shows;
+        TearDown();
+    }
+}
+
+TEST_F(ControlOpcodesTest, UnknownOpcodeIsReportedWithItsValueAndSkipped) {
+    const char* text = R"(
+.func main
+    0x0999
+    0x01AA
+    PushIntConst 4
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)";
+    RunMain(text);
+    EXPECT_EQ(BoxesContaining("コード[0999]は定義されていません"), 1);
+    EXPECT_EQ(BoxesContaining("コード[01AA]は定義されていません"), 1);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 4) << "execution goes on with the next word";
+}
+
+TEST_F(ControlOpcodesTest, TextOpcodesWithoutAMessageWindowAreReportedAndSkipped) {
+    const char* text = R"(
+.func main
+    AddPendingText "hello"
+    BuildMessageCode "p"
+    message
+    PushIntConst 6
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)";
+    RunMain(text);
+    EXPECT_EQ(BoxesContaining("メッセージウィンドウがありません"), 3);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 6);
+}

@@ -1,0 +1,119 @@
+// Test helper: builds script objects from assembly text, loads them and
+// runs interpreter passes on a fresh machine with the headless backend.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/byte_reader.h"
+#include "engine/engine_clock.h"
+#include "engine/errors.h"
+#include "engine/hash.h"
+#include "engine/interpreter.h"
+#include "engine/object_loader.h"
+#include "engine/objects.h"
+#include "engine/skip_modes.h"
+#include "engine/threads.h"
+#include "engine/values.h"
+#include "engine/variables.h"
+#include "platform/headless/headless_control.h"
+#include "platform/time.h"
+#include "shell/message_boxes.h"
+#include "tools/assembler.h"
+
+// The bytes of a plain script object holding an assembled code block.
+inline std::vector<uint8_t> BuildPlainObjectBytes(const TAssembly& assembly, uint32_t lineCount = 0) {
+    std::vector<uint8_t> bytes(16, 0);
+    std::memcpy(bytes.data(), "LumetoObjV1.000", 15);
+    auto put32 = [&](uint32_t v) {
+        uint8_t b[4];
+        StoreLe32(b, v);
+        bytes.insert(bytes.end(), b, b + 4);
+    };
+    put32(assembly.entry_offset < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(assembly.entry_offset));
+    put32(lineCount);
+    put32(static_cast<uint32_t>(assembly.functions.size()));
+    for (const TAsmFunction& f : assembly.functions) {
+        put32(f.hash);
+        put32(f.offset);
+    }
+    put32(static_cast<uint32_t>(assembly.code.size()));
+    bytes.insert(bytes.end(), assembly.code.begin(), assembly.code.end());
+    return bytes;
+}
+
+class VmFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::UseVirtualClock(true);
+        platform::SetVirtualClock(100000);
+        SetReleaseMode(0);
+        platform::HeadlessClearShownBoxes();
+        platform::HeadlessClearBoxAnswers();
+        // Every script error box is answered with Retry (go on).
+        for (int k = 0; k < 4000; ++k) platform::HeadlessPushBoxAnswer(kBoxRetry);
+        ResetPassHooks();
+        ResetInterpreterState();
+        ResetEngineClock();
+        ResetSkipModeState();
+        FreeAllThreads();
+        FreeAllObjects();
+        ClearVariableTable(GetGlobalVars());
+        ClearVariableTable(GetEternalVars());
+        ReserveVariableTable(GetGlobalVars(), 1024);
+        main_thread = NewThread(0);
+        SwitchThread(main_thread);
+    }
+
+    void TearDown() override {
+        FreeAllThreads();
+        FreeAllObjects();
+        FreeVariableTable(GetGlobalVars());
+        FreeVariableTable(GetEternalVars());
+        platform::HeadlessClearBoxAnswers();
+        SetReleaseMode(-1);
+    }
+
+    // Assembles and loads an object; fails the test on a bad text.
+    TScriptObject* Load(const char* name, std::string_view text, uint32_t lineCount = 0) {
+        TAssembly assembly;
+        bool ok = Assemble(text, &assembly);
+        EXPECT_TRUE(ok) << assembly.error;
+        if (!ok) return nullptr;
+        std::vector<uint8_t> bytes = BuildPlainObjectBytes(assembly, lineCount);
+        TScriptObject* object = LoadScriptObjectFromBytes(name, bytes.data(), bytes.size());
+        EXPECT_NE(object, nullptr);
+        return object;
+    }
+
+    static uint8_t* Function(const TScriptObject* object, const char* name) {
+        return FindFunctionInObject(object, Crc32String(name));
+    }
+
+    // Runs passes until RunInterpreterPass returns non-zero or `passes` ran.
+    int RunPasses(int passes) {
+        for (int k = 0; k < passes; ++k)
+            if (int r = RunInterpreterPass()) return r;
+        return 0;
+    }
+
+    // A global variable's value by decorated name (null when missing).
+    static TScriptValue* Global(const char* name) { return FindVariable(Crc32String(name), kScopeGlobal, nullptr); }
+    static int32_t GlobalInt(const char* name) {
+        TScriptValue* v = Global(name);
+        return v ? v->i : INT32_MIN;
+    }
+
+    // Script error boxes shown whose text contains `part` (UTF-8).
+    static int BoxesContaining(const std::string& part) {
+        int n = 0;
+        for (const std::string& text : platform::HeadlessShownBoxes())
+            if (text.find(part) != std::string::npos) ++n;
+        return n;
+    }
+    static int BoxCount() { return static_cast<int>(platform::HeadlessShownBoxes().size()); }
+
+    TScriptThread* main_thread = nullptr;
+};
