@@ -69,6 +69,7 @@ std::recursive_mutex& ArchiveLock();
 // does not end with a separator. Empty: names are relative to the current
 // directory.
 void SetDataDir(const char* path);
+// Valid until the next SetDataDir (main thread, or under ArchiveLock).
 const char* GetDataDir();
 
 // Registers `name` (without ".arc") and returns its kind, or -1 when neither

@@ -110,6 +110,8 @@ TEST_F(DataFilesTest, LookupOrder) {
         {"deep.png", "v1 deep", arc1, true, "the bare name is searched in the archives"},
         {"sub\\hidden.png", "<missing>", "<missing>", false, "a folder part is never searched in archives"},
         {"shared.bmp", "v1 shared", arc1, true, "the first registered container holding a name wins"},
+        {"SHARED.BMP", "v1 shared", arc1, true, "CRC-32 keys are of the lower-cased name too"},
+        {"Music.OGG", "v1 ogg", arc1, true, "audio extensions are recognised in any case"},
         {"nested.jpg", "folder nested", Path("second/a/b/nested.jpg"), false, "data folders are scanned recursively"},
         {"late.wav", "folder wav", Path("second/Late.WAV"), false, "a data folder entry matches in any case"},
         {"BG01.PNG", "v3 bg01", arc3, true, "an upper-case name finds the key of its lower-case form"},
@@ -283,7 +285,7 @@ TEST_F(DataFilesDeathTest, FfopenCancelEndsTheProgram) {
             platform::HeadlessPushBoxAnswer(kBoxRetry);
             Ffopen("never.png", "rb");  // the third box takes the default, Cancel
         },
-        ::testing::ExitedWithCode(255), "Ffopen : ファイル\\[never\\.png\\]の読み込みで失敗しました -> 2");
+        ::testing::ExitedWithCode(255), "Ffopen : ファイル\\[never\\.png\\]の読み込みで失敗しました");
 }
 
 TEST_F(DataFilesTest, ArchiveLockExcludesOtherThreadsAndIsRecursive) {

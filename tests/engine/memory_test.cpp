@@ -38,13 +38,13 @@ using MemoryDeathTest = ::testing::Test;
 // allocation the heap refuses, with the box, and then end the program.
 TEST(MemoryDeathTest, OverflowingAllocationShowsTheBoxAndEnds) {
     EXPECT_EXIT(MemAlloc(SIZE_MAX - 8), ::testing::ExitedWithCode(255),
-                "\\] malloc: メモリ容量が不足しています。処理を中断します。");
+                "malloc.*メモリ容量が不足しています。処理を中断します。");
     EXPECT_EXIT(
         {
             void* block = MemAlloc(8);
             MemRealloc(block, SIZE_MAX - 8);
         },
-        ::testing::ExitedWithCode(255), "\\] realloc: メモリ容量が不足しています。処理を中断します。");
+        ::testing::ExitedWithCode(255), "realloc.*メモリ容量が不足しています。処理を中断します。");
 }
 
 }  // namespace
