@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <thread>
 
@@ -63,6 +64,13 @@ std::string BaseNameOf(const char* name) {
     size_t dot = file.rfind('.');
     if (dot != std::string::npos) file.resize(dot);
     return file;
+}
+
+// Whether the located path names the object's own file (not an archive).
+bool IsLooseObjectFile(const std::string& located, const std::string& objectName) {
+    size_t separator = FindLastSeparator(located);
+    std::string file = separator == std::string::npos ? located : located.substr(separator + 1);
+    return strcasecmp(file.c_str(), objectName.c_str()) == 0;
 }
 
 std::string JoinEnginePath(const std::string& folder, const std::string& file) {
@@ -168,9 +176,11 @@ int LoadObject(const char* name) {
             std::string objectPath = platform::ResolvePath(located);
             // The old object is set aside rather than deleted until the
             // compiler has started, so that a compiler that cannot start
-            // leaves the game with the object it had.
+            // leaves the game with the object it had. An object inside an
+            // archive is never touched: the path found is the archive's.
             std::string asidePath = objectPath + ".old";
-            bool setAside = std::rename(objectPath.c_str(), asidePath.c_str()) == 0;
+            bool setAside = IsLooseObjectFile(located, objectName) &&
+                            std::rename(objectPath.c_str(), asidePath.c_str()) == 0;
             if (!CompileAndWait(source.c_str())) {
                 if (setAside) std::rename(asidePath.c_str(), objectPath.c_str());
                 ReportScriptError("LoadObject : コンパイラを起動できませんでした [%s]", source.c_str());

@@ -9,6 +9,9 @@
 #include "engine/interpreter.h"
 #include "platform/text_codec.h"
 #include "shell/env_file.h"
+#include "shell/input.h"
+#include "shell/input_state.h"
+#include "shell/main_window.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
 #include "sound/movie.h"
@@ -32,12 +35,23 @@ int SkipLock;
 int BackToTitleFlag;
 char AlwaysReadList[kAlwaysReadListMax + 1];
 
-// CapsLock standing in for the skip or auto switch, from the input layer.
+// CapsLock standing in for the skip or auto switch. The input layer takes
+// the frame CapsLock state in its snapshot; until it records one the
+// CapsLock state is off.
 bool IsCapsSkipOn() { return false; }
 bool IsCapsAutoOn() { return false; }
 
-// Holding cancel while CapsLock skips ends the CapsLock skip.
-bool CancelHeldDuringCapsSkip() { return false; }
+// Holding cancel while CapsLock skips ends the CapsLock skip: the pending
+// clicks are consumed so they do not also advance the text.
+bool CancelHeldDuringCapsSkip() {
+    if (IsInputDown(kInputCancel) == 0) return false;
+    TakeInputTrigger(kInputDecide);
+    TakeInputTrigger(kInputCancel);
+    TakeInputTrigger(kInputMiddle);
+    SetCapsLock(0);
+    PumpMessages();
+    return true;
+}
 
 }  // namespace
 

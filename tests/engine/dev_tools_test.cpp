@@ -15,6 +15,9 @@
 #include "engine/archives.h"
 #include "engine/data_files.h"
 #include "engine/errors.h"
+#include "engine/hash.h"
+#include "engine/values.h"
+#include "engine/variables.h"
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
@@ -278,6 +281,25 @@ TEST_F(DevToolsTest, MessageRecordStartsWithThePositionAndIsBounded) {
     SetReleaseMode(1);
     BeginMessageRecordAt("OTHER", 1);
     EXPECT_EQ(std::string(GetMessageRecord()).size(), kMessageRecordMax);  // untouched in release mode
+}
+
+TEST(WatchList, ShowsGlobalAndPersistentValuesAndSkipsOtherWords) {
+    auto add = [](TVariableTable* table, const char* name, int type) {
+        TScriptValue* slot = AppendVariable(table, Crc32String(name));
+        slot->type = static_cast<int16_t>(type);
+        return slot;
+    };
+    add(GetGlobalVars(), "@score@GLOBAL", kTypeInt)->i = 42;
+    add(GetEternalVars(), "#flag@GLOBAL", kTypeInt)->i = -3;
+    add(GetGlobalVars(), "@rate@GLOBAL", kTypeFloat)->f = 1.5f;
+    add(GetGlobalVars(), "@who@SYS", kTypeString)->str = NewScriptStringZ("Ann");
+    TScriptValue* array = add(GetGlobalVars(), "@list@GLOBAL", kTypeIntArray);
+    array->arr = NewScriptArray(kTypeInt, 2, 1, 1);
+    EXPECT_EQ(FormatWatchList("@score #flag name"), "42 -3 ");
+    EXPECT_EQ(FormatWatchList("@rate @who@SYS @list @missing"), "1.500000e+00 \"Ann\" ??? ??? ");
+    EXPECT_EQ(FormatWatchList(""), "");
+    FreeVariableTable(GetGlobalVars());
+    FreeVariableTable(GetEternalVars());
 }
 
 }  // namespace
