@@ -1,0 +1,245 @@
+// Interpreter passes: threads round-robin with calls and waits on the
+// engine clock, the clock itself, the frozen pass tick, frame thinning
+// while skipping, the click step's event targets and the pass results.
+#include <gtest/gtest.h>
+
+#include "engine/dispatcher.h"
+#include "shell/env_file.h"
+#include "vm_fixture.h"
+
+namespace {
+
+constexpr const char* kRoundRobin = R"(
+.func append            ; append(text): @log += text
+    CheckArguments string
+    PushVariable global string @log@GLOBAL
+    PushVariable local string _t slot=-2
+    AddString
+    AssignStringPop global string @log@GLOBAL
+    PushIntConst 0
+    ReturnFromFunction
+.func worker_a          ; three times: append "a", wait 10 ms
+    PushIntConst 3
+    AssignIntPop thread int %n@GLOBAL
+loop_a:
+    PushStringConst "a"
+    CallScriptFunctionDrop append 1
+    PushIntConst 10
+    CallBuiltinDrop wait 1
+    PushVariable thread int %n@GLOBAL inc=predec
+    JumpIfTrue loop_a
+    ReturnFromFunction
+.func worker_b
+    PushIntConst 3
+    AssignIntPop thread int %n@GLOBAL
+loop_b:
+    PushStringConst "b"
+    CallScriptFunctionDrop append 1
+    PushIntConst 10
+    CallBuiltinDrop wait 1
+    PushVariable thread int %n@GLOBAL inc=predec
+    JumpIfTrue loop_b
+    ReturnFromFunction
+.func main
+    PushStringConst "0"
+    CallScriptFunctionDrop append 1
+    PushIntConst 100
+    CallBuiltinDrop wait 1
+    PushStringConst "!"
+    CallScriptFunctionDrop append 1
+    ReturnFromFunction
+.func idle              ; waits 1 ms forever
+idle_loop:
+    PushIntConst 1
+    CallBuiltinDrop wait 1
+    Jump idle_loop
+.func targets           ; waits until an event target moves it on
+    SetEventTargetA on_a
+    SetEventTargetB on_b
+    SetEventTargetC on_c
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    PushIntConst 9
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+on_a:
+    PushIntConst 1
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+on_b:
+    PushIntConst 2
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+on_c:
+    PushIntConst 3
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+)";
+
+int frames_drawn = 0;
+uint32_t trigger_stamp[3] = {0, 0, 0};
+int requests = 0;
+
+}  // namespace
+
+class InterpreterTest : public VmFixture {
+protected:
+    void SetUp() override {
+        VmFixture::SetUp();
+        ClearBuiltins();
+        RegisterEngineCoreBuiltins();
+        frames_drawn = 0;
+        requests = 0;
+        trigger_stamp[0] = trigger_stamp[1] = trigger_stamp[2] = 0;
+        object = Load("rr", kRoundRobin);
+    }
+    void TearDown() override {
+        VmFixture::TearDown();
+        ClearBuiltins();
+        FreeEnvFile();
+    }
+    TScriptObject* object = nullptr;
+};
+
+TEST_F(InterpreterTest, ThreadsRunRoundRobinWithCallsAndClockWaits) {
+    ASSERT_NE(object, nullptr);
+    main_thread->frames[0].code = Function(object, "main");
+    NewThread(-1)->frames[0].code = Function(object, "worker_a");
+    NewThread(-1)->frames[0].code = Function(object, "worker_b");
+    uint32_t start = platform::GetTickMs();
+    int result = RunPasses(1000);
+    EXPECT_EQ(result, kVmRestart) << "thread 0 ended";
+    ASSERT_NE(Global("@log@GLOBAL"), nullptr);
+    // Newest first in every pass; the workers wake together every 10 ms and
+    // thread 0 only after 100 ms.
+    EXPECT_STREQ(ValueText(Global("@log@GLOBAL")), "ba0baba!");
+    uint32_t elapsed = platform::GetTickMs() - start;
+    EXPECT_GE(elapsed, 100u);
+    EXPECT_LE(elapsed, 110u) << "the pass sleeps at most 1 ms";
+    EXPECT_EQ(BoxCount(), 0);
+}
+
+TEST_F(InterpreterTest, EngineClockFollowsBaseOffsetAndSpeed) {
+    platform::SetVirtualClock(10000);
+    struct Case {
+        uint32_t base;
+        int32_t offset;
+        double speed;
+        uint32_t expected;
+    } cases[] = {
+        {0, 0, 1.0, 10000}, {0, 50, 3.0, 10050}, {8000, 5, 2.0, 12005}, {8000, 5, 0.5, 9005}, {8000, -5, 0.0007, 7996},
+    };
+    for (const Case& c : cases) {
+        SetClockBase(c.base);
+        SetClockOffset(c.offset);
+        SetClockSpeed(c.speed);
+        EXPECT_EQ(ComputeVirtualClock(), c.expected) << c.base << " " << c.offset << " " << c.speed;
+    }
+    ResetEngineClock();
+    EXPECT_EQ(ComputeVirtualClock(), 10000u);
+}
+
+TEST_F(InterpreterTest, ClockPauseFreezesThePassTickUntil500MsPass) {
+    ASSERT_NE(object, nullptr);
+    main_thread->frames[0].code = Function(object, "idle");
+    RunPasses(1);
+    uint32_t frozen = GetTick();
+    ClockPause = 1;
+    platform::AdvanceVirtualClock(300);
+    RunPasses(1);
+    EXPECT_EQ(GetTick(), frozen);
+    EXPECT_EQ(ClockPause, 1);
+    platform::AdvanceVirtualClock(201);
+    RunPasses(1);
+    EXPECT_EQ(ClockPause, 0);
+    EXPECT_NE(GetTick(), frozen);
+}
+
+TEST_F(InterpreterTest, AggSkipThinsTheFramesDrawnWhileSkipping) {
+    ASSERT_NE(object, nullptr);
+    GetPassHooks().is_frame_due = [](int) { return true; };
+    GetPassHooks().update_frame = [] { ++frames_drawn; };
+    struct Case {
+        const char* env;
+        int mode;
+        int expected;
+        const char* shows;
+    } cases[] = {
+        {"AGGSKIP 5\n", kSkipModeOff, 8, "not skipping: every due frame"},
+        {"AGGSKIP 5\n", kSkipModeForce, 2, "AGGSKIP 5 gives 4: every fourth frame"},
+        {"AGGSKIP 1\n", kSkipModeForce, 4, "AGGSKIP 1 gives 2"},
+        {"AGGSKIP 0\n", kSkipModeForce, 8, "AGGSKIP 0: every due frame"},
+        {"AGGSKIP 5\n", kSkipModeNextChoice, 0, "fast-forward draws none"},
+    };
+    for (const Case& c : cases) {
+        FreeEnvFile();
+        ParseEnvText(c.env, std::strlen(c.env));
+        ResetInterpreterState();
+        SetSkipMode(c.mode);
+        frames_drawn = 0;
+        TScriptThread* t = NewThread(-1);
+        t->frames[0].code = Function(object, "idle");
+        main_thread->frames[0].code = Function(object, "idle");
+        RunPasses(8);
+        EXPECT_EQ(frames_drawn, c.expected) << c.shows;
+        EXPECT_EQ(FrameCounter, 8) << c.shows;
+        FreeThread(t);
+    }
+}
+
+TEST_F(InterpreterTest, PressesMoveWaitingFramesToTheirEventTargets) {
+    ASSERT_NE(object, nullptr);
+    GetPassHooks().take_input_trigger = [](int code) {
+        int k = code == 130 ? 0 : code == 131 ? 1 : code == 136 ? 2 : -1;
+        if (k < 0) return 0u;
+        uint32_t stamp = trigger_stamp[k];
+        trigger_stamp[k] = 0;
+        return stamp;
+    };
+    struct Case {
+        int trigger;  // 0 decide, 1 cancel, 2 middle, -1 none
+        int mode;
+        int fired;
+        const char* shows;
+    } cases[] = {
+        {0, kSkipModeOff, 1, "decide fires target A"},
+        {1, kSkipModeOff, 2, "cancel fires target B"},
+        {2, kSkipModeOff, 3, "middle button fires target C"},
+        {-1, kSkipModeForce, 1, "while skipping target A fires without a press"},
+        {-1, kSkipModeOff, 0, "nothing pressed: the wait goes on"},
+    };
+    for (const Case& c : cases) {
+        ClearVariableTable(GetGlobalVars());
+        SetSkipMode(c.mode);
+        TScriptThread* t = NewThread(-1);
+        int id = t->id;
+        t->frames[0].code = Function(object, "targets");
+        main_thread->frames[0].code = Function(object, "idle");
+        RunPasses(1);
+        ASSERT_NE(FindThread(id), nullptr);
+        if (c.trigger >= 0) trigger_stamp[c.trigger] = 4242;
+        RunPasses(3);
+        EXPECT_EQ(GlobalInt("@fired@GLOBAL"), c.fired ? c.fired : INT32_MIN) << c.shows;
+        if (c.fired) {
+            EXPECT_EQ(FindThread(id), nullptr) << c.shows;
+        } else {
+            ASSERT_NE(FindThread(id), nullptr);
+            EXPECT_EQ(FindThread(id)->frames[0].wake_tick, kWaitForever) << c.shows;
+            FreeThread(FindThread(id));
+        }
+        SetSkipMode(kSkipModeOff);
+    }
+}
+
+TEST_F(InterpreterTest, PassResults) {
+    ASSERT_NE(object, nullptr);
+    main_thread->frames[0].code = Function(object, "idle");
+    EXPECT_EQ(RunPasses(3), 0);
+    GetPassHooks().process_system_request = [] { return ++requests >= 2 ? 1 : 0; };
+    EXPECT_EQ(RunPasses(5), kVmLoadSave) << "a carried-out request that loads a save";
+    EXPECT_EQ(requests, 2);
+    GetPassHooks().is_redraw_locked = [] { return true; };
+    EXPECT_EQ(RunPasses(3), 0) << "no request is carried out under the redraw lock";
+    FreeAllThreads();
+    EXPECT_EQ(RunInterpreter(), kVmRestart) << "no thread left";
+}
