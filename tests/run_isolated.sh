@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs one test program in a home of its own, so tests that write user files
-# (settings, saves, lock files) never meet another test running in parallel.
+# (settings, saves, lock files, logs in the current folder) never meet
+# another test running in parallel.
 set -u
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/lumeto-test.XXXXXX")"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_RUNTIME_DIR="$scratch/run" XDG_DOCUMENTS_DIR="$scratch/home/Documents" LUMETO_TEST_SCRATCH="$scratch/work"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$LUMETO_TEST_SCRATCH"
 chmod 700 "$XDG_RUNTIME_DIR"
-"$@"
+cd "$LUMETO_TEST_SCRATCH" && "$@"
 status=$?
 rm -rf "$scratch"
 exit $status
