@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "engine/errors.h"
 #include "engine/user_data_path.h"
 
@@ -23,7 +25,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 class DebugLogTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" / "debug_log_test";
+        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
+                  (std::string("debug_log_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         SetUserDataDir(folder_.c_str());
@@ -86,6 +89,25 @@ TEST_F(DebugLogTest, UnwritableFolderIsSkippedSilently) {
     SetUserDataDir((folder_ / "missing" / "deeper").c_str());
     DebugLog("nowhere");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
+}
+
+TEST_F(DebugLogTest, OpenDebugLogHandsTheLogToTheDesktopOpener) {
+    // A stand-in for xdg-open, found first on PATH, records its arguments.
+    std::filesystem::path bin = folder_ / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::path record = folder_ / "opened";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    OpenDebugLog();
+    setenv("PATH", oldPath.c_str(), 1);
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) usleep(10000);
+    usleep(20000);
+    EXPECT_EQ(ReadFile(record), (folder_ / "debugout.log").string() + std::string(1, '\0'));
 }
 
 }  // namespace

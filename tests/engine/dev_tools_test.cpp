@@ -21,6 +21,7 @@
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
+#include "platform/settings_store.h"
 #include "shell/dev_cache.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
@@ -76,10 +77,13 @@ bool WaitForFile(const fs::path& path) {
 class DevToolsTest : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(LUMETO_BINARY_DIR) / "test-home" / "dev_tools_test";
+        // Each test has its own folders and settings: ctest runs them at once.
+        root_ = fs::path(LUMETO_BINARY_DIR) / "test-home" /
+                (std::string("dev_tools_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         game_ = root_ / "game";
         fs::create_directories(game_ / "scenario");
+        platform::SetSettingsFolderForTest((root_ / "settings").string());
         ResetArchives();
         SetDataDir(game_.c_str());
         SetReleaseMode(0);
@@ -94,6 +98,7 @@ protected:
         ResetArchives();
         SetReleaseMode(-1);
         platform::HeadlessClearBoxAnswers();
+        platform::SetSettingsFolderForTest("");
     }
 
     // A compiler that records its arguments and folder and writes the object

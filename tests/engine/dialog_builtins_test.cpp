@@ -24,7 +24,8 @@ namespace {
 class DialogBuiltinsTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" / "dialog_builtins_test";
+        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
+                  (std::string("dialog_builtins_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         SetUserDataDir(folder_.c_str());

@@ -24,7 +24,8 @@ namespace {
 class ReportScriptErrorTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" / "errors_test";
+        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
+                  (std::string("errors_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         SetUserDataDir(folder_.c_str());
