@@ -149,7 +149,8 @@ bool CompileAndWait(const char* sourcePath) {
     return true;
 }
 
-bool CompileDroppedFile(const char* droppedPath) {
+bool CompileDroppedFile() {
+    const char* droppedPath = GetDroppedFile();
     if (GetReleaseMode() == 1 || droppedPath == nullptr || droppedPath[0] == '\0') return false;
     // Nobody waits for it here; its completion message reports back.
     std::string hostSource = AbsoluteHostPath(droppedPath);

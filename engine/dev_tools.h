@@ -32,8 +32,9 @@ std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPat
 // sets the done flag or the compiler process ends. False when it could not
 // be started (then nothing is waited for).
 bool CompileAndWait(const char* sourcePath);
-// Starts the compiler on a dropped source file without waiting.
-bool CompileDroppedFile(const char* droppedPath);
+// Starts the compiler on the source file last dropped on the main window
+// without waiting; its completion message reports back.
+bool CompileDroppedFile();
 
 // The compiler's completion messages (0x9002, 0x9003) set this.
 void SetCompilerDone();

@@ -16,12 +16,14 @@
 #include "engine/data_files.h"
 #include "engine/errors.h"
 #include "engine/hash.h"
+#include "engine/objects.h"
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
 #include "platform/settings_store.h"
+#include "shell/config_getters.h"
 #include "shell/dev_cache.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
@@ -74,6 +76,20 @@ bool WaitForFile(const fs::path& path) {
     return false;
 }
 
+// A valid object file whose only distinguishing mark is its line count.
+std::string MakeObjectBytes(uint32_t lineCount) {
+    std::string bytes("LumetoObjV1.000", 16);
+    auto put32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+    };
+    put32(0xFFFFFFFFu);  // no entry
+    put32(lineCount);
+    put32(0);  // no functions
+    put32(8);  // code size
+    bytes.append(8, '\0');
+    return bytes;
+}
+
 class DevToolsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -110,7 +126,8 @@ protected:
                     "pwd > '" + (root_ / "compiler_cwd").string() + "'\n"
                     "for a in \"$@\"; do case \"$a\" in /s*) src=\"${a#/s}\";; esac; done\n"
                     "base=$(basename \"$src\"); base=\"${base%.*}\"\n"
-                    "printf 'compiled %s' \"$base\" > \"$(dirname \"$src\")/scenario/$base.lmo\"\n");
+                    "cp '" + (root_ / "compiled.lmo").string() + "' \"$(dirname \"$src\")/scenario/$base.lmo\"\n");
+        WriteFile(root_ / "compiled.lmo", MakeObjectBytes(77));
         WriteProgramRegString("Compiler", ("\"" + compiler.string() + "\"").c_str());
         return compiler;
     }
@@ -153,8 +170,12 @@ TEST_F(DevToolsTest, NewerSourceIsCompiledAndTheNewObjectLoads) {
     WriteStubCompiler();
     WriteObjectAndSource(1);
     EXPECT_EQ(LoadObject("start"), 1);
-    EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "compiled START");
-    EXPECT_TRUE(DataFileExists("START.lmo"));
+    // The engine then loads what the compiler wrote.
+    TScriptObject* object = LoadScriptObject("start");
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->name, "START.LMO");
+    EXPECT_EQ(object->line_count, 77u);
+    FreeAllObjects();
     std::vector<std::string> arguments = SplitRecorded(ReadFile(root_ / "compiler_args"));
     ASSERT_EQ(arguments.size(), 5u);
     EXPECT_EQ(arguments[0], "/f");
@@ -165,6 +186,19 @@ TEST_F(DevToolsTest, NewerSourceIsCompiledAndTheNewObjectLoads) {
     EXPECT_EQ(fs::weakly_canonical(cwd.substr(0, cwd.size() - 1)), fs::weakly_canonical(game_));
     EXPECT_FALSE(fs::exists(game_ / "scenario" / "START.lmo.old"));
     EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
+}
+
+TEST_F(DevToolsTest, DroppedSourceIsCompiledWithoutWaiting) {
+    WriteStubCompiler();
+    WriteFile(game_ / "DROP.txt", "source");
+    SetDroppedFile((game_ / "DROP.txt").c_str());
+    ASSERT_TRUE(CompileDroppedFile());
+    ASSERT_TRUE(WaitForFile(game_ / "scenario" / "DROP.lmo"));
+    std::vector<std::string> arguments = SplitRecorded(ReadFile(root_ / "compiler_args"));
+    ASSERT_EQ(arguments.size(), 5u);
+    EXPECT_EQ(arguments[4], "/s" + (game_ / "DROP.txt").string());
+    ClearDroppedFile();
+    EXPECT_FALSE(CompileDroppedFile());
 }
 
 TEST_F(DevToolsTest, UpToDateObjectIsKept) {
