@@ -18,8 +18,10 @@
 
 namespace {
 
-std::vector<TArchive*> gArchiveList;
-std::string gDataDir;
+// Archives stay registered until the process ends and the stream thread may
+// look files up while exit routines run, so this state is never destroyed.
+std::vector<TArchive*>& gArchiveList = *new std::vector<TArchive*>;
+std::string& gDataDir = *new std::string;
 
 bool SameName(const std::string& a, const char* b) { return LowerFileName(a.c_str()) == LowerFileName(b); }
 

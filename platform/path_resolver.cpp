@@ -30,8 +30,10 @@ struct TDirectoryListing {
 
 constexpr auto kTrustAfter = std::chrono::milliseconds(100);
 
-std::mutex gCacheLock;
-std::unordered_map<std::string, TDirectoryListing> gListings;
+// Never destroyed: the sound stream thread may resolve paths while the
+// process runs its exit routines.
+std::mutex& gCacheLock = *new std::mutex;
+std::unordered_map<std::string, TDirectoryListing>& gListings = *new std::unordered_map<std::string, TDirectoryListing>;
 
 // ASCII letters only: Japanese has no case, and this is what the game's
 // file names were matched with.
