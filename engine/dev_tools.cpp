@@ -234,7 +234,8 @@ bool StartEditor(const std::string& commandTemplate, const std::string& sourceHo
 void OpenEditorAtLine(const char* objectName, int line) {
     if (GetReleaseMode() == 1) return;
     const char* command = GetEditorCommand();
-    if (command == nullptr || command[0] == '\0') return;
+    // "none" is the setting's value before an editor was chosen or found.
+    if (command == nullptr || command[0] == '\0' || std::strcmp(command, "none") == 0) return;
     CallErrorHook();
     std::string source;
     std::string hostSource;

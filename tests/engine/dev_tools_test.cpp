@@ -17,6 +17,7 @@
 #include "engine/errors.h"
 #include "engine/hash.h"
 #include "engine/objects.h"
+#include "engine/threads.h"
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "platform/file_times.h"
@@ -307,6 +308,36 @@ TEST_F(DevToolsTest, OpenEditorAtLineUsesTheObjectsSource) {
     ASSERT_EQ(arguments.size(), 2u);
     EXPECT_EQ(arguments[0], "+42");
     EXPECT_EQ(fs::weakly_canonical(arguments[1]), fs::weakly_canonical(game_ / "START.txt"));
+}
+
+TEST_F(DevToolsTest, ScriptErrorOpensTheEditorAtTheErrorLine) {
+    fs::path editor = root_ / "stub editor";
+    fs::path record = root_ / "editor_args";
+    WriteScript(editor, "printf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+    WriteFile(game_ / "scenario" / "START.lmo", MakeObjectBytes(50));
+    WriteFile(game_ / "START.txt", "source");
+    ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveFolder);
+    TScriptObject* object = LoadScriptObject("start");
+    SetEditorCommand(("\"" + editor.string() + "\" +%line% \"%fn%\"").c_str());
+    TDebugOptions options = GetDebugOptions();
+    options.autoOpenErrorLine = 1;
+    SetDebugOptions(options);
+    SwitchThread(NewThread(0));
+    CurrentThread->frames[0].code = object->code;
+    CurrentThread->frames[0].current_line = 42;
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    ReportScriptError("%s", "broken");
+    options.autoOpenErrorLine = 0;
+    SetDebugOptions(options);
+    FreeAllThreads();
+    FreeAllObjects();
+    ASSERT_TRUE(WaitForFile(record));
+    std::vector<std::string> arguments = SplitRecorded(ReadFile(record));
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0], "+42");
+    EXPECT_EQ(fs::weakly_canonical(arguments[1]), fs::weakly_canonical(game_ / "START.txt"));
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    EXPECT_EQ(platform::HeadlessShownBoxes()[0], "START.LMO(42) : broken");
 }
 
 TEST_F(DevToolsTest, MessageRecordStartsWithThePositionAndIsBounded) {
