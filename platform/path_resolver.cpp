@@ -23,7 +23,6 @@ namespace {
 // the listing would otherwise stay invisible).
 struct TDirectoryListing {
     timespec modified{};
-    std::chrono::steady_clock::time_point readAt;
     bool trusted = false;
     std::unordered_map<std::string, std::string> byFoldedName;
 };
@@ -89,9 +88,8 @@ bool PathExists(const std::string& diskPath) {
 
 // The real spelling of a component (engine bytes `rawName`, converted
 // `utf8Name`) inside `directory` (disk path, "" = current), matched ignoring
-// case. A
-// name on disk may be UTF-8 (converted from the engine's code page) or the
-// raw engine bytes themselves (files unpacked without conversion).
+// case. A name on disk may be UTF-8 (converted from the engine's code page)
+// or the raw engine bytes themselves (files unpacked without conversion).
 enum class TFindResult { NotADirectory, NotFound, Found };
 
 TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name, const std::string& rawName,
@@ -101,13 +99,11 @@ TFindResult FindInDirectory(const std::string& directory, const std::string& utf
     if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::NotADirectory;
 
     std::lock_guard<std::mutex> guard(gCacheLock);
-    auto now = std::chrono::steady_clock::now();
     TDirectoryListing& listing = gListings[dirKey];
     bool fresh = listing.trusted && SameTime(listing.modified, st.st_mtim);
     if (!fresh) {
         listing.byFoldedName.clear();
         listing.modified = st.st_mtim;
-        listing.readAt = now;
         if (DIR* dir = ::opendir(dirKey.c_str())) {
             while (dirent* entry = ::readdir(dir)) {
                 std::string name = entry->d_name;
