@@ -139,7 +139,9 @@ bool HasExtension(const char* name, const char* extension) {
     if (!name || !extension) return false;
     const char* dot = std::strrchr(name, '.');
     if (!dot) return false;
-    return LowerFileName(dot) == LowerFileName(extension);
+    // The extension may be given with or without its dot.
+    const char* compared = extension[0] == '.' ? dot : dot + 1;
+    return LowerFileName(compared) == LowerFileName(extension);
 }
 
 FILE* OpenDataFile(const char* name, const char* mode) {

@@ -44,7 +44,7 @@ char* LocateDataFile(const char* name, char* buffer, size_t bufferSize = kDataFi
 bool DataFileExists(const char* name);
 
 // Whether the name's last extension (from its last dot) equals `extension`
-// (given with its dot, e.g. ".ogg"), ignoring case.
+// (".ogg" or "ogg"), ignoring case.
 bool HasExtension(const char* name, const char* extension);
 
 // The name with ASCII letters lower-cased, stepping over double-byte

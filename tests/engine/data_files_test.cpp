@@ -253,6 +253,7 @@ TEST_F(DataFilesTest, HasExtensionLooksAtTheLastDotIgnoringCase) {
     } cases[] = {
         {"a.ogg", ".ogg", true},   {"A.OGG", ".ogg", true}, {"a.ogg.png", ".ogg", false},
         {"a.png.ogg", ".OGG", true}, {"ogg", ".ogg", false}, {"a.oggx", ".ogg", false},
+        {"a.Ogg", "ogg", true},    {"a.ogg", "gg", false},  {"a.", ".", true},
     };
     for (const Case& c : cases) EXPECT_EQ(HasExtension(c.name, c.extension), c.expected) << c.name;
 }
