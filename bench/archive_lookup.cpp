@@ -49,7 +49,8 @@ const TBenchGame& Game() {
         const uint64_t old = platform::UnixTimeToFileTime(1000000000, 0);
         platform::SetFileWriteTime(g.folder, old);
         platform::SetFileWriteTime(g.folder + "/dev", old);
-        for (int i = 0; i < 10; ++i) platform::SetFileWriteTime(g.folder + "/dev/sub" + std::to_string(i), old);
+        for (int i = 0; i < 10; ++i)
+            platform::SetFileWriteTime(g.folder + "/dev/sub" + std::to_string(i), old);
         SetDataDir(platform::DiskPathToEngine(g.folder).c_str());
         RegisterArchive("data", 0);
         RegisterArchive("dev", 0);
@@ -68,8 +69,12 @@ void LookUp(benchmark::State& state, const std::vector<std::string>& names) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_LookupArchiveEntry(benchmark::State& state) { LookUp(state, Game().archiveNames); }
-void BM_LookupDataFolderEntry(benchmark::State& state) { LookUp(state, Game().folderNames); }
+void BM_LookupArchiveEntry(benchmark::State& state) {
+    LookUp(state, Game().archiveNames);
+}
+void BM_LookupDataFolderEntry(benchmark::State& state) {
+    LookUp(state, Game().folderNames);
+}
 
 void BM_LookupMissingName(benchmark::State& state) {
     Game();

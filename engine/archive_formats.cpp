@@ -30,16 +30,21 @@ int GetArchiveVersion(const uint8_t* header) {
 uint64_t GetArchiveIndexExtent(const uint8_t* header) {
     uint64_t count = LoadLe32(header + 16);
     switch (GetArchiveVersion(header)) {
-        case 1: return kArchiveHeaderSize + (count + 1) * kEntrySizeV1;  // n entries and the end sentinel
-        case 2: return kArchiveHeaderSize + count * kEntrySizeV2;
-        case 3: return kArchiveHeaderSize + count * kEntrySizeV3;
-        default: return 0;
+        case 1:
+            return kArchiveHeaderSize + (count + 1) * kEntrySizeV1;  // n entries and the end sentinel
+        case 2:
+            return kArchiveHeaderSize + count * kEntrySizeV2;
+        case 3:
+            return kArchiveHeaderSize + count * kEntrySizeV3;
+        default:
+            return 0;
     }
 }
 
 bool ReadArchiveIndex(const uint8_t* data, size_t length, uint64_t fileLength, TArchive* record) {
     ClearIndex(record);
-    if (length < static_cast<size_t>(kArchiveHeaderSize) || fileLength < static_cast<uint64_t>(kArchiveHeaderSize))
+    if (length < static_cast<size_t>(kArchiveHeaderSize) ||
+        fileLength < static_cast<uint64_t>(kArchiveHeaderSize))
         return false;
     int version = GetArchiveVersion(data);
     uint64_t extent = GetArchiveIndexExtent(data);

@@ -23,7 +23,9 @@ namespace {
 std::vector<TArchive*>& gArchiveList = *new std::vector<TArchive*>;
 std::string& gDataDir = *new std::string;
 
-bool SameName(const std::string& a, const char* b) { return LowerFileName(a.c_str()) == LowerFileName(b); }
+bool SameName(const std::string& a, const char* b) {
+    return LowerFileName(a.c_str()) == LowerFileName(b);
+}
 
 TArchive* FindArchive(const char* name) {
     for (TArchive* record : gArchiveList)
@@ -58,7 +60,8 @@ void ClearRecord(TArchive* record) {
 // Only the header and index are read, never more than the file holds.
 bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
     uint8_t header[kArchiveHeaderSize];
-    if (fileLength < static_cast<uint64_t>(kArchiveHeaderSize) || std::fread(header, 1, sizeof header, file) != sizeof header)
+    if (fileLength < static_cast<uint64_t>(kArchiveHeaderSize) ||
+        std::fread(header, 1, sizeof header, file) != sizeof header)
         return false;
     uint64_t extent = GetArchiveIndexExtent(header);
     if (extent == 0 || extent > fileLength) return false;
@@ -115,7 +118,9 @@ void SetDataDir(const char* path) {
     if (!gDataDir.empty() && gDataDir.back() != '\\' && gDataDir.back() != '/') gDataDir += '\\';
 }
 
-const char* GetDataDir() { return gDataDir.c_str(); }
+const char* GetDataDir() {
+    return gDataDir.c_str();
+}
 
 int LoadArchive(const char* name, TArchive* record) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
@@ -177,7 +182,9 @@ TArchive* UnloadArchive(const char* name) {
     return record;
 }
 
-const std::vector<TArchive*>& GetArchiveList() { return gArchiveList; }
+const std::vector<TArchive*>& GetArchiveList() {
+    return gArchiveList;
+}
 
 void ResetArchives() {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());

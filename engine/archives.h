@@ -42,8 +42,8 @@ struct TArchive {
     // The ".arc" file opened, or the data folder with a trailing backslash
     // (engine text; open it with platform::OpenFile).
     std::string path;
-    std::string diskPath;  // `path` resolved on disk (no trailing separator)
-    std::string name;  // the registered name
+    std::string diskPath;                     // `path` resolved on disk (no trailing separator)
+    std::string name;                         // the registered name
     uint8_t header[kArchiveHeaderSize] = {};  // as read; zero for folders
     std::vector<TArchiveEntry> index;         // V1, V2; keys ascending
     std::vector<TArchiveEntry64> index64;     // V3; keys ascending

@@ -23,7 +23,9 @@ inline size_t ByteReaderRemaining(const TByteReader& reader) {
 }
 
 // True when `count` more bytes are available.
-inline bool ByteReaderHas(const TByteReader& reader, size_t count) { return count <= ByteReaderRemaining(reader); }
+inline bool ByteReaderHas(const TByteReader& reader, size_t count) {
+    return count <= ByteReaderRemaining(reader);
+}
 
 inline bool ReadBytes(TByteReader& reader, void* out, size_t count) {
     if (reader.failed || !ByteReaderHas(reader, count)) {
@@ -45,16 +47,20 @@ inline bool SkipBytes(TByteReader& reader, size_t count) {
 }
 
 // Little-endian decoders of bytes already known to be in range.
-inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t LoadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 inline uint32_t LoadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 inline uint64_t LoadLe64(const uint8_t* p) {
     return static_cast<uint64_t>(LoadLe32(p)) | static_cast<uint64_t>(LoadLe32(p + 4)) << 32;
 }
 
-inline bool ReadU8(TByteReader& reader, uint8_t* out) { return ReadBytes(reader, out, 1); }
+inline bool ReadU8(TByteReader& reader, uint8_t* out) {
+    return ReadBytes(reader, out, 1);
+}
 
 inline bool ReadU16(TByteReader& reader, uint16_t* out) {
     uint8_t b[2];

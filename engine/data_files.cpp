@@ -34,7 +34,9 @@ struct TLookupPurpose {
     bool forSize = false;
 };
 
-bool IsAudioName(const char* name) { return HasExtension(name, ".ogg") || HasExtension(name, ".wav"); }
+bool IsAudioName(const char* name) {
+    return HasExtension(name, ".ogg") || HasExtension(name, ".wav");
+}
 
 bool FindLoose(const char* name, TDataFileHit* hit) {
     std::string diskPath;
@@ -55,7 +57,9 @@ bool FindInFolder(const TArchive& record, uint64_t key, const char* name, const 
         const TFolderEntry& entry = record.folderEntries[static_cast<size_t>(it->second)];
         std::string diskPath;
         const std::string& folder = record.folderDiskDirectories[static_cast<size_t>(entry.directory)];
-        if (!platform::ResolveContainedDiskPath(folder, name, &diskPath) || !platform::IsRegularFile(diskPath)) continue;
+        if (!platform::ResolveContainedDiskPath(folder, name, &diskPath) ||
+            !platform::IsRegularFile(diskPath))
+            continue;
         if (purpose.openMode) {
             FILE* file = std::fopen(diskPath.c_str(), purpose.openMode);
             if (!file) continue;
@@ -192,7 +196,8 @@ char* LocateDataFile(const char* name, char* buffer, size_t bufferSize) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     TDataFileHit hit;
     if (!FindDataFile(name, TLookupPurpose{}, &hit, nullptr)) return nullptr;
-    std::string path = hit.place == THitPlace::Archive ? hit.archive->path : platform::DiskPathToEngine(hit.diskPath);
+    std::string path =
+        hit.place == THitPlace::Archive ? hit.archive->path : platform::DiskPathToEngine(hit.diskPath);
     // A cut path would name another file.
     if (path.size() + 1 > bufferSize) return nullptr;
     std::memcpy(buffer, path.c_str(), path.size() + 1);

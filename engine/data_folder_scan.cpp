@@ -50,8 +50,8 @@ void WarnDuplicate(const TArchive& record, const std::string& name, int32_t exis
     static const std::string part2 = platform::FromUtf8(" ]が[ ");
     static const std::string part3 = platform::FromUtf8(" ]と[ ");
     static const std::string part4 = platform::FromUtf8(" ]に存在します");
-    std::string text = part1 + name + part2 + record.folderDirectories[static_cast<size_t>(existing)] + part3 +
-                       record.folderDirectories[static_cast<size_t>(current)] + part4;
+    std::string text = part1 + name + part2 + record.folderDirectories[static_cast<size_t>(existing)] +
+                       part3 + record.folderDirectories[static_cast<size_t>(current)] + part4;
     ShowErrorRetryBox("%s", text.c_str());
 }
 
@@ -126,7 +126,8 @@ bool IsSkippedDataFile(const std::string& name) {
 
 void ScanDataFolder(TArchive* record, const std::string& diskFolder) {
     TScanState state{record, {}, {}};
-    for (size_t i = 0; i < record->folderEntries.size(); ++i) state.entriesByKey.emplace(record->folderEntries[i].key, i);
+    for (size_t i = 0; i < record->folderEntries.size(); ++i)
+        state.entriesByKey.emplace(record->folderEntries[i].key, i);
     std::string folder = diskFolder;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     ScanFolder(state, folder);

@@ -54,6 +54,10 @@ uint64_t Crc64Bytes(const void* data, size_t length) {
     return ~crc;
 }
 
-uint32_t Crc32String(const char* text) { return Crc32Bytes(text, TextLength(text)); }
+uint32_t Crc32String(const char* text) {
+    return Crc32Bytes(text, TextLength(text));
+}
 
-uint64_t Crc64String(const char* text) { return Crc64Bytes(text, TextLength(text)); }
+uint64_t Crc64String(const char* text) {
+    return Crc64Bytes(text, TextLength(text));
+}

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TArchive record;
     if (!ReadArchiveIndex(data, size, size, &record)) {
-        if (!record.index.empty() || !record.index64.empty()) std::abort();  // a refusal leaves nothing behind
+        if (!record.index.empty() || !record.index64.empty())
+            std::abort();  // a refusal leaves nothing behind
         return 0;
     }
     // Touch every entry's bytes: the sanitizer reports any that are outside.

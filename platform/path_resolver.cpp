@@ -32,7 +32,8 @@ constexpr auto kTrustAfter = std::chrono::milliseconds(100);
 // Never destroyed: the sound stream thread may resolve paths while the
 // process runs its exit routines.
 std::mutex& gCacheLock = *new std::mutex;
-std::unordered_map<std::string, TDirectoryListing>& gListings = *new std::unordered_map<std::string, TDirectoryListing>;
+std::unordered_map<std::string, TDirectoryListing>& gListings =
+    *new std::unordered_map<std::string, TDirectoryListing>;
 
 // ASCII letters only: Japanese has no case, and this is what the game's
 // file names were matched with.
@@ -50,7 +51,9 @@ std::string EngineToDisk(const std::string& engineText) {
     return engineText;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // Splits an engine path at '\' and '/', stepping over double-byte
 // characters (0x5C is a valid trail byte in Shift-JIS); empty and "."
@@ -92,8 +95,8 @@ bool PathExists(const std::string& diskPath) {
 // or the raw engine bytes themselves (files unpacked without conversion).
 enum class TFindResult { NotADirectory, NotFound, Found };
 
-TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name, const std::string& rawName,
-                            std::string* realName) {
+TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name,
+                            const std::string& rawName, std::string* realName) {
     std::string dirKey = directory.empty() ? "." : directory;
     struct stat st;
     if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::NotADirectory;
@@ -119,11 +122,13 @@ TFindResult FindInDirectory(const std::string& directory, const std::string& utf
         // Trust the listing for later calls only when the directory had not
         // changed for a while before it was read.
         auto wallNow = std::chrono::system_clock::now().time_since_epoch();
-        auto modifiedAt = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+        auto modifiedAt =
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
         listing.trusted = wallNow - modifiedAt > kTrustAfter;
     }
     auto hit = listing.byFoldedName.find(FoldCase(utf8Name));
-    if (hit == listing.byFoldedName.end() && rawName != utf8Name) hit = listing.byFoldedName.find(FoldCase(rawName));
+    if (hit == listing.byFoldedName.end() && rawName != utf8Name)
+        hit = listing.byFoldedName.find(FoldCase(rawName));
     if (hit == listing.byFoldedName.end()) return TFindResult::NotFound;
     *realName = hit->second;
     return TFindResult::Found;
@@ -178,9 +183,12 @@ std::string ResolvePath(std::string_view enginePath) {
     if (parts.back() != "..") {
         std::string real;
         switch (FindInDirectory(folder, lastUtf8, parts.back(), &real)) {
-            case TFindResult::Found: return JoinDisk(folder, real);
-            case TFindResult::NotFound: return direct;
-            case TFindResult::NotADirectory: break;
+            case TFindResult::Found:
+                return JoinDisk(folder, real);
+            case TFindResult::NotFound:
+                return direct;
+            case TFindResult::NotADirectory:
+                break;
         }
     }
     return ResolveComponents(start, parts);
@@ -192,7 +200,8 @@ namespace {
 // ".." components never climb above where it started.
 bool StaysBelowBase(std::string_view name, const std::vector<std::string>& parts, bool absolute) {
     if (absolute) return false;
-    if (name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z')) return false;
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'))
+        return false;
     int depth = 0;
     for (const std::string& part : parts) {
         if (part == "..") {

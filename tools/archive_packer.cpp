@@ -38,7 +38,9 @@ struct TPlacedFile {
     const TPackFile* file;
 };
 
-void Append(std::string& out, const uint8_t* bytes, size_t count) { out.append(reinterpret_cast<const char*>(bytes), count); }
+void Append(std::string& out, const uint8_t* bytes, size_t count) {
+    out.append(reinterpret_cast<const char*>(bytes), count);
+}
 
 void AppendLe32(std::string& out, uint32_t value) {
     uint8_t b[4];
@@ -76,7 +78,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
     std::vector<TPlacedFile> placed;
     for (const TPackFile& file : files) placed.push_back(TPlacedFile{PackKey(format, file.name), &file});
     if (!damage.unsortedKeys)
-        std::stable_sort(placed.begin(), placed.end(), [](const TPlacedFile& a, const TPlacedFile& b) { return a.key < b.key; });
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const TPlacedFile& a, const TPlacedFile& b) { return a.key < b.key; });
 
     const size_t count = placed.size();
     const size_t entrySize = format == TPackFormat::V1 ? 8 : format == TPackFormat::V2 ? 12 : 16;
@@ -91,11 +94,14 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
 
     std::string out;
     char magic[16] = {};
-    const char* source = format == TPackFormat::V1 ? kArchiveMagicV1 : format == TPackFormat::V2 ? kArchiveMagicV2 : kArchiveMagicV3;
+    const char* source = format == TPackFormat::V1   ? kArchiveMagicV1
+                         : format == TPackFormat::V2 ? kArchiveMagicV2
+                                                     : kArchiveMagicV3;
     std::memcpy(magic, source, 16);
     if (damage.wrongMagic) magic[10] = '9';  // "LumetoArcV9.000"
     out.append(magic, 16);
-    AppendLe32(out, damage.countTooLarge ? static_cast<uint32_t>(count + 1000000) : static_cast<uint32_t>(count));
+    AppendLe32(out,
+               damage.countTooLarge ? static_cast<uint32_t>(count + 1000000) : static_cast<uint32_t>(count));
     AppendLe32(out, 0);
     AppendLe32(out, 0);
 
@@ -114,7 +120,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
         if (format != TPackFormat::V1) AppendLe32(out, entrySizeValue);
     }
     if (format == TPackFormat::V1) {
-        int64_t sentinel = static_cast<int64_t>(dataEnd) + damage.sentinelShift + (damage.offsetPastEnd ? 16 : 0);
+        int64_t sentinel =
+            static_cast<int64_t>(dataEnd) + damage.sentinelShift + (damage.offsetPastEnd ? 16 : 0);
         AppendLe32(out, 0xFFFFFFFFu);
         AppendLe32(out, static_cast<uint32_t>(sentinel));
     }
@@ -125,7 +132,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
     }
     for (const TPlacedFile& item : placed) out += item.file->data;
     if (damage.lengthChange > 0) out.append(static_cast<size_t>(damage.lengthChange), '\0');
-    if (damage.lengthChange < 0) out.resize(out.size() - std::min<size_t>(out.size(), static_cast<size_t>(-damage.lengthChange)));
+    if (damage.lengthChange < 0)
+        out.resize(out.size() - std::min<size_t>(out.size(), static_cast<size_t>(-damage.lengthChange)));
     return out;
 }
 

@@ -16,14 +16,14 @@ enum class TPackFormat { V1, V2, V3 };
 
 // Ways to damage a written archive. Each names the fault a reader must catch.
 struct TPackDamage {
-    bool wrongMagic = false;          // magic of no known format
-    bool shortIndex = false;          // the file ends inside the index
-    bool countTooLarge = false;       // entry count larger than the file can hold
-    bool offsetPastEnd = false;       // the last entry's data reaches past the end of the file
-    bool decreasingOffsets = false;   // first format: an offset smaller than the one before
-    int64_t sentinelShift = 0;        // first format: added to the end sentinel's offset
-    int64_t lengthChange = 0;         // bytes appended (> 0) or cut off (< 0) at the end
-    bool unsortedKeys = false;        // index left in file order instead of key order
+    bool wrongMagic = false;         // magic of no known format
+    bool shortIndex = false;         // the file ends inside the index
+    bool countTooLarge = false;      // entry count larger than the file can hold
+    bool offsetPastEnd = false;      // the last entry's data reaches past the end of the file
+    bool decreasingOffsets = false;  // first format: an offset smaller than the one before
+    int64_t sentinelShift = 0;       // first format: added to the end sentinel's offset
+    int64_t lengthChange = 0;        // bytes appended (> 0) or cut off (< 0) at the end
+    bool unsortedKeys = false;       // index left in file order instead of key order
 };
 
 // The key of a packed name under a format: CRC-32 (V1, V2) or CRC-64 (V3) of
@@ -32,7 +32,8 @@ uint64_t PackKey(TPackFormat format, const std::string& name);
 
 // The archive's bytes: header, index in ascending key order, then the data
 // in index order.
-std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files, const TPackDamage& damage = {});
+std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files,
+                         const TPackDamage& damage = {});
 
 // Writes BuildArchive to `diskPath`; false when the file cannot be written.
 bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,

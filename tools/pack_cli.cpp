@@ -48,10 +48,14 @@ int main(int argc, char** argv) {
         auto value = [&](const char* prefix) { return arg.substr(std::strlen(prefix)); };
         if (arg == "--format" && i + 1 < argc) {
             std::string f = argv[++i];
-            if (f == "v1") format = TPackFormat::V1;
-            else if (f == "v2") format = TPackFormat::V2;
-            else if (f == "v3") format = TPackFormat::V3;
-            else return PrintUsage(), 2;
+            if (f == "v1")
+                format = TPackFormat::V1;
+            else if (f == "v2")
+                format = TPackFormat::V2;
+            else if (f == "v3")
+                format = TPackFormat::V3;
+            else
+                return PrintUsage(), 2;
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (arg == "--folder" && i + 1 < argc) {

@@ -14,7 +14,8 @@
 
 namespace {
 
-const std::vector<TPackFile> kFiles = {{"Zeta.PNG", "zzz"}, {"alpha.ogg", "a"}, {"sub\\mid.lmo", "middle!"}, {"none.dat", ""}};
+const std::vector<TPackFile> kFiles = {
+    {"Zeta.PNG", "zzz"}, {"alpha.ogg", "a"}, {"sub\\mid.lmo", "middle!"}, {"none.dat", ""}};
 
 TEST(ArchivePackerTest, KeysAreHashesOfTheLowerCasedBaseName) {
     EXPECT_EQ(PackKey(TPackFormat::V1, "BG\\Bg01.PNG"), Crc32String("bg01.png"));
@@ -27,7 +28,9 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
         TPackFormat format;
         const char* magic;
         size_t entrySize;
-    } cases[] = {{TPackFormat::V1, "LumetoArcV1.000", 8}, {TPackFormat::V2, "LumetoArcV2.000", 12}, {TPackFormat::V3, "LumetoArcV3.000", 16}};
+    } cases[] = {{TPackFormat::V1, "LumetoArcV1.000", 8},
+                 {TPackFormat::V2, "LumetoArcV2.000", 12},
+                 {TPackFormat::V3, "LumetoArcV3.000", 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.magic);
         std::string bytes = BuildArchive(c.format, kFiles);
@@ -47,8 +50,9 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
             const uint8_t* e = p + 28 + i * c.entrySize;
             uint64_t key = c.format == TPackFormat::V3 ? LoadLe64(e) : LoadLe32(e);
             uint32_t offset = LoadLe32(e + (c.format == TPackFormat::V3 ? 8 : 4));
-            uint32_t size = c.format == TPackFormat::V1 ? LoadLe32(e + 8 + 4) - offset
-                                                        : LoadLe32(e + (c.format == TPackFormat::V3 ? 12 : 8));
+            uint32_t size = c.format == TPackFormat::V1
+                                ? LoadLe32(e + 8 + 4) - offset
+                                : LoadLe32(e + (c.format == TPackFormat::V3 ? 12 : 8));
             if (i > 0) {
                 EXPECT_GT(key, previousKey) << "keys ascend";
             }

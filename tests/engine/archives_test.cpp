@@ -49,7 +49,8 @@ protected:
     std::string folder_;
 };
 
-const std::vector<TPackFile> kSmallFiles = {{"bg01.png", "picture"}, {"se.ogg", "sound"}, {"start.lmo", "object"}};
+const std::vector<TPackFile> kSmallFiles = {
+    {"bg01.png", "picture"}, {"se.ogg", "sound"}, {"start.lmo", "object"}};
 
 TEST_F(ArchivesTest, RegistrationReportsTheKindAndKeepsOrder) {
     ASSERT_TRUE(WriteArchive(Path("one.arc"), TPackFormat::V1, kSmallFiles));
@@ -161,17 +162,29 @@ std::vector<DamageCase> DamageCases() {
         cases.push_back(c);
     };
     for (TPackFormat format : {TPackFormat::V1, TPackFormat::V2, TPackFormat::V3}) {
-        add("wrong magic", format, [](TPackDamage& d) { d.wrongMagic = true; }, two);
-        add("index cut short", format, [](TPackDamage& d) { d.shortIndex = true; }, two);
-        add("entry count larger than the file", format, [](TPackDamage& d) { d.countTooLarge = true; }, two);
-        add("entry data past the end of the file", format, [](TPackDamage& d) { d.offsetPastEnd = true; }, two);
-        add("one byte missing at the end", format, [](TPackDamage& d) { d.lengthChange = -1; }, two);
-        add("one byte too many at the end", format, [](TPackDamage& d) { d.lengthChange = 1; }, two);
+        add(
+            "wrong magic", format, [](TPackDamage& d) { d.wrongMagic = true; }, two);
+        add(
+            "index cut short", format, [](TPackDamage& d) { d.shortIndex = true; }, two);
+        add(
+            "entry count larger than the file", format, [](TPackDamage& d) { d.countTooLarge = true; }, two);
+        add(
+            "entry data past the end of the file", format, [](TPackDamage& d) { d.offsetPastEnd = true; },
+            two);
+        add(
+            "one byte missing at the end", format, [](TPackDamage& d) { d.lengthChange = -1; }, two);
+        add(
+            "one byte too many at the end", format, [](TPackDamage& d) { d.lengthChange = 1; }, two);
         add("no entries", format, [](TPackDamage&) {}, {});
     }
-    add("offsets going backwards", TPackFormat::V1, [](TPackDamage& d) { d.decreasingOffsets = true; }, two);
-    add("sentinel one past the file length", TPackFormat::V1, [](TPackDamage& d) { d.sentinelShift = 1; }, two);
-    add("sentinel one short of the file length", TPackFormat::V1, [](TPackDamage& d) { d.sentinelShift = -1; }, two);
+    add(
+        "offsets going backwards", TPackFormat::V1, [](TPackDamage& d) { d.decreasingOffsets = true; }, two);
+    add(
+        "sentinel one past the file length", TPackFormat::V1, [](TPackDamage& d) { d.sentinelShift = 1; },
+        two);
+    add(
+        "sentinel one short of the file length", TPackFormat::V1,
+        [](TPackDamage& d) { d.sentinelShift = -1; }, two);
     return cases;
 }
 
@@ -197,7 +210,8 @@ TEST(ArchiveIndexTest, IntactIndexesDescribeEveryEntry) {
         std::string built = BuildArchive(format, files);
         std::vector<uint8_t> bytes(built.begin(), built.end());
         TArchive record;
-        ASSERT_TRUE(ReadArchiveIndex(bytes.data(), bytes.size(), bytes.size(), &record)) << FormatName(format);
+        ASSERT_TRUE(ReadArchiveIndex(bytes.data(), bytes.size(), bytes.size(), &record))
+            << FormatName(format);
         for (const TPackFile& file : files) {
             uint64_t key = PackKey(format, file.name);
             uint32_t offset, size;
@@ -217,7 +231,8 @@ TEST(ArchiveIndexTest, IntactIndexesDescribeEveryEntry) {
         // Only the index was given: a reader needs no data bytes in memory.
         uint64_t extent = GetArchiveIndexExtent(bytes.data());
         TArchive fromIndexOnly;
-        EXPECT_TRUE(ReadArchiveIndex(bytes.data(), static_cast<size_t>(extent), bytes.size(), &fromIndexOnly));
+        EXPECT_TRUE(
+            ReadArchiveIndex(bytes.data(), static_cast<size_t>(extent), bytes.size(), &fromIndexOnly));
     }
 }
 

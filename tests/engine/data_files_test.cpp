@@ -24,7 +24,9 @@
 
 namespace {
 
-std::string Sjis(const char* utf8) { return platform::FromUtf8(utf8); }
+std::string Sjis(const char* utf8) {
+    return platform::FromUtf8(utf8);
+}
 
 class DataFilesTest : public ::testing::Test {
 protected:
@@ -81,10 +83,12 @@ TEST_F(DataFilesTest, LookupOrder) {
     ASSERT_TRUE(WriteDataFolder(Path("second"), {{"shared.bmp", "folder shared"},
                                                  {"a\\b\\nested.jpg", "folder nested"},
                                                  {"Late.WAV", "folder wav"}}));
-    ASSERT_TRUE(WriteArchive(Path("third.arc"), TPackFormat::V3,
-                             {{"bg01.png", "v3 bg01"}, {"shared.bmp", "v3 shared"}, {"v3only.dat", "v3 only"}}));
-    ASSERT_TRUE(WriteArchive(Path("fourth.arc"), TPackFormat::V2,
-                             {{"v2only.dat", "v2 only"}, {"late.wav", "v2 wav"}, {"shared.bmp", "v2 shared"}}));
+    ASSERT_TRUE(
+        WriteArchive(Path("third.arc"), TPackFormat::V3,
+                     {{"bg01.png", "v3 bg01"}, {"shared.bmp", "v3 shared"}, {"v3only.dat", "v3 only"}}));
+    ASSERT_TRUE(
+        WriteArchive(Path("fourth.arc"), TPackFormat::V2,
+                     {{"v2only.dat", "v2 only"}, {"late.wav", "v2 wav"}, {"shared.bmp", "v2 shared"}}));
     ASSERT_EQ(RegisterArchive("first", 0), kArchiveV1V2);
     ASSERT_EQ(RegisterArchive("second", 0), kArchiveFolder);
     ASSERT_EQ(RegisterArchive("third", 0), kArchiveV3);
@@ -103,22 +107,27 @@ TEST_F(DataFilesTest, LookupOrder) {
         {"plain.png", "loose", Path("plain.png"), false, "a loose non-audio file comes first"},
         {"PLAIN.PNG", "loose", Path("plain.png"), false, "loose names match in any case"},
         {"music.ogg", "v1 ogg", arc1, true, "an audio name tries the archives before the loose file"},
-        {"lonely.wav", "loose wav", Path("lonely.wav"), false, "an audio name in no archive is tried loose last"},
-        {"sub\\deep.png", "loose deep", Path("sub/deep.png"), false, "a name with a folder part is found loose"},
-        {"SUB\\Deep.PNG", "loose deep", Path("sub/deep.png"), false, "backslashes and any case reach the real file"},
+        {"lonely.wav", "loose wav", Path("lonely.wav"), false,
+         "an audio name in no archive is tried loose last"},
+        {"sub\\deep.png", "loose deep", Path("sub/deep.png"), false,
+         "a name with a folder part is found loose"},
+        {"SUB\\Deep.PNG", "loose deep", Path("sub/deep.png"), false,
+         "backslashes and any case reach the real file"},
         {"sub/deep.png", "loose deep", Path("sub/deep.png"), false, "a forward slash is a separator too"},
         {"deep.png", "v1 deep", arc1, true, "the bare name is searched in the archives"},
         {"sub\\hidden.png", "<missing>", "<missing>", false, "a folder part is never searched in archives"},
         {"shared.bmp", "v1 shared", arc1, true, "the first registered container holding a name wins"},
         {"SHARED.BMP", "v1 shared", arc1, true, "CRC-32 keys are of the lower-cased name too"},
         {"Music.OGG", "v1 ogg", arc1, true, "audio extensions are recognised in any case"},
-        {"nested.jpg", "folder nested", Path("second/a/b/nested.jpg"), false, "data folders are scanned recursively"},
+        {"nested.jpg", "folder nested", Path("second/a/b/nested.jpg"), false,
+         "data folders are scanned recursively"},
         {"late.wav", "folder wav", Path("second/Late.WAV"), false, "a data folder entry matches in any case"},
         {"BG01.PNG", "v3 bg01", arc3, true, "an upper-case name finds the key of its lower-case form"},
         {"v3only.dat", "v3 only", arc3, true, "newest format"},
         {"v2only.dat", "v2 only", arc4, true, "second format after the others"},
         {"nothere.png", "<missing>", "<missing>", false, "missing everywhere"},
-        {"..\\game\\plain.png", "<missing>", "<missing>", false, "a name may not climb out of the data folder"},
+        {"..\\game\\plain.png", "<missing>", "<missing>", false,
+         "a name may not climb out of the data folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + ": " + c.why);
@@ -200,9 +209,9 @@ TEST_F(DataFilesTest, DataFolderSkipRules) {
     EXPECT_EQ(record->folderEntries.size(), 3u);
     EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
     for (const char* name : {"ok.png", "readme.txt", "x.batch"}) EXPECT_TRUE(DataFileExists(name)) << name;
-    for (const char* name : {"s1.png", "s2.png", "s3.png", "s4.png", "s5.png", "s6.png", "s7.png", ".s8.png",
-                             "tool.exe", "link.lnk", "run.log", "x.dll", "x.com", "x.sue", "x.vix", "x.mdb",
-                             "x.lmh", "thumbs.db", "go.bat"})
+    for (const char* name :
+         {"s1.png", "s2.png", "s3.png", "s4.png", "s5.png", "s6.png", "s7.png", ".s8.png", "tool.exe",
+          "link.lnk", "run.log", "x.dll", "x.com", "x.sue", "x.vix", "x.mdb", "x.lmh", "thumbs.db", "go.bat"})
         EXPECT_FALSE(DataFileExists(name)) << name;
 }
 
@@ -216,7 +225,8 @@ TEST_F(DataFilesTest, NameInTwoDataFolderPlacesWarnsAndIsTriedInScanOrder) {
     // One box for the picture, none for the text file.
     std::vector<std::string> boxes = platform::HeadlessShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ファイル[ SAME.png ]が[ " + Path("dev/a") + " ]と[ " + Path("dev/b") + " ]に存在します");
+    EXPECT_EQ(boxes[0],
+              "ファイル[ SAME.png ]が[ " + Path("dev/a") + " ]と[ " + Path("dev/b") + " ]に存在します");
     EXPECT_EQ(GetArchiveList()[0]->folderEntries.size(), 4u);
 
     EXPECT_EQ(ReadData("same.png"), "from a");
@@ -251,9 +261,9 @@ TEST_F(DataFilesTest, HasExtensionLooksAtTheLastDotIgnoringCase) {
         const char* extension;
         bool expected;
     } cases[] = {
-        {"a.ogg", ".ogg", true},   {"A.OGG", ".ogg", true}, {"a.ogg.png", ".ogg", false},
-        {"a.png.ogg", ".OGG", true}, {"ogg", ".ogg", false}, {"a.oggx", ".ogg", false},
-        {"a.Ogg", "ogg", true},    {"a.ogg", "gg", false},  {"a.", ".", true},
+        {"a.ogg", ".ogg", true},     {"A.OGG", ".ogg", true}, {"a.ogg.png", ".ogg", false},
+        {"a.png.ogg", ".OGG", true}, {"ogg", ".ogg", false},  {"a.oggx", ".ogg", false},
+        {"a.Ogg", "ogg", true},      {"a.ogg", "gg", false},  {"a.", ".", true},
     };
     for (const Case& c : cases) EXPECT_EQ(HasExtension(c.name, c.extension), c.expected) << c.name;
 }
@@ -261,7 +271,9 @@ TEST_F(DataFilesTest, HasExtensionLooksAtTheLastDotIgnoringCase) {
 // The error hook runs before every error box: here it supplies the file, as
 // a player would before pressing Retry.
 std::string gFileToCreate;
-void CreateMissingFile() { WriteWholeFile(gFileToCreate, "arrived"); }
+void CreateMissingFile() {
+    WriteWholeFile(gFileToCreate, "arrived");
+}
 
 TEST_F(DataFilesTest, FfopenRetriesUntilTheFileOpens) {
     gFileToCreate = Path("late.png");

@@ -25,7 +25,7 @@ const char* const kNames[] = {
     "bg01.png",
     "BG01.PNG",
     "\x94\x77\x8c\x69.png",  // 背景.png in Shift-JIS
-    "\x95\x5c.txt",           // 表.txt: trail byte 0x5C
+    "\x95\x5c.txt",          // 表.txt: trail byte 0x5C
     "\xff\x80\x01",
 };
 
@@ -41,7 +41,8 @@ uint64_t BitwiseCrc64(const std::string& text) {
 
 TEST(HashTest, Crc32EqualsZlibOnDecoratedNames) {
     for (const char* name : kNames) {
-        uLong expected = crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name)));
+        uLong expected =
+            crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name)));
         EXPECT_EQ(Crc32String(name), static_cast<uint32_t>(expected)) << '"' << name << '"';
     }
 }

@@ -38,9 +38,12 @@ TEST_F(PathResolverTest, ComponentsMatchIgnoringCaseAndSeparators) {
     } cases[] = {
         {root + "\\game\\DATA\\sub\\file.txt", root_ + "/Game/Data/Sub/File.TXT", "backslashes, any case"},
         {root + "/GAME/data\\SUB/FILE.TXT", root_ + "/Game/Data/Sub/File.TXT", "mixed separators"},
-        {root + "\\\\Game\\\\Data\\Sub\\.\\File.TXT", root_ + "/Game/Data/Sub/File.TXT", "doubled separators and dots"},
-        {root + "\\game\\" + platform::FromUtf8("背景\\夜.png"), root_ + "/Game/背景/夜.PNG", "Shift-JIS names reach UTF-8 names"},
-        {root + "\\game\\data\\new\\made.txt", root_ + "/Game/Data/new/made.txt", "missing parts are kept for creating"},
+        {root + "\\\\Game\\\\Data\\Sub\\.\\File.TXT", root_ + "/Game/Data/Sub/File.TXT",
+         "doubled separators and dots"},
+        {root + "\\game\\" + platform::FromUtf8("背景\\夜.png"), root_ + "/Game/背景/夜.PNG",
+         "Shift-JIS names reach UTF-8 names"},
+        {root + "\\game\\data\\new\\made.txt", root_ + "/Game/Data/new/made.txt",
+         "missing parts are kept for creating"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::ResolvePath(c.enginePath), c.disk) << c.why;
 
@@ -59,12 +62,9 @@ TEST_F(PathResolverTest, NamesFromGameDataStayBelowTheirBase) {
         bool allowed;
         const char* disk;
     } cases[] = {
-        {"inside.png", true, "/Game/inside.png"},
-        {"Data\\..\\INSIDE.png", true, "/Game/Data/../inside.png"},
-        {"..\\outside.png", false, nullptr},
-        {"data\\..\\..\\outside.png", false, nullptr},
-        {"\\etc\\passwd", false, nullptr},
-        {"/etc/passwd", false, nullptr},
+        {"inside.png", true, "/Game/inside.png"}, {"Data\\..\\INSIDE.png", true, "/Game/Data/../inside.png"},
+        {"..\\outside.png", false, nullptr},      {"data\\..\\..\\outside.png", false, nullptr},
+        {"\\etc\\passwd", false, nullptr},        {"/etc/passwd", false, nullptr},
         {"C:\\windows\\win.ini", false, nullptr},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,8 @@ TEST_F(PathResolverTest, NamesFromGameDataStayBelowTheirBase) {
             EXPECT_EQ(disk, root_ + c.disk) << c.name;
         }
         std::string diskBased;
-        EXPECT_EQ(platform::ResolveContainedDiskPath(root_ + "/Game", c.name, &diskBased), c.allowed) << c.name;
+        EXPECT_EQ(platform::ResolveContainedDiskPath(root_ + "/Game", c.name, &diskBased), c.allowed)
+            << c.name;
         if (c.allowed) {
             EXPECT_TRUE(platform::IsRegularFile(diskBased)) << c.name;
         }
