@@ -2,9 +2,11 @@
 // shown-text record and the status-bar watch list.
 #include "engine/dev_tools.h"
 
+#include <strings.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <filesystem>
 #include <thread>
 
@@ -140,9 +142,8 @@ bool CompileAndWait(const char* sourcePath) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         PumpMessages();
     }
-    if (!exited) {
-        platform::WaitProcessExit(compiler, 1000, &exitCode);
-    }
+    // Done by its message: give it a moment to end, then leave it to the reaper.
+    if (!exited && !platform::WaitProcessExit(compiler, 1000, &exitCode)) platform::DetachProcess(compiler);
     if (exited && exitCode != 0) {
         ReportScriptError("LoadObject : コンパイラが終了コード%dで終了しました [%s]", exitCode, sourcePath);
     }

@@ -60,11 +60,16 @@ TProcessId StartProcess(const std::vector<std::string>& arguments, const std::st
     return child;
 }
 
+void DetachProcess(TProcessId process) {
+    if (process <= 0) return;
+    std::lock_guard<std::mutex> guard(DetachedLock);
+    DetachedChildren.push_back(process);
+}
+
 bool StartDetachedProcess(const std::vector<std::string>& arguments, const std::string& workingDir) {
     TProcessId child = StartProcess(arguments, workingDir);
     if (child == 0) return false;
-    std::lock_guard<std::mutex> guard(DetachedLock);
-    DetachedChildren.push_back(child);
+    DetachProcess(child);
     return true;
 }
 

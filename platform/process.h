@@ -22,6 +22,10 @@ TProcessId StartProcess(const std::vector<std::string>& arguments, const std::st
 // Starts a child that nobody waits for; it is reaped in the background.
 bool StartDetachedProcess(const std::vector<std::string>& arguments, const std::string& workingDir = std::string());
 
+// Hands a started child to the background reaper (nobody waits for it any
+// more, and it does not stay a zombie when it ends).
+void DetachProcess(TProcessId process);
+
 // Whether the child has ended (it is then reaped and `exitCode`, when given,
 // holds its exit status, or 128 + the signal that ended it). Does not wait.
 bool PollProcessExit(TProcessId process, int* exitCode = nullptr);
