@@ -1,0 +1,137 @@
+// Cross-object built-ins: call and load_library run an object's entry as a
+// call, call_sub and call_sub_str a named object's function, exec and
+// exec_func replace the thread's work; results kept and dropped.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/builtin_names.h"
+#include "engine/dispatcher.h"
+#include "engine/events.h"
+#include "vm_fixture.h"
+
+namespace {
+
+std::string Sel(const char* name) {
+    uint32_t selectors[2];
+    GetBuiltinSelectors(name, selectors);
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", selectors[0]);
+    return text;
+}
+
+std::string Hash(const char* name) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", Crc32String(name));
+    return text;
+}
+
+// A function returning a constant.
+std::string Constant(const char* name, int value) {
+    return std::string(".func ") + name + "\n    PushIntConst " + std::to_string(value) + "\n    ReturnFromFunction\n";
+}
+
+class CrossCallsTest : public VmFixture {
+protected:
+    void SetUp() override {
+        VmFixture::SetUp();
+        ClearBuiltins();
+        RegisterEngineCoreBuiltins();
+        Load("park", ".func $park@T\npark:\n    PushIntConst -1\n    CallBuiltinDrop " + Sel("wait") +
+                         " 1\n    Jump park\n");
+        // Its entry doubles its first argument and adds the argument count.
+        Load("lib", ".entry\n    CheckArguments int\n    PushVariable local int _a slot=-2\n    PushIntConst 2\n"
+                    "    MulInt\n    PushVariable local int _n slot=-1\n    AddInt\n    ReturnFromFunction\n" +
+                        Constant("$f@G", 2));
+        Load("other", Constant("$f@G", 3) + Constant("$g@G", 4));
+        Load("noentry", Constant("$h@G", 5));
+    }
+    void TearDown() override {
+        ReleaseEventAll();
+        ClearBuiltins();
+        VmFixture::TearDown();
+    }
+    // Runs "main" of an object that also defines $f@G (returning 1) and ends
+    // parked.
+    void RunMain(const std::string& body, int passes = 1) {
+        TScriptObject* o = Load("main", ".func main\n" + body + "    CallScriptFunctionDrop $park@T 0\n" +
+                                            Constant("$f@G", 1));
+        ASSERT_NE(o, nullptr);
+        main_thread->frames[0].code = Function(o, "main");
+        RunPasses(passes);
+    }
+    int Depth() const { return main_thread->frames[main_thread->frame_index].stack_pointer; }
+};
+
+TEST_F(CrossCallsTest, CallAndLoadLibraryRunTheEntryAndDeliverOrDropItsResult) {
+    RunMain("    PushIntConst 7\n    PushIntConst 20\n    PushStringConst \"lib\"\n    CallBuiltin " + Sel("call") +
+            " 3\n    AssignIntPop global int @call@GLOBAL\n"
+            "    PushIntConst 9\n    PushStringConst \"LIB.lmo\"\n    CallBuiltin " + Sel("load_library") +
+            " 2\n    AssignIntPop global int @lib@GLOBAL\n"
+            "    PushIntConst 9\n    PushStringConst \"lib\"\n    CallBuiltinDrop " + Sel("call") + " 2\n");
+    EXPECT_EQ(GlobalInt("@call@GLOBAL"), 20 * 2 + 2);
+    EXPECT_EQ(GlobalInt("@lib@GLOBAL"), 9 * 2 + 1);
+    EXPECT_EQ(main_thread->frame_index, 1);  // only the parking call is open
+    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);  // nothing left of the calls
+    EXPECT_EQ(BoxCount(), 0);
+}
+
+TEST_F(CrossCallsTest, CallSubFormsCallTheNamedObjectsFunctionFirst) {
+    RunMain("    PushIntConst " + Hash("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
+            Sel("call_sub") + " 2\n    AssignIntPop global int @sub@GLOBAL\n"
+            "    PushStringConst \"$f@G\"\n    PushStringConst \"lib\"\n    CallBuiltin " + Sel("call_sub_str") +
+            " 2\n    AssignIntPop global int @str@GLOBAL\n"
+            // A function the named object lacks is searched everywhere.
+            "    PushIntConst " + Hash("$h@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
+            Sel("call_sub") + " 2\n    AssignIntPop global int @else@GLOBAL\n"
+            "    PushIntConst " + Hash("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltinDrop " +
+            Sel("call_sub") + " 2\n"
+            "    CallScriptFunction $f@G 0\n    AssignIntPop global int @own@GLOBAL\n");
+    EXPECT_EQ(GlobalInt("@sub@GLOBAL"), 3);
+    EXPECT_EQ(GlobalInt("@str@GLOBAL"), 2);
+    EXPECT_EQ(GlobalInt("@else@GLOBAL"), 5);
+    EXPECT_EQ(GlobalInt("@own@GLOBAL"), 1);  // the caller's own object comes first for plain calls
+    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+}
+
+TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
+    RunMain("    PushIntConst 4\n    PushStringConst \"noentry\"\n    CallBuiltin " + Sel("call") +
+            " 2\n    AssignIntPop global int @r@GLOBAL\n    PushIntConst 6\n    AssignIntPop global int @after@GLOBAL\n");
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 0);
+    EXPECT_EQ(GlobalInt("@after@GLOBAL"), 6);
+    EXPECT_EQ(BoxesContaining("[noentry]実行関数が設定されていません。"), 1);
+    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+}
+
+TEST_F(CrossCallsTest, ExecFromANestedCallDropsTheCallStackKeepsThreadVariablesAndStartsNextPass) {
+    Load("next", ".entry\n    CheckArguments int\n    PushVariable local int _a slot=-2\n"
+                 "    AssignIntPop global int @got@GLOBAL\n    PushVariable thread int %t@GLOBAL\n"
+                 "    AssignIntPop global int @kept@GLOBAL\n    CallScriptFunctionDrop $park@T 0\n");
+    Load("nest", ".func $nest@N\n    PushIntConst 5\n    PushStringConst \"next\"\n    CallBuiltinDrop " + Sel("exec") +
+                     " 2\n    PushIntConst 99\n    AssignIntPop global int @never@GLOBAL\n    ReturnFromFunction\n");
+    RunMain("    PushIntConst 8\n    AssignIntPop thread int %t@GLOBAL\n    PushIntConst 1\n"
+            "    CallScriptFunctionDrop $nest@N 0\n");
+    // The exec pass ends at once: the new entry has not run yet.
+    EXPECT_EQ(main_thread->frame_index, 0);
+    EXPECT_EQ(main_thread->frames[0].code, GetObjectEntry(FindObjectByName("NEXT.LMO")));
+    EXPECT_EQ(Global("@got@GLOBAL"), nullptr);
+    RunPasses(1);
+    EXPECT_EQ(GlobalInt("@got@GLOBAL"), 5);
+    EXPECT_EQ(GlobalInt("@kept@GLOBAL"), 8);
+    EXPECT_EQ(Global("@never@GLOBAL"), nullptr);
+    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1 + 2);  // slot 0, then the argument and its count
+}
+
+TEST_F(CrossCallsTest, ExecFuncStartsTheFunctionWithItsArguments) {
+    Load("target", ".func $t@T\n    CheckArguments int int\n    PushVariable local int _a slot=-2\n"
+                   "    PushVariable local int _b slot=-3\n    SubInt\n    AssignIntPop global int @diff@GLOBAL\n"
+                   "    CallScriptFunctionDrop $park@T 0\n");
+    RunMain("    PushIntConst 3\n    PushIntConst 10\n    PushIntConst " + Hash("$t@T") + "\n    CallBuiltinDrop " +
+                Sel("exec_func") + " 3\n",
+            2);
+    EXPECT_EQ(GlobalInt("@diff@GLOBAL"), 10 - 3);
+    EXPECT_EQ(main_thread->frame_index, 1);
+}
+
+}  // namespace
