@@ -15,6 +15,9 @@
 #include "engine/values.h"
 #include "engine/variables.h"
 #include "sound/sound_reset.h"
+#include "vm_fixture.h"
+#include "engine/builtin_names.h"
+#include "engine/dispatcher.h"
 
 namespace {
 
@@ -153,6 +156,73 @@ TEST_F(VmResetTest, TeardownAlsoDropsKeptHandlers) {
     MarkEventHandlersInUse();
     ExecOut();
     EXPECT_EQ(GetEventHandlerCount(), 0);
+}
+
+std::string Selector(const char* name) {
+    uint32_t selectors[2];
+    GetBuiltinSelectors(name, selectors);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", selectors[0]);
+    return text;
+}
+
+std::string HashText(const char* name) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", Crc32String(name));
+    return text;
+}
+
+// A script that leaves what a real run leaves: a persistent and two global
+// variables, a second thread parked in a wait, an event handler, and the
+// main thread parked in a nested call.
+class VmResetAfterScriptTest : public VmFixture {
+protected:
+    void SetUp() override {
+        VmFixture::SetUp();
+        ReleaseEventAll();
+        ClearBuiltins();
+        RegisterEngineCoreBuiltins();
+    }
+    void TearDown() override {
+        ExecOut();
+        ClearBuiltins();
+        VmFixture::TearDown();
+    }
+};
+
+TEST_F(VmResetAfterScriptTest, ResetAfterARunLeavesOnlyPersistentStateAndThreadZero) {
+    InitExec();
+    const std::string text =
+        ".func main\n"
+        "    PushIntConst 7\n    AssignIntPop persistent int #flag@GLOBAL\n"
+        "    PushStringConst \"kept\"\n    AssignStringPop persistent string #name@GLOBAL\n"
+        "    PushIntConst 42\n    AssignIntPop global int @score@GLOBAL\n"
+        "    PushStringConst \"gone\"\n    AssignStringPop global string @text@GLOBAL\n"
+        "    PushIntConst " + HashText("$park@R") + "\n    CallBuiltinDrop " + Selector("thread_begin") + " 1\n"
+        "    PushIntConst " + HashText("$park@R") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
+        Selector("event_hook") + " 2\n"
+        "    CallScriptFunctionDrop $park@R 0\n"
+        ".func $park@R\npark:\n    PushIntConst -1\n    CallBuiltinDrop " + Selector("wait") + " 1\n    Jump park\n";
+    TScriptObject* object = Load("main", text);
+    ASSERT_NE(object, nullptr);
+    CurrentThread->frames[0].code = Function(object, "main");
+    RunPasses(3);
+    ASSERT_EQ(BoxCount(), 0) << platform::HeadlessShownBoxes()[0];
+    ASSERT_EQ(GetThreadCount(), 2);
+    ASSERT_EQ(GetEventHandlerCount(), 1);
+    ASSERT_EQ(GlobalInt("@score@GLOBAL"), 42);
+    ASSERT_EQ(FindThread(0)->frame_index, 1);  // parked inside $park
+
+    InitExec();
+    EXPECT_EQ(GetThreadCount(), 1);
+    EXPECT_EQ(CurrentThread, FindThread(0));
+    EXPECT_EQ(CurrentThread->frame_index, 0);
+    EXPECT_EQ(CurrentThread->frames[0].code, nullptr);
+    EXPECT_EQ(GetGlobalVars()->count, 0);
+    EXPECT_EQ(GetEventHandlerCount(), 0);
+    ASSERT_EQ(GetEternalVars()->count, 2);
+    EXPECT_EQ(FindGlobalVariable(Crc32String("#flag@GLOBAL"))->i, 7);
+    EXPECT_STREQ(ValueText(FindGlobalVariable(Crc32String("#name@GLOBAL"))), "kept");
 }
 
 }  // namespace
