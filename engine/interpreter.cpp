@@ -71,6 +71,79 @@ void FireEventTargets(TScriptThread* t, uint32_t a, uint32_t b, uint32_t c, bool
     }
 }
 
+// --- Fast paths of the dispatch loop ----------------------------------------
+// The common int cases of pushes, assignments and jumps are done here in
+// place; everything else (and every unusual operand) takes the general
+// routine, which has the same effect.
+
+inline void PushIntFast(TScriptThread* t, TCallFrame* f, int32_t n, uint32_t hash) {
+    TScriptValue* slot = &t->stack[f->stack_pointer];
+    slot->hash = hash;
+    slot->type = kTypeInt;
+    slot->scope = kScopeLocal;
+    slot->raw = 0;
+    slot->i = n;
+    if (++f->stack_pointer >= t->stack_capacity - kTableHeadroom) GrowValueStack(t);
+}
+
+// The int variable a plain operand (int type, no step, unary or indexes)
+// names when it is found at once: a local slot below `limit`, or a global at
+// its hinted position. Null sends the caller to the general routine.
+inline TScriptValue* QuickIntVariable(const uint8_t* operand, TCallFrame* f, TScriptThread* t, int limit) {
+    uint16_t flags = LoadLe16(operand);
+    if (flags & ~0x00E0u) return nullptr;
+    int16_t slot = static_cast<int16_t>(LoadLe16(operand + 6));
+    TScriptValue* v;
+    if (flags == kScopeLocal << 5) {
+        int index = f->locals_base + slot;
+        if (index < 0 || index >= limit) return nullptr;
+        v = &t->stack[index];
+    } else if (flags == kScopeGlobal << 5) {
+        if (slot < 0 || slot >= GlobalVars.count) return nullptr;
+        v = &GlobalVars.values[slot];
+        if (v->hash != LoadLe32(operand + 2)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    return v->type == kTypeInt ? v : nullptr;
+}
+
+// Jump by the offset operand at `operand`; the slow path reports a target
+// outside the block.
+inline void JumpFast(TCallFrame* f, uint8_t* operand) {
+    uintptr_t target = reinterpret_cast<uintptr_t>(operand) + 4 +
+                       static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(LoadLe32(operand))));
+    if (target >= reinterpret_cast<uintptr_t>(f->code_begin) && target < reinterpret_cast<uintptr_t>(f->code_end))
+        f->code = reinterpret_cast<uint8_t*>(target);
+    else
+        JumpTo(operand, 4);
+}
+
+// Pop-and-branch on an int top; other types take PopTruth.
+inline void BranchFast(TScriptThread* t, TCallFrame* f, uint8_t* operand, bool onTrue) {
+    int sp = f->stack_pointer;
+    bool truth;
+    if (sp >= 1 && t->stack[sp - 1].type == kTypeInt) {
+        truth = t->stack[sp - 1].i != 0;
+        f->stack_pointer = sp - 1;
+    } else {
+        truth = PopTruth();
+    }
+    if (truth == onTrue) JumpFast(f, operand);
+}
+
+// `v op= top` for the int assignment pop forms.
+template <typename Op>
+inline bool AssignIntPopFast(TScriptThread* t, TCallFrame* f, uint8_t* operand, Op op) {
+    int sp = f->stack_pointer;
+    if (sp < 1 || t->stack[sp - 1].type != kTypeInt) return false;
+    TScriptValue* v = QuickIntVariable(operand, f, t, sp - 1);
+    if (!v) return false;
+    v->i = op(v->i, t->stack[sp - 1].i);
+    f->stack_pointer = sp - 1;
+    return true;
+}
+
 }  // namespace
 
 TPassHooks& GetPassHooks() { return pass_hooks; }
@@ -169,6 +242,7 @@ void RunCurrentThread() {
             break;
         }
         f->code = operand + size;
+        TScriptThread* t = CurrentThread;
         switch (op) {
         // The hot integer operators, inlined here.
         case kOpAdd: BinaryIntOperator(WrapAdd); break;
@@ -177,7 +251,7 @@ void RunCurrentThread() {
         case kOpLess: BinaryIntOperator([](int32_t a, int32_t b) { return a < b ? 1 : 0; }); break;
         case kOpGreater: BinaryIntOperator([](int32_t a, int32_t b) { return a > b ? 1 : 0; }); break;
         case kOpEqual: BinaryIntOperator([](int32_t a, int32_t b) { return a == b ? 1 : 0; }); break;
-        case kOpPushInt: PushInt(static_cast<int32_t>(LoadLe32(operand))); break;
+        case kOpPushInt: PushIntFast(t, f, static_cast<int32_t>(LoadLe32(operand)), 0); break;
         case kOpPushFloat: {
             uint32_t bits = LoadLe32(operand);
             float value;
@@ -185,15 +259,22 @@ void RunCurrentThread() {
             PushFloat(value);
             break;
         }
-        case kOpPushVariable: PushVariable(DecodeVarOperand(operand)); break;
+        case kOpPushVariable:
+            if (TScriptValue* v = QuickIntVariable(operand, f, t, f->stack_pointer))
+                PushIntFast(t, f, v->i, LoadLe32(operand + 2));
+            else
+                PushVariable(DecodeVarOperand(operand));
+            break;
+        case kOpAssignVarPop | kAssignSet:
+            if (!AssignIntPopFast(t, f, operand, [](int32_t, int32_t b) { return b; })) ExecuteAssignment(op, operand);
+            break;
+        case kOpAssignVarPop | kAssignAdd:
+            if (!AssignIntPopFast(t, f, operand, WrapAdd)) ExecuteAssignment(op, operand);
+            break;
         case kOpPushArrayElement: PushArrayElement(DecodeVarOperand(operand)); break;
-        case kOpJump: JumpTo(operand, 4); break;
-        case kOpJumpIfTrue:
-            if (PopTruth()) JumpTo(operand, 4);
-            break;
-        case kOpJumpIfFalse:
-            if (!PopTruth()) JumpTo(operand, 4);
-            break;
+        case kOpJump: JumpFast(f, operand); break;
+        case kOpJumpIfTrue: BranchFast(t, f, operand, true); break;
+        case kOpJumpIfFalse: BranchFast(t, f, operand, false); break;
         case kOpPop:
             if (f->stack_pointer < 1) ReportStackUnderflow();
             else PopValue();

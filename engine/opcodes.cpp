@@ -3,7 +3,7 @@
 
 #include <array>
 
-const TOpcodeInfo kOpcodeTable[kOpcodeCount] = {
+constexpr TOpcodeInfo kOpcodeTable[kOpcodeCount] = {
     {0x0100, "MulInt", kOperandNone, "multiply"},
     {0x0101, "MulFloat", kOperandNone, "multiply"},
     {0x0108, "DivInt", kOperandNone, "divide; by 0 gives left x 10000 (float: divides by 0.00001)"},
@@ -171,48 +171,29 @@ const TOpcodeInfo kOpcodeTable[kOpcodeCount] = {
 
 namespace {
 
-// Index + 1 into kOpcodeTable for every word below kOpcodeLimit (0 = unknown),
-// and the fixed operand size (-1 = unknown).
-struct TOpcodeIndex {
-    std::array<int16_t, kOpcodeLimit> entry{};
-    std::array<int8_t, kOpcodeLimit> operand_size{};
-};
+constexpr std::array<int8_t, kOpcodeLimit> BuildOperandSizes() {
+    std::array<int8_t, kOpcodeLimit> sizes{};
+    for (int8_t& size : sizes) size = -1;
+    for (const TOpcodeInfo& info : kOpcodeTable) sizes[info.code] = static_cast<int8_t>(FixedOperandSize(info.layout));
+    return sizes;
+}
 
-const TOpcodeIndex& Index() {
-    static const TOpcodeIndex index = [] {
-        TOpcodeIndex x;
-        x.operand_size.fill(-1);
-        for (int k = 0; k < kOpcodeCount; ++k) {
-            x.entry[kOpcodeTable[k].code] = static_cast<int16_t>(k + 1);
-            x.operand_size[kOpcodeTable[k].code] = static_cast<int8_t>(FixedOperandSize(kOpcodeTable[k].layout));
-        }
-        return x;
-    }();
+constexpr std::array<int16_t, kOpcodeLimit> BuildEntryIndex() {
+    std::array<int16_t, kOpcodeLimit> index{};
+    for (int k = 0; k < kOpcodeCount; ++k) index[kOpcodeTable[k].code] = static_cast<int16_t>(k + 1);
     return index;
 }
 
+// Index + 1 into kOpcodeTable for every word below kOpcodeLimit (0 = unknown).
+constexpr std::array<int16_t, kOpcodeLimit> kEntryIndex = BuildEntryIndex();
+
 }  // namespace
 
-int FixedOperandSize(TOperandLayout layout) {
-    switch (layout) {
-    case kOperandNone: return 0;
-    case kOperandVar: return 8;
-    case kOperandInt:
-    case kOperandFloat:
-    case kOperandOffset: return 4;
-    case kOperandBytes:
-    case kOperandTypes:
-    case kOperandLine:
-    case kOperandSwitch: return 2;
-    case kOperandCall: return 10;
-    case kOperandBuiltin: return 6;
-    }
-    return 0;
-}
+constexpr std::array<int8_t, kOpcodeLimit> kOpcodeOperandSizes = BuildOperandSizes();
 
 const TOpcodeInfo* FindOpcode(uint16_t code) {
     if (code >= kOpcodeLimit) return nullptr;
-    int k = Index().entry[code];
+    int k = kEntryIndex[code];
     return k ? &kOpcodeTable[k - 1] : nullptr;
 }
 
@@ -221,5 +202,3 @@ const TOpcodeInfo* FindOpcodeByName(std::string_view name) {
         if (name == info.name) return &info;
     return nullptr;
 }
-
-int OpcodeOperandSize(uint16_t code) { return code < kOpcodeLimit ? Index().operand_size[code] : -1; }

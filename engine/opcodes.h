@@ -2,6 +2,7 @@
 // one-line effect. The interpreter's operand checks, the assembler, the
 // disassembler and the unknown-opcode report all read it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -39,10 +40,27 @@ const TOpcodeInfo* FindOpcode(uint16_t code);
 // The entry of a name (exact match), or null.
 const TOpcodeInfo* FindOpcodeByName(std::string_view name);
 // Bytes of the fixed part of a layout (the count word for variable layouts).
-int FixedOperandSize(TOperandLayout layout);
-// Fixed operand size of an opcode word, -1 for an unknown word. A lookup by
-// array index, cheap enough for the dispatch loop.
-int OpcodeOperandSize(uint16_t code);
+constexpr int FixedOperandSize(TOperandLayout layout) {
+    switch (layout) {
+    case kOperandNone: return 0;
+    case kOperandVar: return 8;
+    case kOperandInt:
+    case kOperandFloat:
+    case kOperandOffset: return 4;
+    case kOperandBytes:
+    case kOperandTypes:
+    case kOperandLine:
+    case kOperandSwitch: return 2;
+    case kOperandCall: return 10;
+    case kOperandBuiltin: return 6;
+    }
+    return 0;
+}
+// Fixed operand size of every word below kOpcodeLimit, -1 for unknown words.
+extern const std::array<int8_t, kOpcodeLimit> kOpcodeOperandSizes;
+// Fixed operand size of an opcode word, -1 for an unknown word: one array
+// read, cheap enough for the dispatch loop.
+inline int OpcodeOperandSize(uint16_t code) { return code < kOpcodeLimit ? kOpcodeOperandSizes[code] : -1; }
 
 // Variable-operand flag fields.
 inline int VarIncDecCode(int16_t flags) { return flags & 7; }

@@ -77,6 +77,9 @@ extern TCallFrame* CurrentFrame;
 
 // Creates a thread (id -1 = the next free id) at the head of the list.
 TScriptThread* NewThread(int id);
+// Grows the thread's value stack by 256 slots (the push primitives call it
+// once the pointer reaches the capacity less 8).
+void GrowValueStack(TScriptThread* thread);
 // Enters a new frame on the thread; the 256th nested frame is fatal
 // ("スタックオーバーフロー : ネストが深すぎます", exit code -1).
 TCallFrame* PushFrame(TScriptThread* thread);

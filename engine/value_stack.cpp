@@ -11,12 +11,7 @@ namespace {
 
 // After a push: grow by 256 slots once the pointer reaches capacity less 8.
 inline void AfterPush(TScriptThread* thread, TCallFrame* frame) {
-    if (++frame->stack_pointer >= thread->stack_capacity - kTableHeadroom) {
-        int capacity = thread->stack_capacity + kTableGrowth;
-        thread->stack = static_cast<TScriptValue*>(
-            MemRealloc(thread->stack, static_cast<size_t>(capacity) * sizeof(TScriptValue)));
-        thread->stack_capacity = capacity;
-    }
+    if (++frame->stack_pointer >= thread->stack_capacity - kTableHeadroom) GrowValueStack(thread);
 }
 
 inline TScriptValue* FreeSlot() { return &CurrentThread->stack[CurrentFrame->stack_pointer]; }
@@ -28,6 +23,13 @@ inline int32_t WrapIndex(int32_t index, int32_t extent) {
 }
 
 }  // namespace
+
+void GrowValueStack(TScriptThread* thread) {
+    int capacity = thread->stack_capacity + kTableGrowth;
+    thread->stack = static_cast<TScriptValue*>(
+        MemRealloc(thread->stack, static_cast<size_t>(capacity) * sizeof(TScriptValue)));
+    thread->stack_capacity = capacity;
+}
 
 void PushValue(const TScriptValue* value) {
     *FreeSlot() = *value;

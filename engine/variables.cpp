@@ -12,10 +12,10 @@
 #include "engine/opcodes.h"
 #include "engine/threads.h"
 
-namespace {
-
 TVariableTable EternalVars = {nullptr, 0, 0};
 TVariableTable GlobalVars = {nullptr, 0, 0};
+
+namespace {
 
 TScriptValue* SearchTable(TScriptValue* values, int count, uint32_t hash, int* position) {
     for (int k = 0; k < count; ++k)
@@ -107,8 +107,6 @@ bool IsRecordType(int type) { return type >= kTypeString && type <= kTypeStringA
 
 }  // namespace
 
-TVariableTable* GetEternalVars() { return &EternalVars; }
-TVariableTable* GetGlobalVars() { return &GlobalVars; }
 
 void ReserveVariableTable(TVariableTable* table, int capacity) {
     if (capacity <= table->capacity) return;

@@ -14,9 +14,12 @@ struct TVariableTable {
 };
 
 // The persistent ('#') table: created by the first store (capacity 256) or
-// sized by the system-file reader; the global ('@') table.
-TVariableTable* GetEternalVars();
-TVariableTable* GetGlobalVars();
+// sized by the system-file reader; the global ('@') table. The dispatch
+// loop reads GlobalVars directly for its slot-hint fast path.
+extern TVariableTable EternalVars;
+extern TVariableTable GlobalVars;
+inline TVariableTable* GetEternalVars() { return &EternalVars; }
+inline TVariableTable* GetGlobalVars() { return &GlobalVars; }
 
 // Makes the table hold at least `capacity` entries (count kept).
 void ReserveVariableTable(TVariableTable* table, int capacity);

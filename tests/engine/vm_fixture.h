@@ -22,27 +22,7 @@
 #include "platform/time.h"
 #include "shell/message_boxes.h"
 #include "tools/assembler.h"
-
-// The bytes of a plain script object holding an assembled code block.
-inline std::vector<uint8_t> BuildPlainObjectBytes(const TAssembly& assembly, uint32_t lineCount = 0) {
-    std::vector<uint8_t> bytes(16, 0);
-    std::memcpy(bytes.data(), "LumetoObjV1.000", 15);
-    auto put32 = [&](uint32_t v) {
-        uint8_t b[4];
-        StoreLe32(b, v);
-        bytes.insert(bytes.end(), b, b + 4);
-    };
-    put32(assembly.entry_offset < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(assembly.entry_offset));
-    put32(lineCount);
-    put32(static_cast<uint32_t>(assembly.functions.size()));
-    for (const TAsmFunction& f : assembly.functions) {
-        put32(f.hash);
-        put32(f.offset);
-    }
-    put32(static_cast<uint32_t>(assembly.code.size()));
-    bytes.insert(bytes.end(), assembly.code.begin(), assembly.code.end());
-    return bytes;
-}
+#include "tools/object_writer.h"
 
 class VmFixture : public ::testing::Test {
 protected:
@@ -82,7 +62,11 @@ protected:
         bool ok = Assemble(text, &assembly);
         EXPECT_TRUE(ok) << assembly.error;
         if (!ok) return nullptr;
-        std::vector<uint8_t> bytes = BuildPlainObjectBytes(assembly, lineCount);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        TObjectWriteOptions options;
+        options.line_count = lineCount;
+        EXPECT_TRUE(WriteObjectBytes(assembly, options, &bytes, &error)) << error;
         TScriptObject* object = LoadScriptObjectFromBytes(name, bytes.data(), bytes.size());
         EXPECT_NE(object, nullptr);
         return object;
