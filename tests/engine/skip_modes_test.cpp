@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "platform/headless/headless_control.h"
+#include "platform/settings_store.h"
 #include "shell/env_file.h"
+#include "shell/registry.h"
 #include "shell/message_boxes.h"
 
 namespace {
@@ -178,6 +180,18 @@ TEST_F(SkipModesTest, ForExecClearsLockAndAlwaysReadButNotModes) {
     EXPECT_EQ(GetSkipLock(), 0);
     EXPECT_STREQ(GetAlwaysReadList(), "");
     EXPECT_EQ(IsSkipAll(), 1);
+}
+
+TEST_F(SkipModesTest, FastModeSettingIsWrittenToTheProgramKey) {
+    platform::SetSettingsFolderForTest(std::string(LUMETO_BINARY_DIR) + "/test-home/skip_modes_settings");
+    SetFastModeFlg_AR(1);
+    EXPECT_EQ(GetFastModeFlg_AR(), 1);
+    EXPECT_EQ(ReadProgramRegInt("FastModeFlg_AR", -5), 1);
+    SetFastModeFlg_AR(0);
+    EXPECT_EQ(ReadProgramRegInt("FastModeFlg_AR", -5), 0);
+    LoadFastModeFlg_AR(1);  // start-up's read does not write back
+    EXPECT_EQ(ReadProgramRegInt("FastModeFlg_AR", -5), 0);
+    platform::SetSettingsFolderForTest("");
 }
 
 }  // namespace
