@@ -24,6 +24,16 @@
 #include "tools/assembler.h"
 #include "tools/object_writer.h"
 
+// The bytes of a plain script object holding an assembled code block.
+inline std::vector<uint8_t> BuildPlainObjectBytes(const TAssembly& assembly, uint32_t lineCount = 0) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    TObjectWriteOptions options;
+    options.line_count = lineCount;
+    EXPECT_TRUE(WriteObjectBytes(assembly, options, &bytes, &error)) << error;
+    return bytes;
+}
+
 class VmFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,11 +72,7 @@ protected:
         bool ok = Assemble(text, &assembly);
         EXPECT_TRUE(ok) << assembly.error;
         if (!ok) return nullptr;
-        std::vector<uint8_t> bytes;
-        std::string error;
-        TObjectWriteOptions options;
-        options.line_count = lineCount;
-        EXPECT_TRUE(WriteObjectBytes(assembly, options, &bytes, &error)) << error;
+        std::vector<uint8_t> bytes = BuildPlainObjectBytes(assembly, lineCount);
         TScriptObject* object = LoadScriptObjectFromBytes(name, bytes.data(), bytes.size());
         EXPECT_NE(object, nullptr);
         return object;
