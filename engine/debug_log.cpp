@@ -49,11 +49,20 @@ std::string FormatArgumentText(int argumentCount) {
                 std::snprintf(number, sizeof number, "%f", static_cast<double>(value->f));
                 text += number;
                 break;
-            case kTypeString: text += ValueText(value); break;
-            case kTypeIntArray: text += "[INT_ARRAY]"; break;
-            case kTypeFloatArray: text += "[FIXED_ARRAY]"; break;
-            case kTypeStringArray: text += "[STRING_ARRAY]"; break;
-            default: break;
+            case kTypeString:
+                text += ValueText(value);
+                break;
+            case kTypeIntArray:
+                text += "[INT_ARRAY]";
+                break;
+            case kTypeFloatArray:
+                text += "[FIXED_ARRAY]";
+                break;
+            case kTypeStringArray:
+                text += "[STRING_ARRAY]";
+                break;
+            default:
+                break;
         }
         text += ' ';
     }

@@ -36,7 +36,9 @@ char WatchListText[260];
 // source's for a recompile.
 constexpr uint64_t kObjectTimeSlack = 40;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Index of the last path separator of an engine path, stepping over
 // double-byte characters (whose second byte may be a backslash); npos if none.
@@ -159,8 +161,12 @@ bool CompileDroppedFile() {
     return platform::StartDetachedProcess(BuildCompilerArguments(hostSource), folder);
 }
 
-void SetCompilerDone() { CompilerDoneFlag = 1; }
-int IsCompilerDone() { return CompilerDoneFlag; }
+void SetCompilerDone() {
+    CompilerDoneFlag = 1;
+}
+int IsCompilerDone() {
+    return CompilerDoneFlag;
+}
 
 int LoadObject(const char* name) {
     if (GetReleaseMode() == 1) return 0;
@@ -209,8 +215,8 @@ int LoadObject(const char* name) {
     }
 }
 
-std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate, const std::string& sourceHostPath,
-                                              int line) {
+std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate,
+                                              const std::string& sourceHostPath, int line) {
     std::vector<std::string> arguments = platform::SplitCommandLine(commandTemplate);
     auto replaceFirst = [&arguments](const std::string& placeholder, const std::string& value) {
         for (std::string& argument : arguments) {
@@ -251,8 +257,8 @@ void BeginMessageRecord() {
 
 void BeginMessageRecordAt(const char* objectBaseName, int line) {
     if (GetReleaseMode() == 1) return;
-    std::snprintf(MessageRecord, sizeof MessageRecord, "%s.lms(%d)\n", objectBaseName != nullptr ? objectBaseName : "",
-                  line);
+    std::snprintf(MessageRecord, sizeof MessageRecord, "%s.lms(%d)\n",
+                  objectBaseName != nullptr ? objectBaseName : "", line);
 }
 
 void AppendMessageRecord(const char* text) {
@@ -264,10 +270,16 @@ void AppendMessageRecord(const char* text) {
     MessageRecord[used + length] = '\0';
 }
 
-const char* GetMessageRecord() { return MessageRecord; }
+const char* GetMessageRecord() {
+    return MessageRecord;
+}
 
-void SetWatchList(const char* names) { CopyBounded(WatchListText, sizeof WatchListText, names); }
-const char* GetWatchList() { return WatchListText; }
+void SetWatchList(const char* names) {
+    CopyBounded(WatchListText, sizeof WatchListText, names);
+}
+const char* GetWatchList() {
+    return WatchListText;
+}
 
 std::string FormatWatchList(const char* names) {
     std::string text;

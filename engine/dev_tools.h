@@ -47,8 +47,8 @@ void OpenEditorAtLine(const char* objectName, int line);
 // The editor's argument vector: the template is split into arguments first,
 // then the first "%fn%" and the first "%line%" are replaced inside their
 // argument, so a path with blanks, quotes or ';' stays one argument.
-std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate, const std::string& sourceHostPath,
-                                              int line);
+std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate,
+                                              const std::string& sourceHostPath, int line);
 // Starts the editor from a template; false when nothing was started.
 bool StartEditor(const std::string& commandTemplate, const std::string& sourceHostPath, int line);
 

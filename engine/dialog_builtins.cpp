@@ -21,10 +21,14 @@ namespace {
 // Which button counts as the positive answer of a box.
 int PositiveButton(platform::TBoxButtons buttons) {
     switch (buttons) {
-        case platform::OKCancel: return kBoxOk;
-        case platform::YesNo: return kBoxYes;
-        case platform::RetryCancel: return kBoxRetry;
-        case platform::OK: break;
+        case platform::OKCancel:
+            return kBoxOk;
+        case platform::YesNo:
+            return kBoxYes;
+        case platform::RetryCancel:
+            return kBoxRetry;
+        case platform::OK:
+            break;
     }
     return 0;  // an OK-only box has no choice to report
 }
@@ -101,7 +105,9 @@ const TBuiltinEntry kDebugBuiltins[] = {
 
 }  // namespace
 
-void RegisterDebugBuiltins() { RegisterBuiltins(kDebugBuiltins); }
+void RegisterDebugBuiltins() {
+    RegisterBuiltins(kDebugBuiltins);
+}
 
 const TBuiltinEntry* GetDebugBuiltins(size_t* count) {
     *count = sizeof kDebugBuiltins / sizeof kDebugBuiltins[0];

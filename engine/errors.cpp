@@ -25,18 +25,29 @@ std::string FormatBounded(const char* format, va_list arguments) {
 
 }  // namespace
 
-int GetReleaseMode() { return ReleaseMode; }
+int GetReleaseMode() {
+    return ReleaseMode;
+}
 
 void UpdateReleaseMode(int kind) {
     switch (kind) {
-        case -2: ReleaseMode = -2; break;
-        case 0: ReleaseMode = 0; break;
-        case 2: ReleaseMode = 1; break;
-        default: break;
+        case -2:
+            ReleaseMode = -2;
+            break;
+        case 0:
+            ReleaseMode = 0;
+            break;
+        case 2:
+            ReleaseMode = 1;
+            break;
+        default:
+            break;
     }
 }
 
-void SetReleaseMode(int mode) { ReleaseMode = mode; }
+void SetReleaseMode(int mode) {
+    ReleaseMode = mode;
+}
 
 std::string FormatScriptPosition() {
     if (CurrentThread == nullptr) return std::string();
@@ -63,7 +74,9 @@ std::string ComposeScriptErrorText(const char* message) {
 
 namespace {
 
-bool HasReadMark(const TReadMark* record) { return record != kReadMarkUnknown && record != kReadMarkNone; }
+bool HasReadMark(const TReadMark* record) {
+    return record != kReadMarkUnknown && record != kReadMarkNone;
+}
 
 // With AutoOpenErrorLine the editor opens at the error's line; when the
 // failing object has no read marks (a library) but a caller does, a second

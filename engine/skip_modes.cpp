@@ -38,8 +38,12 @@ char AlwaysReadList[kAlwaysReadListMax + 1];
 // CapsLock standing in for the skip or auto switch. The input layer takes
 // the frame CapsLock state in its snapshot; until it records one the
 // CapsLock state is off.
-bool IsCapsSkipOn() { return false; }
-bool IsCapsAutoOn() { return false; }
+bool IsCapsSkipOn() {
+    return false;
+}
+bool IsCapsAutoOn() {
+    return false;
+}
 
 // Holding cancel while CapsLock skips ends the CapsLock skip: the pending
 // clicks are consumed so they do not also advance the text.
@@ -115,18 +119,40 @@ bool IsSkipping() {
     return false;
 }
 
-int IsSkipAll() { return SkipFlags.skipAll; }
-int IsSkipRead() { return SkipFlags.skipRead; }
-int IsAutoFlag() { return SkipFlags.autoMode; }
-int IsAutoMode() { return (IsCapsAutoOn() || SkipFlags.autoMode != 0) ? 1 : 0; }
-int IsFastForward() { return SkipFlags.fastForward; }
-int IsAlreadyRead() { return SkipFlags.alreadyRead; }
-int IsNextChoiceEnabled() { return NextChoiceFlag; }
-int IsPrevChoiceEnabled() { return PrevChoiceFlag; }
+int IsSkipAll() {
+    return SkipFlags.skipAll;
+}
+int IsSkipRead() {
+    return SkipFlags.skipRead;
+}
+int IsAutoFlag() {
+    return SkipFlags.autoMode;
+}
+int IsAutoMode() {
+    return (IsCapsAutoOn() || SkipFlags.autoMode != 0) ? 1 : 0;
+}
+int IsFastForward() {
+    return SkipFlags.fastForward;
+}
+int IsAlreadyRead() {
+    return SkipFlags.alreadyRead;
+}
+int IsNextChoiceEnabled() {
+    return NextChoiceFlag;
+}
+int IsPrevChoiceEnabled() {
+    return PrevChoiceFlag;
+}
 
-void SetAlreadyRead(int read) { SkipFlags.alreadyRead = read != 0 ? 1 : 0; }
-void SetNextChoiceFlag(int on) { NextChoiceFlag = on != 0 ? 1 : 0; }
-void SetPrevChoiceFlag(int on) { PrevChoiceFlag = on != 0 ? 1 : 0; }
+void SetAlreadyRead(int read) {
+    SkipFlags.alreadyRead = read != 0 ? 1 : 0;
+}
+void SetNextChoiceFlag(int on) {
+    NextChoiceFlag = on != 0 ? 1 : 0;
+}
+void SetPrevChoiceFlag(int on) {
+    PrevChoiceFlag = on != 0 ? 1 : 0;
+}
 
 void SetFastStat(int bits) {
     SkipFlags.skipAll = bits & 1;
@@ -134,23 +160,39 @@ void SetFastStat(int bits) {
     SkipFlags.autoMode = (bits >> 2) & 1;
 }
 
-int GetFastStat() { return SkipFlags.skipAll + 2 * SkipFlags.skipRead + 4 * SkipFlags.autoMode; }
+int GetFastStat() {
+    return SkipFlags.skipAll + 2 * SkipFlags.skipRead + 4 * SkipFlags.autoMode;
+}
 
-int GetAutoSkipAllowed() { return AutoSkipAllowed; }
-void SetAutoSkipAllowed(int allowed) { AutoSkipAllowed = allowed; }
+int GetAutoSkipAllowed() {
+    return AutoSkipAllowed;
+}
+void SetAutoSkipAllowed(int allowed) {
+    AutoSkipAllowed = allowed;
+}
 
-int GetFastModeFlg_AR() { return FastModeFlgAR; }
+int GetFastModeFlg_AR() {
+    return FastModeFlgAR;
+}
 
 void SetFastModeFlg_AR(int value) {
     FastModeFlgAR = value;
     WriteProgramRegInt("FastModeFlg_AR", value);
 }
 
-void LoadFastModeFlg_AR(int value) { FastModeFlgAR = value; }
+void LoadFastModeFlg_AR(int value) {
+    FastModeFlgAR = value;
+}
 
-int LockSkipping() { return SkipLock++ == 0 ? 1 : 0; }
-void UnlockSkipping() { SkipLock = 0; }
-int GetSkipLock() { return SkipLock; }
+int LockSkipping() {
+    return SkipLock++ == 0 ? 1 : 0;
+}
+void UnlockSkipping() {
+    SkipLock = 0;
+}
+int GetSkipLock() {
+    return SkipLock;
+}
 
 void SetAlwaysReadList(const char* text) {
     size_t length = text != nullptr ? strnlen(text, kAlwaysReadListMax) : 0;
@@ -167,7 +209,9 @@ void SetAlwaysReadList(const char* text) {
     AlwaysReadList[length] = '\0';
 }
 
-const char* GetAlwaysReadList() { return AlwaysReadList; }
+const char* GetAlwaysReadList() {
+    return AlwaysReadList;
+}
 
 bool IsInAlwaysReadList(const char* objectName) {
     if (objectName == nullptr || objectName[0] == '\0' || AlwaysReadList[0] == '\0') return false;
@@ -187,8 +231,12 @@ void ConfirmBackToTitle() {
     BackToTitleFlag = 1;
 }
 
-int GetBackToTitleFlag() { return BackToTitleFlag; }
-void ClearBackToTitleFlag() { BackToTitleFlag = 0; }
+int GetBackToTitleFlag() {
+    return BackToTitleFlag;
+}
+void ClearBackToTitleFlag() {
+    BackToTitleFlag = 0;
+}
 
 void ForExec() {
     // The engine clock becomes the multimedia time again.

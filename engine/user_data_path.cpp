@@ -35,7 +35,9 @@ bool SetUserDataDir(const char* hostPath) {
     return true;
 }
 
-const char* UserDataDir() { return UserDataDirBuffer; }
+const char* UserDataDir() {
+    return UserDataDirBuffer;
+}
 
 const char* MakeUserDataPath(const char* relativePath) {
     UserDataPathBuffer[0] = '\0';

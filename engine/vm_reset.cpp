@@ -11,8 +11,8 @@
 #include "engine/variables.h"
 #include "graphics/fonts.h"
 #include "graphics/glyph_cache_file.h"
-#include "graphics/sprite_release.h"
 #include "graphics/message_window.h"
+#include "graphics/sprite_release.h"
 #include "shell/config_getters.h"
 #include "shell/input.h"
 #include "shell/read_marks.h"
@@ -52,9 +52,13 @@ void ReleaseGlobalsStage() {
 
 }  // namespace
 
-void SetTeardownObserver(TTeardownObserver observer) { TeardownObserver = observer; }
+void SetTeardownObserver(TTeardownObserver observer) {
+    TeardownObserver = observer;
+}
 
-bool IsVmInitialised() { return VmInitialised; }
+bool IsVmInitialised() {
+    return VmInitialised;
+}
 
 void InitExec() {
     ClearSystemRequests();

@@ -5,4 +5,6 @@ void RemoveFont() {
     // load_font is not built yet, so no font file has been added.
 }
 
-int CountAddedFonts() { return 0; }
+int CountAddedFonts() {
+    return 0;
+}

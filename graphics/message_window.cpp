@@ -16,4 +16,6 @@ void ResetMessage() {
     VoiceSkipOnce = GetEnvVoiceSkipDef();
 }
 
-int IsConsoleOn() { return ConsoleOpen; }
+int IsConsoleOn() {
+    return ConsoleOpen;
+}

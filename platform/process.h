@@ -17,10 +17,12 @@ using TProcessId = int;
 // vector as its arguments, in `workingDir` (a host path; empty keeps the
 // current folder). Returns the child, or 0 when it could not be started (no
 // such program, not executable, no such folder).
-TProcessId StartProcess(const std::vector<std::string>& arguments, const std::string& workingDir = std::string());
+TProcessId StartProcess(const std::vector<std::string>& arguments,
+                        const std::string& workingDir = std::string());
 
 // Starts a child that nobody waits for; it is reaped in the background.
-bool StartDetachedProcess(const std::vector<std::string>& arguments, const std::string& workingDir = std::string());
+bool StartDetachedProcess(const std::vector<std::string>& arguments,
+                          const std::string& workingDir = std::string());
 
 // Hands a started child to the background reaper (nobody waits for it any
 // more, and it does not stay a zombie when it ends).

@@ -9,4 +9,6 @@ void SaveReadMarks() {
     // An empty list writes nothing.
 }
 
-int CountReadMarks() { return 0; }
+int CountReadMarks() {
+    return 0;
+}

@@ -17,4 +17,6 @@ void ClearSystemRequests() {
     PendingRequest = 0;
 }
 
-int GetPendingSystemRequest() { return PendingRequest; }
+int GetPendingSystemRequest() {
+    return PendingRequest;
+}

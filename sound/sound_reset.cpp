@@ -15,5 +15,9 @@ void ResetSound() {
     // No stream, slot or channel exists before the sound modules are built.
 }
 
-void KeepSoundOnce() { KeepSoundFlag = 1; }
-int IsKeepSoundOnce() { return KeepSoundFlag; }
+void KeepSoundOnce() {
+    KeepSoundFlag = 1;
+}
+int IsKeepSoundOnce() {
+    return KeepSoundFlag;
+}

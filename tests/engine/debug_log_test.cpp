@@ -2,13 +2,12 @@
 #include "engine/debug_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "engine/errors.h"
 #include "engine/user_data_path.h"

@@ -122,12 +122,16 @@ protected:
     // "scenario/<base>.lmo" beside the source named by "/s".
     fs::path WriteStubCompiler() {
         fs::path compiler = root_ / "stub compiler";
-        WriteScript(compiler,
-                    "printf '%s\\0' \"$@\" > '" + (root_ / "compiler_args").string() + "'\n"
-                    "pwd > '" + (root_ / "compiler_cwd").string() + "'\n"
-                    "for a in \"$@\"; do case \"$a\" in /s*) src=\"${a#/s}\";; esac; done\n"
-                    "base=$(basename \"$src\"); base=\"${base%.*}\"\n"
-                    "cp '" + (root_ / "compiled.lmo").string() + "' \"$(dirname \"$src\")/scenario/$base.lmo\"\n");
+        WriteScript(compiler, "printf '%s\\0' \"$@\" > '" + (root_ / "compiler_args").string() +
+                                  "'\n"
+                                  "pwd > '" +
+                                  (root_ / "compiler_cwd").string() +
+                                  "'\n"
+                                  "for a in \"$@\"; do case \"$a\" in /s*) src=\"${a#/s}\";; esac; done\n"
+                                  "base=$(basename \"$src\"); base=\"${base%.*}\"\n"
+                                  "cp '" +
+                                  (root_ / "compiled.lmo").string() +
+                                  "' \"$(dirname \"$src\")/scenario/$base.lmo\"\n");
         WriteFile(root_ / "compiled.lmo", MakeObjectBytes(77));
         WriteProgramRegString("Compiler", ("\"" + compiler.string() + "\"").c_str());
         return compiler;
@@ -160,7 +164,8 @@ TEST_F(DevToolsTest, SourceIsTheTextFileAboveTheObjectsFolderElseLms) {
 }
 
 TEST_F(DevToolsTest, DefaultCompilerIsBesideTheSourceWithTheSwitches) {
-    std::vector<std::string> expected = {"/g/src/LumetoCompile.exe", "/f", "/t", "/d", "/txt", "/s/g/src/START.txt"};
+    std::vector<std::string> expected = {"/g/src/LumetoCompile.exe", "/f", "/t", "/d", "/txt",
+                                         "/s/g/src/START.txt"};
     EXPECT_EQ(BuildCompilerArguments("/g/src/START.txt"), expected);
     WriteProgramRegString("Compiler", "\"/opt/my tools/lmc\" --quiet");
     expected = {"/opt/my tools/lmc", "--quiet", "/f", "/t", "/d", "/txt", "/s/g/src/START.txt"};

@@ -24,8 +24,9 @@ namespace {
 class DialogBuiltinsTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
-                  (std::string("dialog_builtins_") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
+            (std::string("dialog_builtins_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         SetUserDataDir(folder_.c_str());
@@ -77,13 +78,13 @@ TEST_F(DialogBuiltinsTest, EveryBoxAnswersForEveryButton) {
         int expected;
     };
     const Case cases[] = {
-        {"ok", kBoxOk, 0},                 // an OK-only box reports nothing
+        {"ok", kBoxOk, 0},  // an OK-only box reports nothing
         {"okcancel", kBoxOk, 1},
         {"okcancel", kBoxCancel, 0},
         {"yesno", kBoxYes, 1},
         {"yesno", kBoxNo, 0},
         {"retrycancel", kBoxRetry, 1},
-        {"retrycancel", kBoxCancel, 0},    // a script's box never ends the program
+        {"retrycancel", kBoxCancel, 0},  // a script's box never ends the program
     };
     const char* icons[] = {"dialog_", "dialog_warning_", "dialog_ask_", "dialog_error_"};
     for (const char* icon : icons) {
@@ -112,12 +113,8 @@ TEST_F(DialogBuiltinsTest, ReleaseModeSilencesOnlyTheErrorBoxes) {
         int expected;
     };
     const Case silent[] = {
-        {"dialog_error_ok", 0},
-        {"dialog_error_okcancel", 1},
-        {"dialog_error_yesno", 1},
-        {"dialog_error_retrycancel", 1},
-        {"debugout_dialog", 0},
-        {"debugout", 0},
+        {"dialog_error_ok", 0},          {"dialog_error_okcancel", 1}, {"dialog_error_yesno", 1},
+        {"dialog_error_retrycancel", 1}, {"debugout_dialog", 0},       {"debugout", 0},
     };
     for (const Case& c : silent) {
         EXPECT_EQ(Call(c.name), c.expected) << c.name;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -189,13 +189,12 @@ TEST(ReleaseModeFlag, FoldsRegistrationResults) {
         int after;
     };
     const Case cases[] = {
-        {-1, -2, -2},  // start of the update pass
-        {-2, 0, 0},    // a data folder with files: development
-        {-2, 2, 1},    // an archive of the newest format: release
-        {0, 2, 1},     // the last deciding registration wins
-        {1, 0, 0},
-        {0, 1, 0},     // older archive formats leave the flag
-        {-2, -1, -2},  // nothing registered
+        {-1, -2, -2},             // start of the update pass
+        {-2, 0, 0},               // a data folder with files: development
+        {-2, 2, 1},               // an archive of the newest format: release
+        {0, 2, 1},                // the last deciding registration wins
+        {1, 0, 0},    {0, 1, 0},  // older archive formats leave the flag
+        {-2, -1, -2},             // nothing registered
         {1, 3, 1},
     };
     for (const Case& c : cases) {

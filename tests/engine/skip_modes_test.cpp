@@ -10,8 +10,8 @@
 #include "platform/headless/headless_control.h"
 #include "platform/settings_store.h"
 #include "shell/env_file.h"
-#include "shell/registry.h"
 #include "shell/message_boxes.h"
+#include "shell/registry.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
 
 struct ModeCase {
     const char* what;
-    int startBits;     // skip-all 1, skip-read 2, auto 4 before the call
+    int startBits;  // skip-all 1, skip-read 2, auto 4 before the call
     int fastModeAR;
     bool fernMenu;
     int mode;
@@ -72,13 +72,13 @@ TEST_F(SkipModesTest, SetSkipModeTable) {
 
 struct SkippingCase {
     const char* what;
-    int bits;            // skip-all 1, skip-read 2, auto 4
+    int bits;  // skip-all 1, skip-read 2, auto 4
     bool fastForward;
     bool alreadyRead;
     bool autoAllowed;
     bool locked;
     bool expected;
-    int skipReadAfter;   // the side effect on skip-read
+    int skipReadAfter;  // the side effect on skip-read
 };
 
 TEST_F(SkipModesTest, IsSkippingOverFlagCombinations) {

@@ -22,7 +22,7 @@ TEST_F(UserDataPathTest, JoinsFolderAndEngineName) {
     const Case cases[] = {
         {"/home/a/Game", "debugout.log", "/home/a/Game/debugout.log"},
         {"/home/a/Game/", "debugout.log", "/home/a/Game/debugout.log"},  // no doubled separator
-        {"", "debugout.log", "debugout.log"},                              // empty folder: name alone
+        {"", "debugout.log", "debugout.log"},                            // empty folder: name alone
         {"/g", "savedata\\lumeto_system.lss", "/g/savedata/lumeto_system.lss"},
         // "表" is 0x95 0x5C in CP932: its second byte is not a separator.
         {"/g", "savedata\\fc_\x95\x5C_024x024.fcd", "/g/savedata/fc_\xE8\xA1\xA8_024x024.fcd"},
@@ -36,11 +36,11 @@ TEST_F(UserDataPathTest, JoinsFolderAndEngineName) {
 TEST_F(UserDataPathTest, RefusesPathsThatWouldNameAnotherFile) {
     ASSERT_TRUE(SetUserDataDir("/g"));
     const char* refused[] = {
-        "",                          // no file at all
-        "..\\secret.txt",            // climbs out
-        "savedata\\..\\..\\x.sav",   // climbs out further down
-        "/etc/passwd",               // absolute
-        "C:\\x.log",                 // a drive
+        "",                         // no file at all
+        "..\\secret.txt",           // climbs out
+        "savedata\\..\\..\\x.sav",  // climbs out further down
+        "/etc/passwd",              // absolute
+        "C:\\x.log",                // a drive
     };
     for (const char* relative : refused) {
         EXPECT_STREQ(MakeUserDataPath(relative), "") << relative;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtin_names.h"
+#include "engine/dispatcher.h"
 #include "engine/errors.h"
 #include "engine/events.h"
 #include "engine/hash.h"
@@ -16,13 +18,13 @@
 #include "engine/variables.h"
 #include "sound/sound_reset.h"
 #include "vm_fixture.h"
-#include "engine/builtin_names.h"
-#include "engine/dispatcher.h"
 
 namespace {
 
 std::vector<std::string> RecordedStages;
-void RecordStage(const char* label) { RecordedStages.push_back(label); }
+void RecordStage(const char* label) {
+    RecordedStages.push_back(label);
+}
 
 void StoreInt(TVariableTable* table, const char* name, int value) {
     TScriptValue* slot = AppendVariable(table, Crc32String(name));
@@ -198,11 +200,15 @@ TEST_F(VmResetAfterScriptTest, ResetAfterARunLeavesOnlyPersistentStateAndThreadZ
         "    PushStringConst \"kept\"\n    AssignStringPop persistent string #name@GLOBAL\n"
         "    PushIntConst 42\n    AssignIntPop global int @score@GLOBAL\n"
         "    PushStringConst \"gone\"\n    AssignStringPop global string @text@GLOBAL\n"
-        "    PushIntConst " + HashText("$park@R") + "\n    CallBuiltinDrop " + Selector("thread_begin") + " 1\n"
-        "    PushIntConst " + HashText("$park@R") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
-        Selector("event_hook") + " 2\n"
+        "    PushIntConst " +
+        HashText("$park@R") + "\n    CallBuiltinDrop " + Selector("thread_begin") +
+        " 1\n"
+        "    PushIntConst " +
+        HashText("$park@R") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " + Selector("event_hook") +
+        " 2\n"
         "    CallScriptFunctionDrop $park@R 0\n"
-        ".func $park@R\npark:\n    PushIntConst -1\n    CallBuiltinDrop " + Selector("wait") + " 1\n    Jump park\n";
+        ".func $park@R\npark:\n    PushIntConst -1\n    CallBuiltinDrop " +
+        Selector("wait") + " 1\n    Jump park\n";
     TScriptObject* object = Load("main", text);
     ASSERT_NE(object, nullptr);
     CurrentThread->frames[0].code = Function(object, "main");
