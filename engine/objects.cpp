@@ -23,6 +23,7 @@ struct TRetiredCode {
     TFunctionEntry* functions;
 };
 std::vector<TRetiredCode> RetiredCode;
+uint32_t CodeGeneration = 0;
 
 TReadMark* NoReadMarkLink(const char*, uint32_t) { return nullptr; }
 bool NoReadMarkRecord(const char*) { return false; }
@@ -146,6 +147,7 @@ TScriptObject* RunObjectEntry(const char* name) {
 void RetireObjectCode(TScriptObject* object) {
     if (object->code != nullptr || object->functions != nullptr) {
         RetiredCode.push_back(TRetiredCode{object->code, object->code_size, object->functions});
+        ++CodeGeneration;
     }
     object->code = nullptr;
     object->functions = nullptr;
@@ -181,6 +183,8 @@ void FreeRetiredObjectCode() {
 }
 
 int GetRetiredCodeCount() { return static_cast<int>(RetiredCode.size()); }
+
+uint32_t GetObjectCodeGeneration() { return CodeGeneration; }
 
 void FreeAllObjects() {
     while (ObjectListHead != nullptr) {

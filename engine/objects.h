@@ -78,6 +78,10 @@ void FreeAllObjects();
 // point into them any more.
 void FreeRetiredObjectCode();
 int GetRetiredCodeCount();
+// Counts reloads that moved an object's code aside. A cache of function
+// addresses made under another count may point into old code and must be
+// dropped before FreeRetiredObjectCode runs.
+uint32_t GetObjectCodeGeneration();
 
 // --- Read-mark link ---------------------------------------------------------
 // The read-mark list belongs to the save files. Until it installs its own,

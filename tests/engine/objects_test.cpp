@@ -118,7 +118,9 @@ TEST_F(ObjectsTest, OldCodeStaysAliveWhileAFrameOrAHandlerPointsIntoIt) {
     main_thread->frames[0].code = oldF;
     AddEventHandler(Crc32String("EV"), oldOnly, 0, false);
 
+    const uint32_t generation = GetObjectCodeGeneration();
     ASSERT_EQ(Load("a", kObjectB), a);  // reloaded in place
+    EXPECT_EQ(GetObjectCodeGeneration(), generation + 1);
     EXPECT_EQ(GetObjectCount(), 1);
     EXPECT_EQ(GetRetiredCodeCount(), 1);
     EXPECT_EQ(FindObjectByCode(oldF), nullptr);
