@@ -71,79 +71,6 @@ void FireEventTargets(TScriptThread* t, uint32_t a, uint32_t b, uint32_t c, bool
     }
 }
 
-// --- Fast paths of the dispatch loop ----------------------------------------
-// The common int cases of pushes, assignments and jumps are done here in
-// place; everything else (and every unusual operand) takes the general
-// routine, which has the same effect.
-
-inline void PushIntFast(TScriptThread* t, TCallFrame* f, int32_t n, uint32_t hash) {
-    TScriptValue* slot = &t->stack[f->stack_pointer];
-    slot->hash = hash;
-    slot->type = kTypeInt;
-    slot->scope = kScopeLocal;
-    slot->raw = 0;
-    slot->i = n;
-    if (++f->stack_pointer >= t->stack_capacity - kTableHeadroom) GrowValueStack(t);
-}
-
-// The int variable a plain operand (int type, no step, unary or indexes)
-// names when it is found at once: a local slot below `limit`, or a global at
-// its hinted position. Null sends the caller to the general routine.
-inline TScriptValue* QuickIntVariable(const uint8_t* operand, TCallFrame* f, TScriptThread* t, int limit) {
-    uint16_t flags = LoadLe16(operand);
-    if (flags & ~0x00E0u) return nullptr;
-    int16_t slot = static_cast<int16_t>(LoadLe16(operand + 6));
-    TScriptValue* v;
-    if (flags == kScopeLocal << 5) {
-        int index = f->locals_base + slot;
-        if (index < 0 || index >= limit) return nullptr;
-        v = &t->stack[index];
-    } else if (flags == kScopeGlobal << 5) {
-        if (slot < 0 || slot >= GlobalVars.count) return nullptr;
-        v = &GlobalVars.values[slot];
-        if (v->hash != LoadLe32(operand + 2)) return nullptr;
-    } else {
-        return nullptr;
-    }
-    return v->type == kTypeInt ? v : nullptr;
-}
-
-// Jump by the offset operand at `operand`; the slow path reports a target
-// outside the block.
-inline void JumpFast(TCallFrame* f, uint8_t* operand) {
-    uintptr_t target = reinterpret_cast<uintptr_t>(operand) + 4 +
-                       static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(LoadLe32(operand))));
-    if (target >= reinterpret_cast<uintptr_t>(f->code_begin) && target < reinterpret_cast<uintptr_t>(f->code_end))
-        f->code = reinterpret_cast<uint8_t*>(target);
-    else
-        JumpTo(operand, 4);
-}
-
-// Pop-and-branch on an int top; other types take PopTruth.
-inline void BranchFast(TScriptThread* t, TCallFrame* f, uint8_t* operand, bool onTrue) {
-    int sp = f->stack_pointer;
-    bool truth;
-    if (sp >= 1 && t->stack[sp - 1].type == kTypeInt) {
-        truth = t->stack[sp - 1].i != 0;
-        f->stack_pointer = sp - 1;
-    } else {
-        truth = PopTruth();
-    }
-    if (truth == onTrue) JumpFast(f, operand);
-}
-
-// `v op= top` for the int assignment pop forms.
-template <typename Op>
-inline bool AssignIntPopFast(TScriptThread* t, TCallFrame* f, uint8_t* operand, Op op) {
-    int sp = f->stack_pointer;
-    if (sp < 1 || t->stack[sp - 1].type != kTypeInt) return false;
-    TScriptValue* v = QuickIntVariable(operand, f, t, sp - 1);
-    if (!v) return false;
-    v->i = op(v->i, t->stack[sp - 1].i);
-    f->stack_pointer = sp - 1;
-    return true;
-}
-
 }  // namespace
 
 TPassHooks& GetPassHooks() { return pass_hooks; }
@@ -211,9 +138,94 @@ static bool EnterCodeBlock(TCallFrame* f) {
     return true;
 }
 
+// One opcode through the general routines, which read and write the frame's
+// code and stack pointers; the code pointer already stands behind the fixed
+// operand.
+static void ExecuteOpcode(uint16_t op, uint8_t* operand) {
+    switch (op) {
+    case kOpPushInt: PushInt(static_cast<int32_t>(LoadLe32(operand))); break;
+    case kOpPushFloat: {
+        uint32_t bits = LoadLe32(operand);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        PushFloat(value);
+        break;
+    }
+    case kOpPushVariable: PushVariable(DecodeVarOperand(operand)); break;
+    case kOpPushArrayElement: PushArrayElement(DecodeVarOperand(operand)); break;
+    case kOpJump: JumpTo(operand, 4); break;
+    case kOpJumpIfTrue:
+        if (PopTruth()) JumpTo(operand, 4);
+        break;
+    case kOpJumpIfFalse:
+        if (!PopTruth()) JumpTo(operand, 4);
+        break;
+    case kOpPop:
+        if (CurrentFrame->stack_pointer < 1) ReportStackUnderflow();
+        else PopValue();
+        break;
+    default:
+        if (op < kOpAssignVarKeep) ExecuteOperator(op);
+        else if (op < kOpPushInt) ExecuteAssignment(op, operand);
+        else ExecuteControlOpcode(op, operand);
+        break;
+    }
+}
+
+// The int variable named by a plain operand (int type, no step, unary or
+// indexes) when it is found at once: a local slot below `limit` or a global
+// at its hinted position. Null sends the opcode to the general routine.
+static inline TScriptValue* QuickIntVariable(const uint8_t* operand, int localsBase, int limit,
+                                             TScriptValue* stack) {
+    uint16_t flags = LoadLe16(operand);
+    int16_t slot = static_cast<int16_t>(LoadLe16(operand + 6));
+    TScriptValue* v;
+    if (flags == kScopeLocal << 5) {
+        int index = localsBase + slot;
+        if (index < 0 || index >= limit) return nullptr;
+        v = &stack[index];
+    } else if (flags == kScopeGlobal << 5) {
+        if (slot < 0 || slot >= GlobalVars.count) return nullptr;
+        v = &GlobalVars.values[slot];
+        if (v->hash != LoadLe32(operand + 2)) return nullptr;
+    } else {
+        return nullptr;
+    }
+    return v->type == kTypeInt ? v : nullptr;
+}
+
 void RunCurrentThread() {
+    // Labels of the in-place opcodes, indexed by the opcode word (computed
+    // goto: each handler dispatches the next opcode itself).
+    static void* labels[kOpcodeLimit];
+    static bool labels_ready = false;
+    if (!labels_ready) {
+        for (void*& label : labels) label = &&general;
+        labels[kOpAdd] = &&op_add;
+        labels[kOpSub] = &&op_sub;
+        labels[kOpMul] = &&op_mul;
+        labels[kOpLessEqual] = &&op_less_equal;
+        labels[kOpLess] = &&op_less;
+        labels[kOpGreaterEqual] = &&op_greater_equal;
+        labels[kOpGreater] = &&op_greater;
+        labels[kOpEqual] = &&op_equal;
+        labels[kOpNotEqual] = &&op_not_equal;
+        labels[kOpAnd] = &&op_and;
+        labels[kOpOr] = &&op_or;
+        labels[kOpXor] = &&op_xor;
+        labels[kOpPushInt] = &&op_push_int;
+        labels[kOpPushVariable] = &&op_push_variable;
+        labels[kOpAssignIntPop] = &&op_assign_int_pop;
+        labels[kOpAddAssignIntPop] = &&op_add_assign_int_pop;
+        labels[kOpJump] = &&op_jump;
+        labels[kOpJumpIfTrue] = &&op_jump_if_true;
+        labels[kOpJumpIfFalse] = &&op_jump_if_false;
+        labels_ready = true;
+    }
+
     while (VmState == kVmRun) {
         TCallFrame* f = CurrentFrame;
+        TScriptThread* t = CurrentThread;
         uint8_t* pc = f->code;
         if (!pc) {
             ReturnFromFunction(false);
@@ -225,70 +237,138 @@ void RunCurrentThread() {
                 break;
             }
         }
-        if (f->code_end - pc < 2) {
-            AbortCurrentCode("コードが途中で終わっています");
-            break;
+        // The common int opcodes run in place with the code and stack
+        // pointers in registers; any other opcode, or an unusual operand,
+        // writes both back and takes the general routine, and the frame is
+        // read afresh.
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(f->code_begin);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(f->code_end);
+        const int base = f->locals_base;
+        int sp = f->stack_pointer;
+        TScriptValue* const stack = t->stack;
+        const int push_limit = t->stack_capacity - kTableHeadroom - 1;
+        uint16_t op;
+        uint8_t* operand;
+
+// Fetches the opcode at pc, checks it and its fixed operand against the
+// block and jumps to its handler (an unknown word goes to `general`, whose
+// size check reports it).
+#define LUMETO_DISPATCH()                                                                   \
+    do {                                                                                    \
+        if (end - reinterpret_cast<uintptr_t>(pc) < 2) goto truncated;                       \
+        op = LoadLe16(pc);                                                                  \
+        operand = pc + 2;                                                                   \
+        if (op >= kOpcodeLimit) goto general;                                               \
+        if (static_cast<intptr_t>(end - reinterpret_cast<uintptr_t>(operand)) <               \
+            kOpcodeOperandSizes[op])                                                        \
+            goto truncated;                                                                 \
+        goto* labels[op];                                                                   \
+    } while (0)
+
+// An int operator on two int operands; other operand types go the general way.
+#define LUMETO_INT_BINARY(label, expression)                                       \
+    label:                                                                         \
+    if (sp >= 2 && (stack[sp - 2].type | stack[sp - 1].type) == kTypeInt) {        \
+        const int32_t a = stack[sp - 2].i, b = stack[sp - 1].i;                     \
+        stack[sp - 2].i = (expression);                                             \
+        --sp;                                                                       \
+        pc = operand;                                                               \
+        LUMETO_DISPATCH();                                                          \
+    }                                                                               \
+    goto general;
+
+        LUMETO_DISPATCH();
+
+        LUMETO_INT_BINARY(op_add, WrapAdd(a, b))
+        LUMETO_INT_BINARY(op_sub, WrapSub(a, b))
+        LUMETO_INT_BINARY(op_mul, WrapMul(a, b))
+        LUMETO_INT_BINARY(op_less_equal, a <= b ? 1 : 0)
+        LUMETO_INT_BINARY(op_less, a < b ? 1 : 0)
+        LUMETO_INT_BINARY(op_greater_equal, a >= b ? -1 : 0)
+        LUMETO_INT_BINARY(op_greater, a > b ? 1 : 0)
+        LUMETO_INT_BINARY(op_equal, a == b ? 1 : 0)
+        LUMETO_INT_BINARY(op_not_equal, a != b ? 1 : 0)
+        LUMETO_INT_BINARY(op_and, a & b)
+        LUMETO_INT_BINARY(op_or, a | b)
+        LUMETO_INT_BINARY(op_xor, a ^ b)
+
+    op_push_int:
+        if (sp >= push_limit) goto general;  // the general push grows the stack
+        {
+            TScriptValue& slot = stack[sp++];
+            slot.hash = 0;
+            slot.type = kTypeInt;
+            slot.scope = kScopeLocal;
+            slot.raw = LoadLe32(operand);
         }
-        uint16_t op = LoadLe16(pc);
-        uint8_t* operand = pc + 2;
-        int size = OpcodeOperandSize(op);
+        pc = operand + 4;
+        LUMETO_DISPATCH();
+
+    op_push_variable:
+        if (sp >= push_limit) goto general;
+        {
+            const TScriptValue* v = QuickIntVariable(operand, base, sp, stack);
+            if (!v) goto general;
+            TScriptValue& slot = stack[sp++];
+            slot.hash = LoadLe32(operand + 2);
+            slot.type = kTypeInt;
+            slot.scope = kScopeLocal;
+            slot.raw = static_cast<uint32_t>(v->i);
+        }
+        pc = operand + 8;
+        LUMETO_DISPATCH();
+
+    op_assign_int_pop:
+    op_add_assign_int_pop:
+        if (sp < 1 || stack[sp - 1].type != kTypeInt) goto general;
+        {
+            TScriptValue* v = QuickIntVariable(operand, base, sp - 1, stack);
+            if (!v) goto general;
+            const int32_t right = stack[sp - 1].i;
+            v->i = op == kOpAssignIntPop ? right : WrapAdd(v->i, right);
+            v->hash = LoadLe32(operand + 2);
+            --sp;
+        }
+        pc = operand + 8;
+        LUMETO_DISPATCH();
+
+    op_jump:
+    op_jump_if_true:
+    op_jump_if_false: {
+        uint8_t* const after = operand + 4;
+        const uintptr_t target = reinterpret_cast<uintptr_t>(after) +
+                                 static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(LoadLe32(operand))));
+        if (target < begin || target >= end) goto general;  // reported by the general routine
+        if (op == kOpJump) {
+            pc = reinterpret_cast<uint8_t*>(target);
+            LUMETO_DISPATCH();
+        }
+        if (sp < 1 || stack[sp - 1].type != kTypeInt) goto general;
+        const bool truth = stack[--sp].i != 0;
+        pc = truth == (op == kOpJumpIfTrue) ? reinterpret_cast<uint8_t*>(target) : after;
+        LUMETO_DISPATCH();
+    }
+
+    general: {
+        const int size = OpcodeOperandSize(op);
+        f->stack_pointer = sp;
         if (size < 0) {
-            ReportScriptError("コード[%04X]は定義されていません", op);
             f->code = operand;
+            ReportScriptError("コード[%04X]は定義されていません", op);
             continue;
         }
-        if (f->code_end - operand < size) {
-            AbortCurrentCode("コードが途中で終わっています");
-            break;
-        }
         f->code = operand + size;
-        TScriptThread* t = CurrentThread;
-        switch (op) {
-        // The hot integer operators, inlined here.
-        case kOpAdd: BinaryIntOperator(WrapAdd); break;
-        case kOpSub: BinaryIntOperator(WrapSub); break;
-        case kOpMul: BinaryIntOperator(WrapMul); break;
-        case kOpLess: BinaryIntOperator([](int32_t a, int32_t b) { return a < b ? 1 : 0; }); break;
-        case kOpGreater: BinaryIntOperator([](int32_t a, int32_t b) { return a > b ? 1 : 0; }); break;
-        case kOpEqual: BinaryIntOperator([](int32_t a, int32_t b) { return a == b ? 1 : 0; }); break;
-        case kOpPushInt: PushIntFast(t, f, static_cast<int32_t>(LoadLe32(operand)), 0); break;
-        case kOpPushFloat: {
-            uint32_t bits = LoadLe32(operand);
-            float value;
-            std::memcpy(&value, &bits, 4);
-            PushFloat(value);
-            break;
-        }
-        case kOpPushVariable:
-            if (TScriptValue* v = QuickIntVariable(operand, f, t, f->stack_pointer))
-                PushIntFast(t, f, v->i, LoadLe32(operand + 2));
-            else
-                PushVariable(DecodeVarOperand(operand));
-            break;
-        case kOpAssignVarPop | kAssignSet:
-            if (!AssignIntPopFast(t, f, operand, [](int32_t, int32_t b) { return b; })) ExecuteAssignment(op, operand);
-            break;
-        case kOpAssignVarPop | kAssignAdd:
-            if (!AssignIntPopFast(t, f, operand, WrapAdd)) ExecuteAssignment(op, operand);
-            break;
-        case kOpPushArrayElement: PushArrayElement(DecodeVarOperand(operand)); break;
-        case kOpJump: JumpFast(f, operand); break;
-        case kOpJumpIfTrue: BranchFast(t, f, operand, true); break;
-        case kOpJumpIfFalse: BranchFast(t, f, operand, false); break;
-        case kOpPop:
-            if (f->stack_pointer < 1) ReportStackUnderflow();
-            else PopValue();
-            break;
-        default:
-            if (op < kOpAssignVarKeep) {
-                ExecuteOperator(op);
-            } else if (op < kOpPushInt) {
-                ExecuteAssignment(op, operand);
-            } else {
-                ExecuteControlOpcode(op, operand);
-            }
-            break;
-        }
+        ExecuteOpcode(op, operand);
+        continue;
+    }
+
+    truncated:
+        f->code = pc;
+        f->stack_pointer = sp;
+        AbortCurrentCode("コードが途中で終わっています");
+        return;
+#undef LUMETO_INT_BINARY
+#undef LUMETO_DISPATCH
     }
 }
 

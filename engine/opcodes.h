@@ -112,6 +112,9 @@ enum TOpcode : uint16_t {
     kOpUnwind = 0x0846,
     kOpSetReturnHook = 0x0847,
     kOpSwitch = 0x0850,
+    // Assignments the dispatch loop runs in place.
+    kOpAssignIntPop = 0x0210,
+    kOpAddAssignIntPop = 0x0230,
 };
 
 // Group bases of the operator and assignment grid (add the type offset).
