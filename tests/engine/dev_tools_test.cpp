@@ -24,8 +24,10 @@
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
 #include "platform/settings_store.h"
+#include "platform/window.h"
 #include "shell/config_getters.h"
 #include "shell/dev_cache.h"
+#include "shell/main_window.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
 
@@ -205,6 +207,37 @@ TEST_F(DevToolsTest, DroppedSourceIsCompiledWithoutWaiting) {
     EXPECT_EQ(arguments[4], "/s" + (game_ / "DROP.txt").string());
     ClearDroppedFile();
     EXPECT_FALSE(CompileDroppedFile());
+}
+
+// The main window handler's part: the compiler's completion message sets
+// the done flag.
+int32_t CompilerDoneHandler(TWindowHandle, uint32_t message, TWParam, TLParam) {
+    if (message != 0x9002) return 0;
+    SetCompilerDone();
+    return 1;
+}
+
+TEST_F(DevToolsTest, CompletionMessageEndsTheWaitWhileTheCompilerStillRuns) {
+    fs::path compiler = root_ / "slow";
+    // Lets go of the test's output at once, so nothing waits for it to end.
+    WriteScript(compiler, "exec >/dev/null 2>&1\nsleep 5\n");
+    WriteProgramRegString("Compiler", compiler.c_str());
+    WriteFile(game_ / "START.txt", "source");
+    platform::TWindowDesc desc;
+    desc.caption = "dev tools";
+    desc.proc = MainWindowProc;
+    TWindowHandle window = platform::CreateWindow(desc);
+    ASSERT_NE(window, platform::kNoWindow);
+    SetMainWindow(window);
+    AddMessageHandler(CompilerDoneHandler);
+    platform::PostMessage(window, 0x9002, 0, 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(CompileAndWait((game_ / "START.txt").c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(IsCompilerDone(), 1);
+    RemoveMessageHandler(CompilerDoneHandler);
+    SetMainWindow(platform::kNoWindow);
+    platform::DestroyWindow(window);
 }
 
 TEST_F(DevToolsTest, UpToDateObjectIsKept) {
