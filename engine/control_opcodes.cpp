@@ -22,6 +22,9 @@ struct TResolvedTarget {
     uint8_t* code;
 };
 std::vector<TResolvedTarget> resolved_targets;
+// Code generation of the object list when the table was filled: a reload
+// retires old code, so every target resolved before it is dropped.
+uint32_t resolved_generation = 0;
 
 TTextOpcodeHandler text_opcode_handler = nullptr;
 
@@ -44,6 +47,10 @@ uint8_t* OffsetTarget(uint8_t* operand) {
 
 // A function address from the cache word at `cache`, resolved on a miss.
 uint8_t* ResolveCall(uint32_t hash, uint8_t* cache) {
+    if (GetObjectCodeGeneration() != resolved_generation) {
+        resolved_targets.clear();
+        resolved_generation = GetObjectCodeGeneration();
+    }
     uint32_t slot = LoadLe32(cache);
     if (slot != 0 && slot <= resolved_targets.size() && resolved_targets[slot - 1].hash == hash)
         return resolved_targets[slot - 1].code;

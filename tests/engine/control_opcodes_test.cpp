@@ -423,3 +423,22 @@ TEST_F(ControlOpcodesTest, TextOpcodesWithoutAMessageWindowAreReportedAndSkipped
     EXPECT_EQ(BoxesContaining("メッセージウィンドウがありません"), 3);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 6);
 }
+
+TEST_F(ControlOpcodesTest, CallCacheFollowsAReloadedObject) {
+    TScriptObject* lib = Load("lib", ".func f\n PushIntConst 1\n ReturnFromFunction\n");
+    TScriptObject* main = Load("caller", R"(
+.func main
+    CallScriptFunction f 0
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)");
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(main, nullptr);
+    for (int version : {1, 2}) {
+        if (version == 2) ASSERT_NE(Load("lib", ".func f\n PushIntConst 2\n ReturnFromFunction\n"), nullptr);
+        TScriptThread* t = NewThread(-1);
+        t->frames[0].code = Function(main, "main");
+        RunPasses(1);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), version) << "the cached target of the old code is not used";
+    }
+}
