@@ -65,4 +65,20 @@ void BM_PlainBuiltinTwoArgumentsKept(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainBuiltinTwoArgumentsKept);
 
+// The same work without the dispatcher: pushes, the handler and the
+// clean-up called directly. The difference to the benchmarks above is the
+// dispatch overhead (record lookup and the kind test).
+void BM_HandlerWithoutDispatch(benchmark::State& state) {
+    TBenchMachine machine;
+    for (auto _ : state) {
+        const int base = CurrentFrame->stack_pointer;
+        PushInt(3);
+        PushInt(4);
+        benchmark::DoNotOptimize(AddTwo(2));
+        CleanUpBuiltinStack(base, 1);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandlerWithoutDispatch);
+
 }  // namespace

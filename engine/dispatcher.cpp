@@ -1,5 +1,5 @@
-// The built-in registry (two tables sorted by selector: frame-managing
-// built-ins, then all others) and CallBuiltin with its stack clean-up.
+// The built-in registry (rows sorted by selector with a hashed index over
+// them) and CallBuiltin with its stack clean-up.
 #include "engine/dispatcher.h"
 
 #include <algorithm>
@@ -22,29 +22,55 @@ namespace {
 constexpr int kCallRecordSize = 6;
 constexpr int kCallSize = 8;
 
-std::vector<TRegisteredBuiltin> FrameBuiltins;
-std::vector<TRegisteredBuiltin> OtherBuiltins;
+// The rows sorted by selector (enumeration, registration) and an
+// open-addressing index over them that calls look up: selectors are CRC-32
+// values, so their low bits spread evenly and a probe or two finds a row.
+// The index is rebuilt at registration; a call never allocates.
+std::vector<uint32_t> Keys;
+std::vector<TRegisteredBuiltin> Rows;
+size_t FrameRowCount = 0;
 
-bool BySelector(const TRegisteredBuiltin& a, const TRegisteredBuiltin& b) { return a.selector < b.selector; }
+struct TIndexSlot {
+    uint32_t selector;
+    const TRegisteredBuiltin* row;  // null = empty; valid until the next registration
+};
+std::vector<TIndexSlot> Index;
+size_t IndexMask = 0;
 
-const TRegisteredBuiltin* Search(const std::vector<TRegisteredBuiltin>& table, uint32_t selector) {
-    auto it = std::lower_bound(table.begin(), table.end(), selector,
-                               [](const TRegisteredBuiltin& row, uint32_t s) { return row.selector < s; });
-    return it != table.end() && it->selector == selector ? &*it : nullptr;
+void RebuildIndex() {
+    size_t size = 64;
+    while (size < Rows.size() * 4) size *= 2;
+    Index.assign(size, TIndexSlot{0, nullptr});
+    IndexMask = size - 1;
+    for (const TRegisteredBuiltin& row : Rows) {
+        size_t at = row.selector & IndexMask;
+        while (Index[at].row != nullptr) at = (at + 1) & IndexMask;
+        Index[at] = TIndexSlot{row.selector, &row};
+    }
 }
 
-void RemoveSelector(std::vector<TRegisteredBuiltin>* table, uint32_t selector) {
-    table->erase(std::remove_if(table->begin(), table->end(),
-                                [&](const TRegisteredBuiltin& row) { return row.selector == selector; }),
-                 table->end());
+inline const TRegisteredBuiltin* Search(uint32_t selector) {
+    if (Index.empty()) return nullptr;
+    const TIndexSlot* slots = Index.data();
+    for (size_t at = selector & IndexMask;; at = (at + 1) & IndexMask) {
+        const TIndexSlot& slot = slots[at];
+        if (slot.selector == selector && slot.row != nullptr) return slot.row;
+        if (slot.row == nullptr) return nullptr;
+    }
 }
 
 void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
-    RemoveSelector(&FrameBuiltins, selector);
-    RemoveSelector(&OtherBuiltins, selector);
     TRegisteredBuiltin row{selector, entry.kind, entry.handler, entry.frame_handler, entry.name};
-    std::vector<TRegisteredBuiltin>& table = entry.kind == kBuiltinFrame ? FrameBuiltins : OtherBuiltins;
-    table.insert(std::upper_bound(table.begin(), table.end(), row, BySelector), row);
+    auto at = std::lower_bound(Keys.begin(), Keys.end(), selector);
+    const size_t index = static_cast<size_t>(at - Keys.begin());
+    if (at != Keys.end() && *at == selector) {
+        if (Rows[index].kind == kBuiltinFrame) --FrameRowCount;
+        Rows[index] = row;
+    } else {
+        Keys.insert(at, selector);
+        Rows.insert(Rows.begin() + static_cast<std::ptrdiff_t>(index), row);
+    }
+    if (row.kind == kBuiltinFrame) ++FrameRowCount;
 }
 
 // The code block bounds of the current frame, looked up when the frame has
@@ -72,24 +98,23 @@ void RegisterBuiltins(const TBuiltinEntry* table, size_t count) {
         const int n = GetBuiltinSelectors(entry.name, selectors);
         for (int k = 0; k < n; ++k) AddRow(entry, selectors[k]);
     }
+    RebuildIndex();
 }
 
-const TRegisteredBuiltin* FindBuiltin(uint32_t selector) {
-    if (const TRegisteredBuiltin* row = Search(FrameBuiltins, selector)) return row;
-    return Search(OtherBuiltins, selector);
-}
+const TRegisteredBuiltin* FindBuiltin(uint32_t selector) { return Search(selector); }
 
-size_t GetRegisteredBuiltinCount() { return FrameBuiltins.size() + OtherBuiltins.size(); }
+size_t GetRegisteredBuiltinCount() { return Rows.size(); }
 
-const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index) {
-    if (index < FrameBuiltins.size()) return &FrameBuiltins[index];
-    index -= FrameBuiltins.size();
-    return index < OtherBuiltins.size() ? &OtherBuiltins[index] : nullptr;
-}
+size_t GetFrameBuiltinCount() { return FrameRowCount; }
+
+const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index) { return index < Rows.size() ? &Rows[index] : nullptr; }
 
 void ClearBuiltins() {
-    FrameBuiltins.clear();
-    OtherBuiltins.clear();
+    Keys.clear();
+    Rows.clear();
+    FrameRowCount = 0;
+    Index.clear();
+    IndexMask = 0;
 }
 
 void CleanUpBuiltinStack(int base, int discard) {
@@ -117,11 +142,11 @@ void CleanUpBuiltinStack(int base, int discard) {
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry) {
     *retry = false;
     const int base = CurrentFrame->stack_pointer - argumentCount;
-    if (const TRegisteredBuiltin* row = Search(FrameBuiltins, selector)) {
+    const TRegisteredBuiltin* row = Search(selector);
+    if (row != nullptr && row->kind == kBuiltinFrame) {
         row->frame_handler(argumentCount, discard);
         return;
     }
-    const TRegisteredBuiltin* row = Search(OtherBuiltins, selector);
     if (row == nullptr) {
         ReportScriptError("組み込み関数[%08X]は定義されていません", selector);
         PushInt(0);

@@ -20,7 +20,7 @@ enum TBuiltinKind : int32_t {
     kBuiltinWaiting = 1,
     // Cleans the stack and places (or drops) its result itself, usually
     // because it starts a script function whose frame must sit on the
-    // cleaned stack. Looked up before all others.
+    // cleaned stack.
     kBuiltinFrame = 2,
 };
 
@@ -87,8 +87,9 @@ struct TRegisteredBuiltin {
 };
 const TRegisteredBuiltin* FindBuiltin(uint32_t selector);
 size_t GetRegisteredBuiltinCount();
-// Every registered row, frame-managing first, each group by selector.
+// Every registered row, by selector.
 const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index);
+size_t GetFrameBuiltinCount();
 // Empties the registry (tests).
 void ClearBuiltins();
 
