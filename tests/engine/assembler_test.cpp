@@ -135,3 +135,25 @@ TEST(AssemblerTest, BadLinesAreReportedWithTheirNumber) {
         EXPECT_EQ(a.error, c.error) << c.text;
     }
 }
+
+TEST(OpcodeTableTest, HoldsEveryOpcodeOnceInOrder) {
+    int operators = 0, assignments = 0, control = 0;
+    for (int k = 0; k < kOpcodeCount; ++k) {
+        const TOpcodeInfo& info = kOpcodeTable[k];
+        if (k > 0) EXPECT_LT(kOpcodeTable[k - 1].code, info.code) << info.name;
+        EXPECT_EQ(FindOpcode(info.code), &info);
+        EXPECT_EQ(FindOpcodeByName(info.name), &info);
+        EXPECT_EQ(OpcodeOperandSize(info.code), FixedOperandSize(info.layout));
+        EXPECT_NE(std::string(info.effect), "");
+        if (info.code < kOpAssignVarKeep) ++operators;
+        else if (info.code < kOpPushInt) ++assignments;
+        else ++control;
+    }
+    EXPECT_EQ(operators, 48);
+    EXPECT_EQ(assignments, 78);
+    EXPECT_EQ(control, 37);
+    for (uint16_t unknown : {0x0000, 0x00FF, 0x01AA, 0x0202, 0x0804, 0x0848, 0x0851, 0xFFFF}) {
+        EXPECT_EQ(FindOpcode(unknown), nullptr) << unknown;
+        EXPECT_EQ(OpcodeOperandSize(unknown), -1) << unknown;
+    }
+}

@@ -142,7 +142,7 @@ TEST_F(OperatorsTest, ArrayEqualityIsIdentityOfTheRecord) {
         bool same;
         int expected;
     } cases[] = {{0x015B, true, 1}, {0x015B, false, 0}, {0x0163, true, 0}, {0x0163, false, 1},
-                 {0x015D, true, 1}, {0x0165, false, 1}};
+                 {0x015C, true, 1}, {0x015D, false, 0}, {0x0164, true, 0}, {0x0165, false, 1}};
     for (const Case& c : cases) {
         TScriptValue l, r;
         CopyValue(&l, &a);

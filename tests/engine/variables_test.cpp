@@ -448,3 +448,49 @@ TEST_F(VariablesTest, UntrustedSlotsAndTypesAreCheckedBeforeUse) {
     EXPECT_STREQ(StringText(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str), "");
     EXPECT_EQ(CurrentFrame->stack_pointer, 1);
 }
+
+TEST_F(VariablesTest, EveryAssignmentOpcodeLeavesTheStackAsItsFormSays) {
+    int assignments = 0;
+    for (const TOpcodeInfo& info : kOpcodeTable) {
+        if (info.code < kOpAssignVarKeep || info.code > 0x0320) continue;
+        ++assignments;
+        int within = (info.code - kOpAssignVarKeep) % 0x60;
+        int block = (info.code - kOpAssignVarKeep) / 0x60;
+        bool element = block >= 2;
+        bool pop = block == 1 || block == 3;
+        int type = within & 7;
+        ClearVariableTable(GetGlobalVars());
+        // The target exists with the type the opcode expects.
+        TScriptValue v{};
+        v.hash = Crc32String("@t@GLOBAL");
+        v.scope = kScopeGlobal;
+        v.type = static_cast<int16_t>(element ? type + kTypeIntArray : type);
+        InitValue(&v);
+        StoreVariable(&v, nullptr);
+        // The right operand of the same type, then one index for elements.
+        TScriptValue right{};
+        right.type = static_cast<int16_t>(type);
+        right.scope = kScopeLocal;
+        InitValue(&right);
+        if (type == kTypeInt) right.i = 3;
+        if (type == kTypeFloat) right.f = 3.0f;
+        PushValue(&right);
+        if (element) PushInt(0);
+        Operand op(kScopeGlobal, type, "@t@GLOBAL", 0, element ? 1 : 0);
+        ASSERT_TRUE(ExecuteAssignment(info.code, op.bytes.data())) << info.name;
+        EXPECT_EQ(CurrentFrame->stack_pointer, pop ? 1 : 2) << info.name;
+        if (!pop) {
+            EXPECT_EQ(TopValue()->type, type) << info.name;
+            PopValue();
+        }
+        EXPECT_EQ(BoxCount(), 0) << info.name;
+        TScriptValue* t = Global("@t@GLOBAL");
+        ASSERT_NE(t, nullptr) << info.name;
+        if (type >= kTypeString) {
+            int refs = element ? (type == kTypeString ? ArrayElements(t->arr)[0].str->refs : 1)
+                               : (type == kTypeString ? t->str->refs : t->arr->refs);
+            EXPECT_EQ(refs, 1) << info.name << ": only the variable holds its record";
+        }
+    }
+    EXPECT_EQ(assignments, 78);
+}
