@@ -54,8 +54,17 @@ void FinishWithoutCall(int argumentCount, int discard) {
     CleanUpBuiltinStack(base, discard);
 }
 
+// A call record with fewer arguments than the built-in names: nothing is
+// taken from below the arguments; the call gives 0.
+bool TooFewArguments(int argumentCount, int required, int discard) {
+    if (argumentCount >= required) return false;
+    FinishWithoutCall(argumentCount < 0 ? 0 : argumentCount, discard);
+    return true;
+}
+
 // call and load_library: object name, any arguments.
 void CallObjectEntry(int argumentCount, int discard) {
+    if (TooFewArguments(argumentCount, 1, discard)) return;
     const std::string name = PopText();
     const int remaining = argumentCount - 1;
     TScriptObject* object = LoadScriptObject(name.c_str());
@@ -72,6 +81,7 @@ void CallObjectEntry(int argumentCount, int discard) {
 // call_sub and call_sub_str: object name, function, any arguments. The
 // named object is searched first.
 void CallObjectFunction(int argumentCount, int discard, bool byName) {
+    if (TooFewArguments(argumentCount, 2, discard)) return;
     const std::string name = PopText();
     uint32_t hash = 0;
     if (byName) hash = Crc32String(PopText().c_str());
@@ -105,7 +115,8 @@ void StartResetThread(const std::vector<TScriptValue>& arguments) {
 }
 
 // exec: object name, any arguments.
-void ExecBuiltin(int argumentCount, int /*discard*/) {
+void ExecBuiltin(int argumentCount, int discard) {
+    if (TooFewArguments(argumentCount, 1, discard)) return;
     const std::string name = PopText();
     std::vector<TScriptValue> arguments = MoveArgumentsOff(argumentCount - 1);
     RunObjectEntry(name.c_str());
@@ -113,7 +124,8 @@ void ExecBuiltin(int argumentCount, int /*discard*/) {
 }
 
 // exec_func: function hash, any arguments.
-void ExecFuncBuiltin(int argumentCount, int /*discard*/) {
+void ExecFuncBuiltin(int argumentCount, int discard) {
+    if (TooFewArguments(argumentCount, 1, discard)) return;
     const uint32_t hash = static_cast<uint32_t>(PopArgumentInt());
     std::vector<TScriptValue> arguments = MoveArgumentsOff(argumentCount - 1);
     ResetThread(CurrentThread);
@@ -126,12 +138,14 @@ void ExecFuncBuiltin(int argumentCount, int /*discard*/) {
 
 // do_event: event name, any arguments.
 void DoEventBuiltin(int argumentCount, int discard) {
+    if (TooFewArguments(argumentCount, 1, discard)) return;
     const std::string name = PopText();
     RaiseEvent(Crc32String(name.c_str()), argumentCount - 1, discard ? 0 : 1);
 }
 
 // do_event_single: thread id (-1 = current), event name, any arguments.
 void DoEventSingleBuiltin(int argumentCount, int discard) {
+    if (TooFewArguments(argumentCount, 2, discard)) return;
     int id = PopArgumentInt();
     const std::string name = PopText();
     if (id == -1) id = CurrentThread->id;

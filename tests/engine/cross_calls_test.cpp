@@ -104,6 +104,16 @@ TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
     EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
 }
 
+TEST_F(CrossCallsTest, CallRecordsWithTooFewArgumentsTakeNothingFromBelowAndGiveZero) {
+    RunMain("    PushIntConst 31\n    CallBuiltin " + Sel("call") + " 0\n    AssignIntPop global int @a@GLOBAL\n" +
+            "    PushIntConst 5\n    CallBuiltin " + Sel("call_sub") + " 1\n    AssignIntPop global int @b@GLOBAL\n" +
+            "    CallBuiltinDrop " + Sel("do_event") + " 0\n    AssignIntPop global int @below@GLOBAL\n");
+    EXPECT_EQ(GlobalInt("@a@GLOBAL"), 0);
+    EXPECT_EQ(GlobalInt("@b@GLOBAL"), 0);
+    EXPECT_EQ(GlobalInt("@below@GLOBAL"), 31);  // the value under the calls is untouched
+    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+}
+
 TEST_F(CrossCallsTest, ExecFromANestedCallDropsTheCallStackKeepsThreadVariablesAndStartsNextPass) {
     Load("next", ".entry\n    CheckArguments int\n    PushVariable local int _a slot=-2\n"
                  "    AssignIntPop global int @got@GLOBAL\n    PushVariable thread int %t@GLOBAL\n"

@@ -12,6 +12,7 @@
 #include "engine/dispatcher.h"
 #include "engine/inline_builtins.h"
 #include "shell/input_state.h"
+#include "shell/config_getters.h"
 #include "sound/sound_reset.h"
 #include "vm_fixture.h"
 
@@ -437,6 +438,47 @@ TEST_F(InlineBuiltinsTest, TimerSpeedRebasesTheClockAndDropLagTakesTheSliceOff) 
     SetPassTick(200030 - 600);
     Result("timer_drop_lag", {});
     EXPECT_EQ(ClockPause, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InlineBuiltinsTest, ResetExecNamesTheRestartObjectLoadsItAndEndsTheRun) {
+    SetReleaseMode(1);  // no compiler runs for a development source
+    TScriptObject* next = Load("next", ".entry\n    ReturnFromFunction\n");
+    TScriptThread* other = NewThread(4);
+    PushString("next");
+    name_ = "reset_exec";
+    count_ = 1;
+    int32_t result = -1;
+    ASSERT_TRUE(Again(&result));
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(GetRestartObject(), "next");
+    EXPECT_EQ(FindObjectByName("NEXT.LMO"), next);
+    EXPECT_EQ(main_thread->state, kThreadEnding);
+    EXPECT_EQ(other->state, kThreadEnding);
+    EXPECT_EQ(VmState, kVmEndTurn);
+    ClearRestartObject();
+}
+
+TEST_F(InlineBuiltinsTest, RestartFunctionBecomesTheThreadsRestartPosition) {
+    TScriptObject* o = Load("r", ".func $again@R\n    ReturnFromFunction\n");
+    EXPECT_EQ(Result("set_restart_func", {static_cast<int32_t>(Crc32String("$again@R"))}), 0);
+    EXPECT_EQ(main_thread->restart_position, Function(o, "$again@R"));
+}
+
+using InlineBuiltinsDeathTest = InlineBuiltinsTest;
+
+TEST_F(InlineBuiltinsDeathTest, SystemEndTearsDownAndEndsTheProcessWithCodeZero) {
+    Load("o", ".func $f@O\n    ReturnFromFunction\n");
+    EXPECT_EXIT(
+        {
+            name_ = "system_end";
+            count_ = 0;
+            Again();
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
