@@ -7,6 +7,7 @@
 #include "engine/hash.h"
 #include "engine/opcodes.h"
 #include "tools/assembler.h"
+#include "tools/disassembler.h"
 
 namespace {
 
@@ -156,4 +157,39 @@ TEST(OpcodeTableTest, HoldsEveryOpcodeOnceInOrder) {
         EXPECT_EQ(FindOpcode(unknown), nullptr) << unknown;
         EXPECT_EQ(OpcodeOperandSize(unknown), -1) << unknown;
     }
+}
+
+TEST(DisassemblerTest, TextAssemblesBackToTheSameBlock) {
+    const char* text = R"(
+.func main
+top:
+    PushIntConst -5
+    PushFloatConst 0.1
+    PushStringConst "say \"hi\"\x82\xA0"
+    PushVariable local int _x slot=-2 inc=postdec unary=compl
+    PushArrayElement global string @a@GLOBAL idx=3
+    AddAssignElementIntPop thread int %c@GLOBAL idx=1
+    CallScriptFunction fact@GLOBAL 2 cache=7
+    CallBuiltinDrop wait 1
+    AllocLocals int string[] float
+    SetLineNumber -1
+    SwitchJump top done 99
+    JumpIfFalse done
+    0x0999
+done:
+    ReturnFromFunction
+    .bytes 0x01 0x08 0x05 0x00 0x41
+    .bytes 0x2C
+)";
+    TAssembly first;
+    ASSERT_TRUE(Assemble(text, &first)) << first.error;
+    std::string listing = Disassemble(first.code.data(), first.code.size(), &first.functions);
+    TAssembly second;
+    ASSERT_TRUE(Assemble(listing, &second)) << second.error << "\n" << listing;
+    EXPECT_EQ(second.code, first.code) << listing;
+    ASSERT_EQ(second.functions.size(), 1u);
+    EXPECT_EQ(second.functions[0].hash, first.functions[0].hash);
+    EXPECT_NE(listing.find("    JumpIfFalse L"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("    .bytes 153 9"), std::string::npos) << "the unknown word keeps its bytes\n" << listing;
+    EXPECT_NE(listing.find("    SwitchJump L0 L"), std::string::npos) << listing;
 }
