@@ -216,7 +216,6 @@ void SetLineNumber(uint8_t* operand) {
     TScriptThread* t = CurrentThread;
     f->current_line = line;
     TPassHooks& hooks = GetPassHooks();
-    const TScriptObject* object = FindObjectByCode(operand);
     if (t->id == 0) {
         if (f->read_mark == kReadMarkUnknown) {
             f->read_mark = hooks.find_read_mark(operand);
@@ -228,7 +227,10 @@ void SetLineNumber(uint8_t* operand) {
             SetAlreadyRead(0);
         }
     }
-    if (object && GetAlwaysReadList()[0] && IsInAlwaysReadList(object->name)) SetAlreadyRead(1);
+    if (GetAlwaysReadList()[0]) {
+        const TScriptObject* object = FindObjectByCode(operand);
+        if (object && IsInAlwaysReadList(object->name)) SetAlreadyRead(1);
+    }
     hooks.line_hook(line);
 }
 
