@@ -1,7 +1,7 @@
 // lumeto-lmo: assembles a bytecode text into a ".lmo" object.
 //   lumeto-lmo [-x] [-lines N] input.txt output.lmo
 // -x writes the scrambled variant; -lines sets the read-mark line count
-// (default: the highest source line).
+// (default: the highest line a line opcode names).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "engine/byte_reader.h"
 #include "engine/object_loader.h"
 #include "engine/object_scramble.h"
+#include "engine/opcodes.h"
 
 namespace {
 
@@ -17,11 +18,35 @@ void Put32(std::vector<uint8_t>* bytes, uint32_t value) {
     bytes->insert(bytes->end(), b, b + 4);
 }
 
+// The highest script line a line opcode names: the instructions are walked
+// with the opcode table; raw bytes that are no opcode end the walk.
+uint32_t HighestLineOperand(const std::vector<uint8_t>& code) {
+    uint32_t highest = 0;
+    size_t at = 0;
+    while (at + 2 <= code.size()) {
+        const uint16_t word = LoadLe16(&code[at]);
+        const TOpcodeInfo* info = FindOpcode(word);
+        if (info == nullptr) break;
+        at += 2;
+        size_t size = static_cast<size_t>(FixedOperandSize(info->layout));
+        if (at + size > code.size()) break;
+        if (info->layout == kOperandBytes || info->layout == kOperandTypes || info->layout == kOperandSwitch) {
+            const int16_t n = static_cast<int16_t>(LoadLe16(&code[at]));
+            if (n < 0) break;
+            size += static_cast<size_t>(n) * (info->layout == kOperandSwitch ? 4 : 1);
+        }
+        if (word == kOpLine) {
+            const int16_t line = static_cast<int16_t>(LoadLe16(&code[at]));
+            if (line > 0 && static_cast<uint32_t>(line) > highest) highest = static_cast<uint32_t>(line);
+        }
+        at += size;
+    }
+    return highest;
+}
+
 uint32_t LineCountOf(const TAssembly& assembly, int64_t requested) {
     if (requested >= 0) return static_cast<uint32_t>(requested);
-    int highest = 0;
-    for (const TAsmLine& line : assembly.lines) highest = line.source_line > highest ? line.source_line : highest;
-    return static_cast<uint32_t>(highest);
+    return HighestLineOperand(assembly.code);
 }
 
 }  // namespace

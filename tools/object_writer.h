@@ -10,8 +10,8 @@
 
 struct TObjectWriteOptions {
     bool scrambled = false;  // "LumetoObjX1.000" with the object transform applied
-    // Lines of the read-mark bitmap; -1 takes the highest source line of
-    // the assembly.
+    // Lines of the read-mark bitmap; -1 takes the highest line that a line
+    // opcode of the code names.
     int64_t line_count = -1;
 };
 

@@ -324,3 +324,22 @@ TEST_F(ObjectLoaderTest, EveryLoadAsksTheReadMarkListForItsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectLoaderTest, WrittenObjectsCountTheirLinesFromTheLineOpcodes) {
+    const char* text = ".entry\n.func $init@GLOBAL\n    SetLineNumber 3\n    PushStringConst \"a;b\"\n"
+                       "    SetLineNumber 17\n    PopValue\n    SetLineNumber 9\n    ReturnFromFunction\n";
+    for (bool scrambled : {false, true}) {
+        const std::string bytes = ObjectBytes(text, scrambled, -1);
+        TScriptObject* o =
+            LoadScriptObjectFromBytes("lines", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->line_count, 17u);
+    }
+    const std::string none = ObjectBytes(kStartText, false, -1);
+    EXPECT_EQ(LoadScriptObjectFromBytes("none", reinterpret_cast<const uint8_t*>(none.data()), none.size())->line_count,
+              0u);
+}
+
+}  // namespace
