@@ -204,7 +204,9 @@ void SwitchJump(uint8_t* operand) {
         return;
     }
     if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
-    int32_t index = PopInt();
+    TScriptValue* selector = TakeTopValue();
+    int32_t index = selector->type <= kTypeFloat ? selector->i : 0;
+    ReleaseValue(selector);
     if (index < 0 || index >= n) index = n - 1;
     uint8_t* entry = operand + 2 + static_cast<size_t>(index) * 4;
     if (uint8_t* target = OffsetTarget(entry)) CurrentFrame->code = target;

@@ -81,7 +81,11 @@ TPassHooks& GetPassHooks();
 void ResetPassHooks();
 
 // Message-window text opcodes 0x0840-0x0842: the handler the message window
-// installs; returns non-zero when the thread must yield (the opcode repeats).
+// installs. `operand` points behind the opcode word and `operandSize` is the
+// whole operand checked against the block (count word included; 0 for
+// 0x0841); the code pointer already stands behind it. Returns non-zero when
+// the thread must yield; the opcode then runs again unless the handler moved
+// the code pointer itself.
 // Until one is installed the opcodes report that no message window exists
 // and skip their operands.
 using TTextOpcodeHandler = int (*)(uint16_t opcode, const uint8_t* operand, uint32_t operandSize);
