@@ -243,6 +243,8 @@ void RunCurrentThread() {
         // read afresh.
         const uintptr_t begin = reinterpret_cast<uintptr_t>(f->code_begin);
         const uintptr_t end = reinterpret_cast<uintptr_t>(f->code_end);
+        // The longest fixed instruction is 12 bytes (a call).
+        const uintptr_t safe_end = end - begin >= 12 ? end - 12 : begin;
         const int base = f->locals_base;
         int sp = f->stack_pointer;
         TScriptValue* const stack = t->stack;
@@ -250,19 +252,24 @@ void RunCurrentThread() {
         uint16_t op;
         uint8_t* operand;
 
-// Fetches the opcode at pc, checks it and its fixed operand against the
-// block and jumps to its handler (an unknown word goes to `general`, whose
-// size check reports it).
+// Fetches the opcode at pc and jumps to its handler (an unknown word goes to
+// `general`, which reports it). Below `safe_end` every fixed operand fits in
+// the block, so one compare stands for the bounds checks; nearer the end
+// the word and its operand are checked one by one.
 #define LUMETO_DISPATCH()                                                                   \
     do {                                                                                    \
-        if (end - reinterpret_cast<uintptr_t>(pc) < 2) goto truncated;                       \
-        op = LoadLe16(pc);                                                                  \
-        operand = pc + 2;                                                                   \
-        if (op >= kOpcodeLimit) goto general;                                               \
-        if (static_cast<intptr_t>(end - reinterpret_cast<uintptr_t>(operand)) <               \
-            kOpcodeOperandSizes[op])                                                        \
-            goto truncated;                                                                 \
-        goto* labels[op];                                                                   \
+        if (reinterpret_cast<uintptr_t>(pc) >= safe_end) {                                 \
+            if (end - reinterpret_cast<uintptr_t>(pc) < 2) goto truncated;                   \
+            op = LoadLe16(pc);                                                              \
+            operand = pc + 2;                                                               \
+            if (op < kOpcodeLimit && static_cast<intptr_t>(end - reinterpret_cast<uintptr_t>(operand)) < \
+                                         kOpcodeOperandSizes[op])                           \
+                goto truncated;                                                             \
+        } else {                                                                            \
+            op = LoadLe16(pc);                                                              \
+            operand = pc + 2;                                                               \
+        }                                                                                   \
+        goto* labels[op < kOpcodeLimit ? op : 0];                                           \
     } while (0)
 
 // An int operator on two int operands; other operand types go the general way.
