@@ -193,10 +193,9 @@ void FreeThread(TScriptThread* thread) {
     Unlink(thread);
     std::free(thread->vars);
     std::free(thread->stack);
-    if (thread == CurrentThread) {
-        CurrentThread = nullptr;
-        CurrentFrame = nullptr;
-    }
+    // Code that runs between turns (message handlers, hooks) always finds a
+    // live current thread while any thread exists.
+    if (thread == CurrentThread) SwitchThread(ThreadList.head);
     std::free(thread);
 }
 

@@ -88,7 +88,8 @@ TScriptThread* SwitchThread(TScriptThread* thread);
 // Empties the stack and frames; thread variables, parent, restart position
 // and event flags stay.
 void ResetThread(TScriptThread* thread);
-// ResetThread, thread variables released, unlinked and freed.
+// ResetThread, thread variables released, unlinked and freed. When it was
+// the current thread, the head of the list becomes current (null when none).
 void FreeThread(TScriptThread* thread);
 void FreeAllThreads();
 

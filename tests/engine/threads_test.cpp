@@ -237,3 +237,14 @@ TEST_F(ThreadsTest, SleepTimeFollowsTheNearestWake) {
     SetSkipMode(kSkipModeForce);
     EXPECT_EQ(GetSleepTime(), 0) << "skipping never sleeps";
 }
+
+TEST_F(ThreadsTest, FreeingTheCurrentThreadLeavesALiveOneCurrent) {
+    TScriptThread* other = NewThread(-1);
+    SwitchThread(other);
+    FreeThread(other);
+    EXPECT_EQ(CurrentThread, main_thread);
+    EXPECT_EQ(CurrentFrame, &main_thread->frames[0]);
+    FreeThread(main_thread);
+    EXPECT_EQ(CurrentThread, nullptr);
+    EXPECT_EQ(CurrentFrame, nullptr);
+}
