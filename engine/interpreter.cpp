@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/byte_reader.h"
 #include "engine/control_opcodes.h"
@@ -391,13 +392,20 @@ int RunInterpreterPass() {
 
     TScriptThread** snapshot = SnapshotThreads();
     if (!snapshot) return kVmRestart;
-    // The list may be snapshot again during the turns; keep our own copy.
-    int count = 0;
-    while (snapshot[count]) ++count;
-    TScriptThread** order = static_cast<TScriptThread**>(std::malloc(sizeof(TScriptThread*) * (count + 1)));
-    std::memcpy(order, snapshot, sizeof(TScriptThread*) * (count + 1));
-    for (int k = 0; k < count; ++k) {
-        TScriptThread* t = order[k];
+    // The list may be snapshot again during the turns; keep our own copy
+    // (the vector keeps its storage from pass to pass; a pass run from
+    // inside a turn gets its own).
+    static std::vector<TScriptThread*> pass_order;
+    static int pass_depth = 0;
+    std::vector<TScriptThread*> nested_order;
+    std::vector<TScriptThread*>& order = pass_depth == 0 ? pass_order : nested_order;
+    struct TDepth {
+        TDepth() { ++pass_depth; }
+        ~TDepth() { --pass_depth; }
+    } depth;
+    order.clear();
+    for (TScriptThread** p = snapshot; *p; ++p) order.push_back(*p);
+    for (TScriptThread* t : order) {
         if (!IsThreadValid(t)) continue;
         SwitchThread(t);
         VmState = kVmRun;
@@ -407,12 +415,8 @@ int RunInterpreterPass() {
             FreeThread(t);
             if (main) VmState = kVmRestart;
         }
-        if (VmState == kVmLoadSave || VmState == kVmRestart) {
-            std::free(order);
-            return VmState;
-        }
+        if (VmState == kVmLoadSave || VmState == kVmRestart) return VmState;
     }
-    std::free(order);
 
     if (EndOrphanThreads() && !ProcessEndedThreads()) return kVmRestart;
 
