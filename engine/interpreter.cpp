@@ -183,7 +183,7 @@ static inline TScriptValue* QuickIntVariable(const uint8_t* operand, int localsB
     TScriptValue* v;
     if (flags == kScopeLocal << 5) {
         int index = localsBase + slot;
-        if (index < 0 || index >= limit) return nullptr;
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(limit)) return nullptr;  // also index < 0
         v = &stack[index];
     } else if (flags == kScopeGlobal << 5) {
         if (slot < 0 || slot >= GlobalVars.count) return nullptr;
