@@ -178,7 +178,10 @@ TScriptThread* SwitchThread(TScriptThread* thread) {
 
 void ResetThread(TScriptThread* thread) {
     ReleaseStackRange(thread, 0, thread->frames[thread->frame_index].stack_pointer);
+    // The owners of the font stack and the click areas free them here.
     for (int k = 0; k < reset_hook_count; ++k) reset_hooks[k](thread);
+    thread->font_stack = nullptr;
+    thread->click_areas = nullptr;
     PurgeThreadEventHandlers(thread->id);
     thread->frame_index = 0;
     thread->state = kThreadRunning;

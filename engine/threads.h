@@ -119,7 +119,8 @@ void SpawnThread(int argumentCount);
 bool ProcessEndedThreads();
 
 // Functions other subsystems register to free per-thread records (font
-// stack, click areas) when a thread is reset. At most 8.
+// stack, click areas) when a thread is reset; both fields are null after
+// the hooks have run. At most 8.
 using TThreadResetHook = void (*)(TScriptThread* thread);
 void AddThreadResetHook(TThreadResetHook hook);
 
