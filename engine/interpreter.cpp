@@ -7,6 +7,7 @@
 
 #include "engine/byte_reader.h"
 #include "engine/control_opcodes.h"
+#include "engine/dev_tools.h"
 #include "engine/engine_clock.h"
 #include "engine/errors.h"
 #include "engine/objects.h"
@@ -17,6 +18,8 @@
 #include "platform/text_codec.h"
 #include "platform/time.h"
 #include "shell/env_file.h"
+#include "shell/input_state.h"
+#include "shell/main_window.h"
 
 int32_t VmState = kVmRun;
 int32_t ClockPause = 0;
@@ -31,21 +34,21 @@ void NoFrameUpdate() {}
 void NoMenuBarTracking() {}
 bool NotFullScreen() { return false; }
 void NoJoystickPoll() {}
-void NoMessagePump() {}
+void PumpWindowMessages() { PumpMessages(); }
 bool RedrawNotLocked() { return false; }
 void NoSystemRequestInterrupt() {}
 int NoSystemRequest() { return 0; }
-void NoInputSnapshot() {}
-uint32_t NoInputPressed(int) { return 0; }
-void NoWatchList() {}
+
 void NoDebuggerAttached(int) {}
 TReadMark* NoReadMarksLoaded(const uint8_t*) { return kReadMarkNone; }
 int NoReadMarkBit(TReadMark*, int) { return 0; }
 
+// Steps whose owner exists call it directly: the message pump, the input
+// slots and the development watch list.
 constexpr TPassHooks kNoOpHooks = {
-    NoFrameDue,        NoFrameUpdate,   NoMenuBarTracking, NotFullScreen,
-    NoJoystickPoll,    NoMessagePump,   RedrawNotLocked,   NoSystemRequestInterrupt,
-    NoSystemRequest,   NoInputSnapshot, NoInputPressed,    NoWatchList,
+    NoFrameDue,         NoFrameUpdate,     NoMenuBarTracking, NotFullScreen,
+    NoJoystickPoll,     PumpWindowMessages, RedrawNotLocked,  NoSystemRequestInterrupt,
+    NoSystemRequest,    SnapshotInput,     TakeInputTrigger,  UpdateWatchList,
     NoDebuggerAttached, NoReadMarksLoaded, NoReadMarkBit,
 };
 TPassHooks pass_hooks = kNoOpHooks;

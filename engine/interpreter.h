@@ -54,9 +54,11 @@ void AbortCurrentCode(const char* what);
 bool IsInCurrentCode(const uint8_t* address, uint32_t size);
 
 // --- Steps of a pass owned by other parts of the program ------------------
-// Each slot starts as a named no-op with the true initial behaviour (no frame
-// due, nothing pressed, no request pending); their owners install the real
-// function at start-up.
+// The message pump, the input snapshot and triggers and the watch list start
+// as their owners' real functions; every other slot starts as a named no-op
+// with the true initial behaviour (no frame due, not full screen, no
+// request pending, no read marks, no debugger) until its owner installs the
+// real function at start-up.
 struct TPassHooks {
     bool (*is_frame_due)(int force);          // frame limiter
     void (*update_frame)();                   // produce a frame
