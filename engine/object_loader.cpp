@@ -125,10 +125,9 @@ TScriptObject* RecordFor(const std::string& storedName) {
 }
 
 void ShowLoadFailure(const char* name) {
-    static const std::string format = platform::FromUtf8("LumetoObj : 파일 [%s] 읽기에 실패했습니다");
-    const size_t at = format.find("%s");
-    const std::string text = format.substr(0, at) + name + format.substr(at + 2);
-    ShowErrorRetryBox("%s", text.c_str());  // Cancel ends the program
+    // A Korean text: it goes to the box as UTF-8, the name converted to match.
+    const std::string text = "LumetoObj : 파일 [" + platform::ToUtf8(name) + "] 읽기에 실패했습니다";
+    ShowErrorRetryBoxUtf8(text.c_str());  // Cancel ends the program
 }
 
 }  // namespace

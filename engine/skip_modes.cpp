@@ -225,8 +225,7 @@ void ClearSkipFlags() {
 }
 
 void ConfirmBackToTitle() {
-    std::string question = platform::FromUtf8("타이틀 화면으로 돌아가시겠습니까?");
-    if (AskYesNo("%s", question.c_str()) != 1) return;
+    if (AskYesNoUtf8("타이틀 화면으로 돌아가시겠습니까?") != 1) return;
     CloseMovie();
     BackToTitleFlag = 1;
 }

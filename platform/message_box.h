@@ -15,4 +15,9 @@ enum TBoxIcon { None, Stop, Exclamation, Question };
 int ShowMessageBox(std::string_view engineText, std::string_view engineTitle, TBoxButtons buttons, TBoxIcon icon,
                    bool topmost);
 
+// The same with the text already in UTF-8: for the engine's own texts that
+// the active code page cannot hold (the Korean ones under code page 932).
+int ShowMessageBoxUtf8(std::string_view utf8Text, std::string_view engineTitle, TBoxButtons buttons, TBoxIcon icon,
+                       bool topmost);
+
 }  // namespace platform

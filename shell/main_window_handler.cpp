@@ -21,7 +21,7 @@ int32_t HandleClose() {
     if (closeInProgress) return 1;
     closeInProgress = true;
     SaveSettings();
-    if (AskYesNo("%s", platform::FromUtf8("종료하시겠습니까?").c_str()) != 0) {
+    if (AskYesNoUtf8("종료하시겠습니까?") != 0) {
         ShutDownAfterSettings();
         return 1;
     }

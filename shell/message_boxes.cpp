@@ -6,9 +6,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "platform/exit.h"
 #include "platform/message_box.h"
+#include "platform/text_codec.h"
 #include "platform/window.h"
 #include "shell/clipboard.h"
 #include "shell/main_window.h"
@@ -31,21 +33,39 @@ constexpr TBoxKind kWarning{THook::Dialog, true, platform::OK, platform::Exclama
 constexpr TBoxKind kInfo{THook::Dialog, false, platform::OK, platform::None, true};
 constexpr TBoxKind kYesNo{THook::Dialog, false, platform::YesNo, platform::Question, false};
 
-int ShowBox(const TBoxKind& kind, const char* format, va_list arguments) {
-    char text[1024];
-    // vsnprintf cuts a longer text to 1023 bytes and always terminates.
-    if (std::vsnprintf(text, sizeof(text), format ? format : "", arguments) < 0) text[0] = '\0';
+// Shows `text` (engine text, or UTF-8 when `isUtf8`) as a box of `kind`.
+int ShowFormattedBox(const TBoxKind& kind, const char* text, bool isUtf8) {
     if (kind.hook == THook::Error) CallErrorHook();
     else CallDialogHook();
     const TWindowHandle owner = GetMainWindow();
     if (owner != platform::kNoWindow) platform::SetForegroundWindow(owner);
-    if (kind.copyToClipboard) PutClipboardText(text);
-    const int result = platform::ShowMessageBox(text, GetWindowTitle(), kind.buttons, kind.icon, kind.topmost);
+    if (kind.copyToClipboard) PutClipboardText(isUtf8 ? platform::FromUtf8(text).c_str() : text);
+    const int result = isUtf8
+        ? platform::ShowMessageBoxUtf8(text, GetWindowTitle(), kind.buttons, kind.icon, kind.topmost)
+        : platform::ShowMessageBox(text, GetWindowTitle(), kind.buttons, kind.icon, kind.topmost);
     if (result == kBoxCancel) {
         CallExitHook();
         platform::ExitProgram(-1);
     }
     return result;
+}
+
+int ShowBox(const TBoxKind& kind, const char* format, va_list arguments) {
+    char text[1024];
+    // vsnprintf cuts a longer text to 1023 bytes and always terminates.
+    if (std::vsnprintf(text, sizeof(text), format ? format : "", arguments) < 0) text[0] = '\0';
+    return ShowFormattedBox(kind, text, false);
+}
+
+// UTF-8 texts are cut to 1023 bytes too, but never inside a character.
+int ShowUtf8Box(const TBoxKind& kind, const char* utf8Text) {
+    std::string text(utf8Text ? utf8Text : "");
+    if (text.size() > 1023) {
+        size_t cut = 1023;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+        text.resize(cut);
+    }
+    return ShowFormattedBox(kind, text.c_str(), true);
 }
 
 }  // namespace
@@ -89,3 +109,7 @@ int AskYesNo(const char* format, ...) {
     va_end(arguments);
     return result == kBoxYes ? 1 : 0;
 }
+
+int ShowErrorRetryBoxUtf8(const char* utf8Text) { return ShowUtf8Box(kErrorRetry, utf8Text); }
+
+int AskYesNoUtf8(const char* utf8Text) { return ShowUtf8Box(kYesNo, utf8Text) == kBoxYes ? 1 : 0; }

@@ -24,3 +24,9 @@ int ShowWarningBox(const char* format, ...) __attribute__((format(printf, 1, 2))
 int ShowInfoBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Yes/No, question icon, not topmost: 1 for Yes, 0 otherwise.
 int AskYesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The engine's own texts that the active code page cannot hold (the Korean
+// user-interface texts): the whole text is given in UTF-8, no format. They
+// behave as the boxes above; the clipboard copy gets what the code page keeps.
+int ShowErrorRetryBoxUtf8(const char* utf8Text);
+int AskYesNoUtf8(const char* utf8Text);

@@ -168,6 +168,9 @@ TEST_F(SkipModesTest, ConfirmBackToTitleYesSetsTheFlagNoChangesNothing) {
     ConfirmBackToTitle();
     EXPECT_EQ(GetBackToTitleFlag(), 1);
     ASSERT_EQ(platform::HeadlessShownBoxes().size(), 2u);
+    // The question is Korean, which code page 932 cannot hold: it must reach
+    // the box whole, not as question marks.
+    EXPECT_EQ(platform::HeadlessShownBoxes()[1], "타이틀 화면으로 돌아가시겠습니까?");
     ClearBackToTitleFlag();
     EXPECT_EQ(GetBackToTitleFlag(), 0);
 }

@@ -106,6 +106,18 @@ TEST_F(MessageBoxesTest, EngineTextIsShownAsUtf8) {
     EXPECT_EQ(platform::HeadlessShownBoxes().back(), "エラー");
 }
 
+TEST_F(MessageBoxesTest, Utf8TextsReachTheBoxWholeAndAreCutOnACharacterBoundary) {
+    platform::HeadlessPushBoxAnswer(kBoxYes);
+    EXPECT_EQ(AskYesNoUtf8("종료하시겠습니까?"), 1);
+    EXPECT_EQ(platform::HeadlessShownBoxes().back(), "종료하시겠습니까?");
+    // 400 three-byte characters: the cut at 1023 bytes keeps 341 whole ones.
+    std::string long_text;
+    for (int i = 0; i < 400; i++) long_text += "파";
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
+    EXPECT_EQ(ShowErrorRetryBoxUtf8(long_text.c_str()), kBoxRetry);
+    EXPECT_EQ(platform::HeadlessShownBoxes().back(), long_text.substr(0, 341 * 3));
+}
+
 TEST_F(MessageBoxesTest, CancelRunsTheExitHookAndEndsWithMinusOne) {
     EXPECT_EXIT(
         {
