@@ -217,6 +217,12 @@ void RunCurrentThread() {
         labels[kOpAnd] = &&op_and;
         labels[kOpOr] = &&op_or;
         labels[kOpXor] = &&op_xor;
+        labels[kOpDiv] = &&op_div;
+        labels[kOpMod] = &&op_mod;
+        labels[kOpShl] = &&op_shl;
+        labels[kOpShr] = &&op_shr;
+        labels[kOpLogicalAnd] = &&op_logical_and;
+        labels[kOpLogicalOr] = &&op_logical_or;
         labels[kOpPushInt] = &&op_push_int;
         labels[kOpPushVariable] = &&op_push_variable;
         labels[kOpAssignIntPop] = &&op_assign_int_pop;
@@ -302,6 +308,12 @@ void RunCurrentThread() {
         LUMETO_INT_BINARY(op_and, a & b)
         LUMETO_INT_BINARY(op_or, a | b)
         LUMETO_INT_BINARY(op_xor, a ^ b)
+        LUMETO_INT_BINARY(op_div, ScriptDivInt(a, b))
+        LUMETO_INT_BINARY(op_mod, ScriptModInt(a, b))
+        LUMETO_INT_BINARY(op_shl, ScriptShl(a, b))
+        LUMETO_INT_BINARY(op_shr, ScriptShr(a, b))
+        LUMETO_INT_BINARY(op_logical_and, (a != 0 && b != 0) ? 1 : 0)
+        LUMETO_INT_BINARY(op_logical_or, (a != 0 || b != 0) ? 1 : 0)
 
     op_push_int:
         if (sp >= push_limit) goto general;  // the general push grows the stack

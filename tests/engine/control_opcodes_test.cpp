@@ -442,3 +442,40 @@ TEST_F(ControlOpcodesTest, CallCacheFollowsAReloadedObject) {
         EXPECT_EQ(GlobalInt("@r@GLOBAL"), version) << "the cached target of the old code is not used";
     }
 }
+
+TEST_F(ControlOpcodesTest, IntOperatorsGiveTheSameResultsThroughTheDispatchLoop) {
+    struct Case {
+        int32_t left, right;
+        const char* op;
+        int32_t expected;
+    } cases[] = {
+        {5, 0, "DivInt", 50000},        {INT32_MIN, -1, "DivInt", INT32_MIN}, {-7, 2, "DivInt", -3},
+        {-7, 2, "ModInt", -1},          {5, 0, "ModInt", 0},                  {INT32_MIN, -1, "ModInt", 0},
+        {1, 33, "ShlInt", 2},           {-8, 1, "ShrInt", -4},                {3, 3, "GreaterEqualInt", -1},
+        {2, 3, "GreaterEqualInt", 0},   {2, 3, "LessInt", 1},                 {3, 3, "LessEqualInt", 1},
+        {4, 3, "GreaterInt", 1},        {4, 4, "EqualInt", 1},                {4, 5, "NotEqualInt", 1},
+        {INT32_MAX, 1, "AddInt", INT32_MIN}, {INT32_MIN, 1, "SubInt", INT32_MAX}, {65536, 65536, "MulInt", 0},
+        {6, 3, "AndInt", 2},            {6, 3, "OrInt", 7},                   {6, 3, "XorInt", 5},
+        {2, 0, "LogicalAndInt", 0},     {0, -9, "LogicalOrInt", 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // A local and a global operand, so both fast lookups are used.
+        std::string text = Fill(R"(
+.func main
+    AllocLocals int
+    PushIntConst {}
+    AssignIntPop local int _a slot=0
+    PushIntConst {}
+    AssignIntPop global int @b@GLOBAL
+    PushVariable local int _a slot=0
+    PushVariable global int @b@GLOBAL
+    {}
+    AssignIntPop global int @r@GLOBAL
+    ReturnFromFunction
+)", {std::to_string(c.left), std::to_string(c.right), c.op});
+        RunMain(text);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), c.expected) << c.left << " " << c.op << " " << c.right;
+        TearDown();
+    }
+}
