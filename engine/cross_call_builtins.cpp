@@ -153,34 +153,35 @@ void DoEventSingleBuiltin(int argumentCount, int discard) {
 }
 
 // event_hook, event_hook_first, event_release: event name, function hash.
-void ReadHandlerArguments(uint32_t* key, uint8_t** handler) {
+// A call record with fewer than both arguments names no handler: nothing
+// is read from below the arguments and the list is left alone.
+bool ReadHandlerArguments(int argumentCount, uint32_t* key, uint8_t** handler) {
+    if (argumentCount < 2) return false;
     *key = Crc32String(ValueText(TopValue()));
     *handler = FindFunction(static_cast<uint32_t>((TopValue() - 1)->i));
+    return true;
 }
 
-int EventHookBuiltin(int /*argumentCount*/) {
+int EventHookBuiltin(int argumentCount) {
     uint32_t key;
     uint8_t* handler;
-    ReadHandlerArguments(&key, &handler);
-    AddEventHandler(key, handler, CurrentThread->id, false);
+    if (ReadHandlerArguments(argumentCount, &key, &handler)) AddEventHandler(key, handler, CurrentThread->id, false);
     PushInt(0);
     return 0;
 }
 
-int EventHookFirstBuiltin(int /*argumentCount*/) {
+int EventHookFirstBuiltin(int argumentCount) {
     uint32_t key;
     uint8_t* handler;
-    ReadHandlerArguments(&key, &handler);
-    AddEventHandler(key, handler, CurrentThread->id, true);
+    if (ReadHandlerArguments(argumentCount, &key, &handler)) AddEventHandler(key, handler, CurrentThread->id, true);
     PushInt(0);
     return 0;
 }
 
-int EventReleaseBuiltin(int /*argumentCount*/) {
+int EventReleaseBuiltin(int argumentCount) {
     uint32_t key;
     uint8_t* handler;
-    ReadHandlerArguments(&key, &handler);
-    RemoveEventHandler(key, handler, CurrentThread->id);
+    if (ReadHandlerArguments(argumentCount, &key, &handler)) RemoveEventHandler(key, handler, CurrentThread->id);
     PushInt(0);
     return 0;
 }

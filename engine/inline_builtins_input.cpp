@@ -1,5 +1,6 @@
 // Inline built-ins that wait on or read input (wait_any_trigger,
-// get_any_trigger, wait_input_release) and the screen-mode switch.
+// get_any_trigger, wait_input_release), the mouse switches and the
+// screen-mode switch.
 #include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
 #include "engine/inline_builtins.h"
@@ -7,6 +8,8 @@
 #include "engine/values.h"
 #include "graphics/full_screen.h"
 #include "shell/input_state.h"
+#include "shell/menu_state.h"
+#include "shell/mouse_state.h"
 
 namespace {
 
@@ -73,6 +76,43 @@ int WaitInputReleaseBuiltin(int) {
     return 0;
 }
 
+int MouseEnableBuiltin(int) {
+    EnableMouse();
+    UpdateMenuState();
+    PushInt(0);
+    return 0;
+}
+
+// Scripts read 0 when the mouse was already disabled, -1 when this call
+// disabled it.
+int MouseDisableBuiltin(int) {
+    const int result = IsMouseDisabled() ? 0 : -1;
+    DisableMouse();
+    UpdateMenuState();
+    PushInt(result);
+    return 0;
+}
+
+int ShowMouseCursorBuiltin(int) {
+    const int wasVisible = IsCursorVisible();
+    if (IntArgument(0) != 0) ShowMouseCursor();
+    else HideMouseCursor();
+    PushInt(wasVisible);
+    return 0;
+}
+
+int MouseSetPosBuiltin(int) {
+    SetMousePosition(IntArgument(0), IntArgument(1));
+    PushInt(0);
+    return 0;
+}
+
+int MouseMoveBuiltin(int) {
+    MoveCursorTo(IntArgument(0), IntArgument(1));
+    PushInt(0);
+    return 0;
+}
+
 int ScreenModeBuiltin(int argumentCount) {
     if (argumentCount > 0) SwitchFullScreen(IntArgument(0) != 0 ? 1 : 0);
     PushInt(IsFullScreen());
@@ -83,6 +123,11 @@ const TBuiltinEntry kInputScreenBuiltins[] = {
     WaitingBuiltin("wait_any_trigger", WaitAnyTriggerBuiltin),
     PlainBuiltin("get_any_trigger", GetAnyTriggerBuiltin),
     WaitingBuiltin("wait_input_release", WaitInputReleaseBuiltin),
+    PlainBuiltin("mouse_enable", MouseEnableBuiltin),
+    PlainBuiltin("mouse_disable", MouseDisableBuiltin),
+    PlainBuiltin("show_mouse_cursor", ShowMouseCursorBuiltin),
+    PlainBuiltin("mouse_set_pos", MouseSetPosBuiltin),
+    PlainBuiltin("mouse_move", MouseMoveBuiltin),
     PlainBuiltin("screen_mode", ScreenModeBuiltin),
 };
 

@@ -11,6 +11,7 @@
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
 #include "shell/input_state.h"
+#include "shell/menu_state.h"
 
 namespace {
 
@@ -82,27 +83,30 @@ int SetAlwaysReadBuiltin(int) {
     return Finish(0);
 }
 
-// The menu entries for choice jumps follow these flags once the menu
-// refresh exists; until then only the flags change.
+// The menu's choice jumps follow the flags.
 int EnableNextChoiceBuiltin(int) {
     SetNextChoiceFlag(1);
+    UpdateMenuState();
     return Finish(0);
 }
 
 int EnablePrevChoiceBuiltin(int) {
     SetPrevChoiceFlag(1);
+    UpdateMenuState();
     return Finish(0);
 }
 
 int GetNextChoiceBuiltin(int) {
     const int flag = IsNextChoiceEnabled();
     SetNextChoiceFlag(0);
+    UpdateMenuState();
     return Finish(flag);
 }
 
 int GetPrevChoiceBuiltin(int) {
     const int flag = IsPrevChoiceEnabled();
     SetPrevChoiceFlag(0);
+    UpdateMenuState();
     return Finish(flag);
 }
 

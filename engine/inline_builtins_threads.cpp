@@ -26,13 +26,26 @@
 #include "shell/shutdown.h"
 #include "sound/sound_reset.h"
 
+namespace {
+
+// Argument k's slot; null when a short call record would put it below the
+// thread's stack.
+const TScriptValue* ArgumentSlot(int k) {
+    if (k < 0 || CurrentFrame->stack_pointer - 1 - k < 0) return nullptr;
+    return TopValue() - k;
+}
+
+}  // namespace
+
 int32_t IntArgument(int k) {
-    const TScriptValue* v = TopValue() - k;
+    const TScriptValue* v = ArgumentSlot(k);
+    if (v == nullptr) return 0;
     return v->type == kTypeFloat ? static_cast<int32_t>(v->f) : v->i;
 }
 
 float FloatArgument(int k) {
-    const TScriptValue* v = TopValue() - k;
+    const TScriptValue* v = ArgumentSlot(k);
+    if (v == nullptr) return 0.0f;
     return v->type == kTypeFloat ? v->f : static_cast<float>(v->i);
 }
 
@@ -64,8 +77,8 @@ int ThreadEndBuiltin(int argumentCount) {
         return Finish(0);
     }
     TScriptThread* thread = FindThread(id);
+    if (thread != nullptr && thread == CurrentThread) SetVmState(kVmEndTurn);
     if (thread == nullptr || !IsThreadValid(thread)) return Finish(0);
-    if (thread == CurrentThread) SetVmState(kVmEndTurn);
     if (thread->state == kThreadRunning) thread->state = kThreadEnding;
     else if (thread == CurrentThread) thread->state = kThreadToFree;
     return Finish(0);

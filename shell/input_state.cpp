@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/engine_clock.h"
+#include "shell/mouse_state.h"
 
 namespace {
 
@@ -12,6 +13,9 @@ TKeySlot LiveKeySlots[kInputSlotCount];
 TKeySlot FrameKeySlots[kInputSlotCount];
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kInputSlotCount; }
+
+// While the mouse is disabled the scripts see no input at all.
+bool IsInputDisabled() { return IsMouseDisabled() != 0; }
 
 // Signed distance between two ticks of the wrapping clock.
 int32_t TickDistance(uint32_t a, int32_t b) { return std::abs(static_cast<int32_t>(a - static_cast<uint32_t>(b))); }
@@ -35,7 +39,14 @@ void PostMiddleClick() {
     LiveKeySlots[kInputMiddle].down = 0;
 }
 
-void SnapshotInput() { std::memcpy(FrameKeySlots, LiveKeySlots, sizeof(FrameKeySlots)); }
+void SnapshotInput() {
+    if (IsInputDisabled()) {
+        std::memset(FrameKeySlots, 0, sizeof(FrameKeySlots));
+        return;
+    }
+    std::memcpy(FrameKeySlots, LiveKeySlots, sizeof(FrameKeySlots));
+    SnapshotMousePosition();
+}
 
 void ClearInputSlots() {
     std::memset(LiveKeySlots, 0, sizeof(LiveKeySlots));
@@ -43,7 +54,7 @@ void ClearInputSlots() {
 }
 
 uint32_t TakeInputTrigger(int slot) {
-    if (!ValidSlot(slot)) return 0;
+    if (!ValidSlot(slot) || IsInputDisabled()) return 0;
     const int32_t stamp = FrameKeySlots[slot].stamp;
     LiveKeySlots[slot].stamp = 0;
     if (stamp == 0 || TickDistance(GetTick(), stamp) >= 60) return 0;
@@ -51,7 +62,7 @@ uint32_t TakeInputTrigger(int slot) {
 }
 
 int IsInputDown(int slot) {
-    if (!ValidSlot(slot)) return 0;
+    if (!ValidSlot(slot) || IsInputDisabled()) return 0;
     const TKeySlot& s = FrameKeySlots[slot];
     if (s.down) return 1;
     return s.stamp != 0 && TickDistance(GetTick(), s.stamp) < 15 ? 1 : 0;

@@ -28,11 +28,13 @@ void RecordInputRelease(int slot);
 // A middle-button press whose held mark is cleared at once.
 void PostMiddleClick();
 
-// Once per pass: the live slots become the frame slots.
+// Once per pass: the live slots (and mouse position) become the frame
+// copies; while the mouse is disabled the frame slots are cleared instead.
 void SnapshotInput();
 // Both copies cleared (every reset of the machine).
 void ClearInputSlots();
 
+// Both queries answer 0 while the mouse is disabled (shell/mouse_state.h).
 // The frame stamp when the press lies less than 60 ms from the pass tick,
 // else 0; the live stamp is cleared, so the next pass no longer sees it.
 uint32_t TakeInputTrigger(int slot);

@@ -188,13 +188,9 @@ TEST(BuiltinNamesTest, EngineRegistrationsUseTheTableKindsAndSelectors) {
     ClearBuiltins();
 }
 
-TEST(BuiltinNamesTest, EngineRegistersEveryBuiltinOfItsOwnAreasButTheMouseOnes) {
+TEST(BuiltinNamesTest, EngineRegistersEveryBuiltinOfItsOwnAreas) {
     ClearBuiltins();
     RegisterEngineCoreBuiltins();
-    // These call the input layer's mouse and cursor functions, which do not
-    // exist yet; they stay unknown selectors until it registers them.
-    const std::set<std::string> waitingForInput = {"mouse_disable", "mouse_enable", "mouse_move", "mouse_set_pos",
-                                                   "show_mouse_cursor"};
     size_t count = 0;
     const TBuiltinName* names = GetBuiltinNames(&count);
     for (size_t i = 0; i < count; ++i) {
@@ -202,9 +198,7 @@ TEST(BuiltinNamesTest, EngineRegistersEveryBuiltinOfItsOwnAreasButTheMouseOnes) 
         if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine") continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
-        for (int k = 0; k < n; ++k) {
-            EXPECT_EQ(FindBuiltin(selectors[k]) != nullptr, waitingForInput.count(names[i].name) == 0) << names[i].name;
-        }
+        for (int k = 0; k < n; ++k) EXPECT_NE(FindBuiltin(selectors[k]), nullptr) << names[i].name;
     }
     ClearBuiltins();
 }

@@ -107,10 +107,17 @@ TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
 TEST_F(CrossCallsTest, CallRecordsWithTooFewArgumentsTakeNothingFromBelowAndGiveZero) {
     RunMain("    PushIntConst 31\n    CallBuiltin " + Sel("call") + " 0\n    AssignIntPop global int @a@GLOBAL\n" +
             "    PushIntConst 5\n    CallBuiltin " + Sel("call_sub") + " 1\n    AssignIntPop global int @b@GLOBAL\n" +
-            "    CallBuiltinDrop " + Sel("do_event") + " 0\n    AssignIntPop global int @below@GLOBAL\n");
+            "    CallBuiltinDrop " + Sel("do_event") + " 0\n    AssignIntPop global int @below@GLOBAL\n" +
+            // A function hash under a one-argument event_hook is not its second argument.
+            "    PushIntConst " + std::to_string(static_cast<int32_t>(Crc32String("$f@G"))) +
+            "\n    PushStringConst \"ev\"\n    CallBuiltin " + Sel("event_hook") +
+            " 1\n    AssignIntPop global int @c@GLOBAL\n    AssignIntPop global int @hash@GLOBAL\n");
     EXPECT_EQ(GlobalInt("@a@GLOBAL"), 0);
     EXPECT_EQ(GlobalInt("@b@GLOBAL"), 0);
     EXPECT_EQ(GlobalInt("@below@GLOBAL"), 31);  // the value under the calls is untouched
+    EXPECT_EQ(GlobalInt("@c@GLOBAL"), 0);
+    EXPECT_EQ(GlobalInt("@hash@GLOBAL"), static_cast<int32_t>(Crc32String("$f@G")));
+    EXPECT_EQ(GetEventHandlerCount(), 0);
     EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
 }
 

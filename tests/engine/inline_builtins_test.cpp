@@ -11,8 +11,14 @@
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "engine/inline_builtins.h"
-#include "shell/input_state.h"
+#include "platform/headless/headless_control.h"
+#include "platform/window.h"
 #include "shell/config_getters.h"
+#include "shell/input_state.h"
+#include "shell/main_window.h"
+#include "shell/menu_model.h"
+#include "shell/menu_state.h"
+#include "shell/mouse_state.h"
 #include "sound/sound_reset.h"
 #include "vm_fixture.h"
 
@@ -32,7 +38,9 @@ protected:
     }
     void TearDown() override {
         ClearBuiltins();
+        ResetMouseState();
         ClearInputSlots();
+        SetMainMenu(TMenuModel{});
         SetReadMarkHooks(TReadMarkHooks{nullptr, nullptr});
         VmFixture::TearDown();
     }
@@ -384,6 +392,97 @@ TEST_F(InlineBuiltinsTest, ChoiceFlagsAreReadOnceAndAlwaysReadIsUpperCased) {
     SetAutoSkipAllowed(0);
     EXPECT_EQ(Result("auto_mode_config", {1}), 0);
     EXPECT_EQ(GetAutoSkipAllowed(), 1);
+}
+
+TEST_F(InlineBuiltinsTest, ChoiceFlagsRefreshTheMenusChoiceJumps) {
+    SetMainMenu(BuildMenuModel("LUMETO_MAIN_BRIG"));
+    ASSERT_NE(FindMenuCommand(*GetMainMenu(), kMenuNextChoice), nullptr);
+    ASSERT_NE(FindMenuCommand(*GetMainMenu(), kMenuPrevChoice), nullptr);
+    const struct {
+        const char* builtin;
+        bool nextGreyed;
+        bool prevGreyed;
+    } steps[] = {
+        {"enable_next_choice", false, true},
+        {"enable_prev_choice", false, false},
+        {"get_next_choice", true, false},
+        {"get_prev_choice", true, true},
+    };
+    SetNextChoiceFlag(0);
+    SetPrevChoiceFlag(0);
+    for (const auto& step : steps) {
+        Result(step.builtin, {});
+        EXPECT_EQ(FindMenuCommand(*GetMainMenu(), kMenuNextChoice)->greyed, step.nextGreyed) << step.builtin;
+        EXPECT_EQ(FindMenuCommand(*GetMainMenu(), kMenuPrevChoice)->greyed, step.prevGreyed) << step.builtin;
+    }
+}
+
+TEST_F(InlineBuiltinsTest, DisabledMouseHidesEveryInputUntilEnabled) {
+    Press(kInputDecide);
+    ASSERT_EQ(IsInputDown(kInputDecide), 1);
+    EXPECT_EQ(Result("mouse_disable", {}), -1);
+    EXPECT_EQ(IsMouseDisabled(), 1);
+    EXPECT_EQ(IsInputDown(kInputDecide), 0);
+    EXPECT_EQ(TakeInputTrigger(kInputDecide), 0u);
+    EXPECT_EQ(Result("mouse_disable", {}), 0);  // already disabled
+    // A pass while disabled clears the frame slots, so the press is gone for
+    // scripts even after enabling, until the next pass copies the held key.
+    RecordInputPress(kInputCancel);
+    SnapshotInput();
+    EXPECT_EQ(Result("mouse_enable", {}), 0);
+    EXPECT_EQ(IsMouseDisabled(), 0);
+    EXPECT_EQ(IsInputDown(kInputCancel), 0);
+    SnapshotInput();
+    EXPECT_EQ(IsInputDown(kInputCancel), 1);
+    EXPECT_EQ(IsInputDown(kInputDecide), 1);
+}
+
+TEST_F(InlineBuiltinsTest, ShowMouseCursorAnswersThePreviousStateAndSwitchesTheCursor) {
+    const struct {
+        int show;
+        int result;
+        bool visibleAfter;
+    } steps[] = {{0, 1, false}, {0, 0, false}, {1, 0, true}, {1, 1, true}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(Result("show_mouse_cursor", {step.show}), step.result) << step.show;
+        int x = 0, y = 0;
+        bool visible = !step.visibleAfter;
+        platform::HeadlessGetCursor(&x, &y, &visible);
+        EXPECT_EQ(visible, step.visibleAfter) << step.show;
+        EXPECT_EQ(IsCursorVisible(), step.visibleAfter ? 1 : 0);
+    }
+}
+
+TEST_F(InlineBuiltinsTest, MousePositionBuiltinsMoveTheLogicalMouseAndMouseMoveTheSystemCursor) {
+    RecordMousePosition(5, 6);
+    EXPECT_EQ(Result("mouse_set_pos", {100, 200}), 0);
+    int x = 0, y = 0;
+    GetFrameMousePosition(&x, &y);
+    EXPECT_EQ(std::pair(x, y), std::pair(100, 200));
+    GetLiveMousePosition(&x, &y);
+    EXPECT_EQ(std::pair(x, y), std::pair(100, 200));
+    EXPECT_EQ(Result("mouse_set_pos", {kRealMousePosition, 0}), 0);
+    GetFrameMousePosition(&x, &y);
+    EXPECT_EQ(std::pair(x, y), std::pair(5, 6));
+
+    platform::TWindowDesc desc;
+    desc.caption = "mouse";
+    desc.x = 70;
+    desc.y = 90;
+    const TWindowHandle window = platform::CreateWindow(desc);
+    ASSERT_NE(window, platform::kNoWindow);
+    SetMainWindow(window);
+    int screenX = 30, screenY = 40;
+    ASSERT_TRUE(platform::ClientToScreen(window, &screenX, &screenY));
+    ASSERT_NE(std::pair(screenX, screenY), std::pair(30, 40));
+    EXPECT_EQ(Result("mouse_move", {30, 40}), 0);
+    bool visible = false;
+    platform::HeadlessGetCursor(&x, &y, &visible);
+    EXPECT_EQ(std::pair(x, y), std::pair(screenX, screenY));
+    GetFrameMousePosition(&x, &y);
+    EXPECT_EQ(std::pair(x, y), std::pair(30, 40));
+    SetMainWindow(platform::kNoWindow);
+    platform::DestroyWindow(window);
 }
 
 std::string gAskedName;

@@ -1,0 +1,13 @@
+// UpdateMenuState over the main window's menu model.
+#include "shell/menu_state.h"
+
+#include "engine/skip_modes.h"
+#include "shell/menu_model.h"
+
+void UpdateMenuState() {
+    TMenuModel* menu = GetMainMenu();
+    if (menu == nullptr) return;
+    GreyMenuCommand(menu, kMenuNextChoice, IsNextChoiceEnabled() == 0);
+    GreyMenuCommand(menu, kMenuPrevChoice, IsPrevChoiceEnabled() == 0);
+    // The backend draws the model as it stands, so no separate redraw.
+}
