@@ -53,9 +53,9 @@ inline pid_t StartEngine(const std::string& folder, const std::vector<std::strin
     if (child != 0) return child;
     if (chdir(folder.c_str()) != 0) _exit(120);
     setenv("LUMETO_BACKEND", "headless", 1);
-    // The exit code is the engine's: objects still held when exit() runs are
-    // not leaks of the run.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // Every shutdown path frees what the run allocated: a leak turns the
+    // exit code into the leak checker's and fails the test.
+    setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
     setenv("HOME", (folder + "/.home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/.data").c_str(), 1);

@@ -80,8 +80,8 @@ class CloseBoxTest : public testing::Test {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        // The child's exit code must be the engine's, not the leak checker's.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // Leak checking stays on in the child: a leak changes its exit code.
+        setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
         // A fixed folder per test: the death-test child runs this set-up again
         // (wiping it before its run) and the parent then reads what it left.
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
