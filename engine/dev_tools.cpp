@@ -98,6 +98,14 @@ platform::TProcessId StartCompiler(const std::string& sourcePath) {
     return platform::StartProcess(BuildCompilerArguments(hostSource), folder);
 }
 
+// Sets the done flag on the compiler's completion messages; leaves them
+// unhandled so that the main window handler still acts on them (restart
+// after a dropped file, clearing the dropped name).
+int32_t CompilerDoneMessageHandler(TWindowHandle, uint32_t message, TWParam, TLParam) {
+    if (message == kCompilerDoneMessage || message == kCompilerDoneNoRestartMessage) CompilerDoneFlag = 1;
+    return 0;
+}
+
 void CopyBounded(char* buffer, size_t size, const char* text) {
     size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
     std::memcpy(buffer, text, length);
@@ -134,6 +142,9 @@ bool CompileAndWait(const char* sourcePath) {
     platform::TProcessId compiler = StartCompiler(sourcePath != nullptr ? sourcePath : "");
     if (compiler == 0) return false;
     // A compiler that ends without its completion message ends the wait too.
+    // While waiting, the completion message is watched for here as well, so
+    // the wait does not depend on the main window handler being installed.
+    const bool watching = AddMessageHandler(CompilerDoneMessageHandler) == 0;
     int exitCode = 0;
     bool exited = false;
     while (CompilerDoneFlag == 0) {
@@ -144,6 +155,7 @@ bool CompileAndWait(const char* sourcePath) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         PumpMessages();
     }
+    if (watching) RemoveMessageHandler(CompilerDoneMessageHandler);
     // Done by its message: give it a moment to end, then leave it to the reaper.
     if (!exited && !platform::WaitProcessExit(compiler, 1000, &exitCode)) platform::DetachProcess(compiler);
     if (exited && exitCode != 0) {

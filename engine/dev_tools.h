@@ -4,6 +4,7 @@
 // nothing in release mode.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,12 @@ bool CompileAndWait(const char* sourcePath);
 // without waiting; its completion message reports back.
 bool CompileDroppedFile();
 
-// The compiler's completion messages (0x9002, 0x9003) set this.
+// The compiler's completion messages: finished (the run restarts after a
+// dropped file) and finished without restart. Either sets the done flag.
+inline constexpr uint32_t kCompilerDoneMessage = 0x9002;
+inline constexpr uint32_t kCompilerDoneNoRestartMessage = 0x9003;
+// The done flag; CompileAndWait also sets it itself from either message
+// while it waits.
 void SetCompilerDone();
 int IsCompilerDone();
 

@@ -7,7 +7,9 @@
 
 #include "engine/engine_clock.h"
 #include "engine/interpreter.h"
+#include "platform/input_state.h"
 #include "platform/text_codec.h"
+#include "shell/config_getters.h"
 #include "shell/env_file.h"
 #include "shell/input.h"
 #include "shell/input_state.h"
@@ -35,14 +37,16 @@ int SkipLock;
 int BackToTitleFlag;
 char AlwaysReadList[kAlwaysReadListMax + 1];
 
-// CapsLock standing in for the skip or auto switch. The input layer takes
-// the frame CapsLock state in its snapshot; until it records one the
-// CapsLock state is off.
+// CapsLock standing in for the skip or auto switch: the environment key
+// CAPSMODE chooses which (0 skip read text, 1 auto, other values neither).
+bool IsCapsLockOnFor(int capsMode) {
+    return GetEnvCapsMode() == capsMode && platform::IsCapsLockToggled();
+}
 bool IsCapsSkipOn() {
-    return false;
+    return IsCapsLockOnFor(0);
 }
 bool IsCapsAutoOn() {
-    return false;
+    return IsCapsLockOnFor(1);
 }
 
 // Holding cancel while CapsLock skips ends the CapsLock skip: the pending

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/control_opcodes.h"
 #include "engine/errors.h"
 #include "engine/events.h"
 #include "engine/objects.h"
@@ -87,7 +88,10 @@ void InitExec() {
     ResetSavePoint();
 
     FreeAllThreads();
-    // No frame, cache or handler points into code kept from earlier loads now.
+    // The call sites' resolved targets may point into code retired by a
+    // reload; they go before that code is freed, and with the threads gone
+    // no frame points into it either.
+    ClearResolvedCallTargets();
     FreeRetiredObjectCode();
     TScriptThread* mainThread = NewThread(0);
     SwitchThread(mainThread);

@@ -209,14 +209,9 @@ TEST_F(DevToolsTest, DroppedSourceIsCompiledWithoutWaiting) {
     EXPECT_FALSE(CompileDroppedFile());
 }
 
-// The main window handler's part: the compiler's completion message sets
-// the done flag.
-int32_t CompilerDoneHandler(TWindowHandle, uint32_t message, TWParam, TLParam) {
-    if (message != 0x9002) return 0;
-    SetCompilerDone();
-    return 1;
-}
-
+// A compiler that posts nothing and keeps running: only the completion
+// message, posted by the test, can end the wait early. The wait watches for
+// the message itself and stops watching once it returns.
 TEST_F(DevToolsTest, CompletionMessageEndsTheWaitWhileTheCompilerStillRuns) {
     fs::path compiler = root_ / "slow";
     // Lets go of the test's output at once, so nothing waits for it to end.
@@ -229,15 +224,25 @@ TEST_F(DevToolsTest, CompletionMessageEndsTheWaitWhileTheCompilerStillRuns) {
     TWindowHandle window = platform::CreateWindow(desc);
     ASSERT_NE(window, platform::kNoWindow);
     SetMainWindow(window);
-    AddMessageHandler(CompilerDoneHandler);
-    platform::PostMessage(window, 0x9002, 0, 0);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(CompileAndWait((game_ / "START.txt").c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    EXPECT_EQ(IsCompilerDone(), 1);
-    RemoveMessageHandler(CompilerDoneHandler);
+    for (uint32_t message : {kCompilerDoneMessage, kCompilerDoneNoRestartMessage}) {
+        platform::PostMessage(window, message, 0, 0);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(CompileAndWait((game_ / "START.txt").c_str())) << message;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << message;
+        EXPECT_EQ(IsCompilerDone(), 1) << message;
+        // After the wait the message no longer reaches the dev tools.
+        ResetDevToolsState();
+        platform::PostMessage(window, message, 0, 0);
+        PumpMessages();
+        EXPECT_EQ(IsCompilerDone(), 0) << message;
+    }
     SetMainWindow(platform::kNoWindow);
     platform::DestroyWindow(window);
+    // The main window's end posts the quit message; it must not end the
+    // tests that run after this one in the same process.
+    platform::TMessage left;
+    while (platform::PeekMessage(&left, true)) {
+    }
 }
 
 TEST_F(DevToolsTest, UpToDateObjectIsKept) {

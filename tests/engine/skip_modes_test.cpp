@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/headless/headless_control.h"
+#include "platform/input_state.h"
 #include "platform/settings_store.h"
+#include "shell/config_getters.h"
 #include "shell/env_file.h"
+#include "shell/input_state.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
 
@@ -20,12 +24,18 @@ protected:
     void SetUp() override {
         ResetSkipModeState();
         FreeEnvFile();
+        ResetConfigGetters();
+        platform::HeadlessSetCapsLock(false);
+        ClearInputSlots();
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
     void TearDown() override {
         ResetSkipModeState();
         FreeEnvFile();
+        ResetConfigGetters();
+        platform::HeadlessSetCapsLock(false);
+        ClearInputSlots();
     }
 };
 
@@ -117,6 +127,57 @@ TEST_F(SkipModesTest, ReadSkipStopsForGoodAtTheFirstUnreadLine) {
     SetAlreadyRead(0);
     EXPECT_FALSE(IsSkipping());
     SetAlreadyRead(1);  // a read line later does not start it again
+    EXPECT_FALSE(IsSkipping());
+}
+
+struct CapsCase {
+    const char* what;
+    int capsMode;  // CAPSMODE
+    bool alreadyRead;
+    bool autoAllowed;
+    bool expectedSkipping;
+    int expectedAuto;
+};
+
+// CapsLock on stands in for read skipping (CAPSMODE 0) or auto (CAPSMODE 1).
+TEST_F(SkipModesTest, CapsLockStandsInForReadSkipOrAuto) {
+    const CapsCase cases[] = {
+        {"skip: read line", 0, true, false, true, 0},
+        {"skip: unread line", 0, false, false, false, 0},
+        {"auto: counts with permission", 1, false, true, true, 1},
+        {"auto: not without permission", 1, true, false, false, 1},
+        {"other mode: neither", 2, true, true, false, 0},
+    };
+    for (const CapsCase& c : cases) {
+        ResetSkipModeState();
+        FreeEnvFile();
+        std::string env = "CAPSMODE " + std::to_string(c.capsMode) + "\n";
+        ParseEnvText(env.c_str(), env.size());
+        ResetConfigGetters();
+        platform::HeadlessSetCapsLock(true);
+        SetAlreadyRead(c.alreadyRead ? 1 : 0);
+        SetAutoSkipAllowed(c.autoAllowed ? 1 : 0);
+        EXPECT_EQ(IsSkipping(), c.expectedSkipping) << c.what;
+        EXPECT_EQ(IsAutoMode(), c.expectedAuto) << c.what;
+        platform::HeadlessSetCapsLock(false);
+        EXPECT_FALSE(IsSkipping()) << c.what << ": CapsLock off";
+    }
+}
+
+TEST_F(SkipModesTest, HoldingCancelEndsCapsLockSkipAndTakesTheClicks) {
+    platform::HeadlessSetCapsLock(true);
+    SetAlreadyRead(1);
+    ASSERT_TRUE(IsSkipping());
+    RecordInputPress(kInputDecide);
+    RecordInputPress(kInputCancel);
+    SnapshotInput();
+    EXPECT_FALSE(IsSkipping());
+    EXPECT_FALSE(platform::IsCapsLockToggled());
+    // The clicks were consumed: the next snapshot no longer has them.
+    SnapshotInput();
+    EXPECT_EQ(TakeInputTrigger(kInputDecide), 0u);
+    RecordInputRelease(kInputCancel);
+    SnapshotInput();
     EXPECT_FALSE(IsSkipping());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/builtin_names.h"
+#include "engine/control_opcodes.h"
 #include "engine/dispatcher.h"
 #include "engine/errors.h"
 #include "engine/events.h"
@@ -218,8 +219,11 @@ TEST_F(VmResetAfterScriptTest, ResetAfterARunLeavesOnlyPersistentStateAndThreadZ
     ASSERT_EQ(GetEventHandlerCount(), 1);
     ASSERT_EQ(GlobalInt("@score@GLOBAL"), 42);
     ASSERT_EQ(FindThread(0)->frame_index, 1);  // parked inside $park
+    ASSERT_GT(GetResolvedCallTargetCount(), 0);
 
     InitExec();
+    // No call site keeps a target that could point into freed code.
+    EXPECT_EQ(GetResolvedCallTargetCount(), 0);
     EXPECT_EQ(GetThreadCount(), 1);
     EXPECT_EQ(CurrentThread, FindThread(0));
     EXPECT_EQ(CurrentThread->frame_index, 0);
