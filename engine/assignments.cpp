@@ -90,6 +90,10 @@ TScriptValue* NewStringValue(TScriptString* s, uint32_t hash) {
 
 void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
     if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
+    if (!CheckLocalTarget(op, 1)) {
+        if (pop) PopValue();
+        return;
+    }
     int scope = VarScope(op.flags);
     TScriptValue* top = TopValue();
 
@@ -168,23 +172,9 @@ void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
 }
 
 void AssignToElement(const TVarOperand& op, int offset, int type, bool pop) {
-    int indexCount = VarIndexCount(op.flags);
-    if (indexCount < 1) indexCount = 1;
-    if (indexCount > 3) indexCount = 3;
-    if (CurrentFrame->stack_pointer < indexCount + 1) return ReportStackUnderflow();
-
-    TScriptArray* a = FindElementArray(op, nullptr);
-    int64_t index = -1;
-    if (a) {
-        TScriptValue arrayValue{};
-        arrayValue.type = static_cast<int16_t>(kTypeIntArray + (type > kTypeString ? kTypeString : type));
-        arrayValue.arr = a;
-        index = ComputeArrayIndex(&arrayValue, indexCount);
-    } else {
-        for (int k = 0; k < indexCount; ++k) PopInt();
-    }
+    if (CurrentFrame->stack_pointer < ElementIndexCount(op.flags) + 1) return ReportStackUnderflow();
+    TArrayElement* e = PopArrayElement(op, 1);
     TScriptValue* top = TopValue();
-    TArrayElement* e = index >= 0 ? &ArrayElements(a)[index] : nullptr;
 
     if (type == kTypeString) {
         if (offset == kAssignSet) {

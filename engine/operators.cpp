@@ -8,7 +8,21 @@
 
 namespace {
 
-inline unsigned char FoldAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
+// Single-byte letters fold to lower case, as the C runtime's case-blind
+// comparisons do (this orders "_" before "a").
+inline int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// The next character of a text as one unit: a double-byte character as its
+// 16-bit code, a single byte folded. Advances the pointer past it.
+inline int NextTextUnit(const unsigned char** text) {
+    const unsigned char* p = *text;
+    if (platform::IsLeadByte(*p) && p[1]) {
+        *text = p + 2;
+        return *p << 8 | p[1];
+    }
+    *text = p + (*p ? 1 : 0);
+    return FoldAscii(*p);
+}
 
 // String operator: both operands released, an int result pushed.
 template <typename Op>
@@ -77,20 +91,11 @@ int CompareScriptTextNoCase(const char* a, const char* b) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
     for (;;) {
-        unsigned char c = *p, d = *q;
-        if (platform::IsLeadByte(c) && p[1] && platform::IsLeadByte(d) && q[1]) {
-            // Double-byte characters compare as whole 16-bit units.
-            int x = c << 8 | p[1], y = d << 8 | q[1];
-            if (x != y) return x < y ? -1 : 1;
-            p += 2;
-            q += 2;
-            continue;
-        }
-        unsigned char fc = FoldAscii(c), fd = FoldAscii(d);
-        if (fc != fd) return fc < fd ? -1 : 1;
-        if (!c) return 0;
-        ++p;
-        ++q;
+        // A double-byte character against a single byte compares its whole
+        // code, so it sorts after every single byte.
+        int x = NextTextUnit(&p), y = NextTextUnit(&q);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
     }
 }
 

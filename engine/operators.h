@@ -66,48 +66,42 @@ void ScalarizeOperands(TScriptValue* left, TScriptValue* right);
 
 // --- Inline fast paths for the dispatch loop ------------------------------
 
-// Binary int operator: left (below the top) op right (top), result in left.
-template <typename Op>
-inline void BinaryIntOperator(Op op) {
+// Runs `apply(left, right)` on the two top values, record operands made
+// scalar first, and drops the top: the result stays in the left slot.
+template <typename Apply>
+inline void OnScalarOperands(Apply apply) {
     TCallFrame* f = CurrentFrame;
     int sp = f->stack_pointer;
     if (sp < 2) return ReportStackUnderflow();
-    TScriptValue* stack = CurrentThread->stack;
-    TScriptValue* right = &stack[sp - 1];
+    TScriptValue* right = &CurrentThread->stack[sp - 1];
     TScriptValue* left = right - 1;
     if ((left->type | right->type) & ~1) ScalarizeOperands(left, right);
-    left->i = op(left->i, right->i);
+    apply(left, right);
     f->stack_pointer = sp - 1;
+}
+
+// Binary int operator: left (below the top) op right (top), result in left.
+template <typename Op>
+inline void BinaryIntOperator(Op op) {
+    OnScalarOperands([op](TScriptValue* left, TScriptValue* right) { left->i = op(left->i, right->i); });
 }
 
 // Binary float operator with a float result (int operands converted).
 template <typename Op>
 inline void BinaryFloatOperator(Op op) {
-    TCallFrame* f = CurrentFrame;
-    int sp = f->stack_pointer;
-    if (sp < 2) return ReportStackUnderflow();
-    TScriptValue* stack = CurrentThread->stack;
-    TScriptValue* right = &stack[sp - 1];
-    TScriptValue* left = right - 1;
-    if ((left->type | right->type) & ~1) ScalarizeOperands(left, right);
-    left->f = op(OperandAsFloat(left), OperandAsFloat(right));
-    left->type = kTypeFloat;
-    f->stack_pointer = sp - 1;
+    OnScalarOperands([op](TScriptValue* left, TScriptValue* right) {
+        left->f = op(OperandAsFloat(left), OperandAsFloat(right));
+        left->type = kTypeFloat;
+    });
 }
 
 // Float comparison with an int result.
 template <typename Op>
 inline void CompareFloatOperator(Op op) {
-    TCallFrame* f = CurrentFrame;
-    int sp = f->stack_pointer;
-    if (sp < 2) return ReportStackUnderflow();
-    TScriptValue* stack = CurrentThread->stack;
-    TScriptValue* right = &stack[sp - 1];
-    TScriptValue* left = right - 1;
-    if ((left->type | right->type) & ~1) ScalarizeOperands(left, right);
-    int32_t result = op(OperandAsFloat(left), OperandAsFloat(right));
-    left->raw = 0;
-    left->i = result;
-    left->type = kTypeInt;
-    f->stack_pointer = sp - 1;
+    OnScalarOperands([op](TScriptValue* left, TScriptValue* right) {
+        int32_t result = op(OperandAsFloat(left), OperandAsFloat(right));
+        left->raw = 0;
+        left->i = result;
+        left->type = kTypeInt;
+    });
 }

@@ -44,10 +44,12 @@ void GrowThreadVars(TScriptThread* thread) {
     thread->var_capacity = capacity;
 }
 
-TScriptValue* LocalSlot(uint8_t* slotWord) {
+// The local slot a slot word names, when it lies in the live stack below
+// the `operands` topmost values (an opcode's own operands are no variable).
+TScriptValue* LocalSlot(uint8_t* slotWord, int operands = 0) {
     if (!slotWord || !CurrentFrame) return nullptr;
     int index = CurrentFrame->locals_base + static_cast<int16_t>(LoadLe16(slotWord));
-    if (index < 0 || index >= CurrentFrame->stack_pointer) return nullptr;
+    if (index < 0 || index >= CurrentFrame->stack_pointer - operands) return nullptr;
     return &CurrentThread->stack[index];
 }
 
@@ -88,6 +90,18 @@ int32_t ApplyIntUnary(int32_t v, int unary) {
     }
 }
 
+// The result of reading an int or float cell with the operand's codes:
+// increment/decrement on the cell, then the unary operator on the result
+// (floats know only negate).
+void ReadScalarCell(int type, int16_t flags, int32_t* asInt, float* asFloat, TScriptValue* result) {
+    if (type == kTypeInt) {
+        result->i = ApplyIntUnary(ApplyIntIncDec(asInt, VarIncDecCode(flags)), VarUnaryCode(flags));
+    } else {
+        result->f = ApplyFloatIncDec(asFloat, VarIncDecCode(flags));
+        if (VarUnaryCode(flags) == 8) result->f = -result->f;
+    }
+}
+
 // Pushes the scalar or the shared record of an int/float/string cell.
 void PushResult(uint32_t hash, int type, TScriptValue* result) {
     result->hash = hash;
@@ -115,6 +129,10 @@ void ReserveVariableTable(TVariableTable* table, int capacity) {
     std::memset(table->values + table->capacity, 0,
                 static_cast<size_t>(capacity - table->capacity) * sizeof(TScriptValue));
     table->capacity = capacity;
+}
+
+void ReserveEternalVars(int storedCount) {
+    ReserveVariableTable(&EternalVars, (storedCount > 0 ? storedCount : 0) + kEternalTableSpare);
 }
 
 void ClearVariableTable(TVariableTable* table) {
@@ -189,6 +207,12 @@ TScriptValue* StoreVariable(TScriptValue* value, uint8_t* slotWord) {
     return target;
 }
 
+bool CheckLocalTarget(const TVarOperand& op, int operands) {
+    if (VarScope(op.flags) != kScopeLocal || LocalSlot(op.slot, operands)) return true;
+    ReportBadLocal(op.slot);
+    return false;
+}
+
 TScriptValue* FindVariableAnyScope(uint32_t hash) {
     if (TScriptValue* v = FindVariable(hash, kScopePersistent, nullptr)) return v;
     if (TScriptValue* v = FindVariable(hash, kScopeGlobal, nullptr)) return v;
@@ -237,25 +261,18 @@ void PushVariable(const TVarOperand& op) {
         }
     }
     TScriptValue r{};
-    switch (type) {
-    case kTypeInt:
-        r.i = ApplyIntUnary(ApplyIntIncDec(&v->i, VarIncDecCode(op.flags)), VarUnaryCode(op.flags));
-        break;
-    case kTypeFloat:
-        r.f = ApplyFloatIncDec(&v->f, VarIncDecCode(op.flags));
-        if (VarUnaryCode(op.flags) == 8) r.f = -r.f;
-        break;
-    default:
-        CopyValue(&r, v);
-        break;
-    }
+    if (type == kTypeInt || type == kTypeFloat) ReadScalarCell(type, op.flags, &v->i, &v->f, &r);
+    else CopyValue(&r, v);
     PushResult(op.hash, type, &r);
 }
 
-TScriptArray* FindElementArray(const TVarOperand& op, TScriptValue** variable) {
+namespace {
+
+// The array record an element access addresses, or null after a report.
+TScriptArray* FindElementArray(const TVarOperand& op, int operands) {
+    if (!CheckLocalTarget(op, operands)) return nullptr;
     int scope = VarScope(op.flags);
-    int elementType = VarType(op.flags);
-    if (elementType > kTypeString) elementType = kTypeString;
+    int elementType = ElementType(op.flags);
     TScriptValue* v = FindVariable(op.hash, scope, op.slot);
     if (!v) {
         ReportScriptError("Array : イニシャライズされていない配列を参照しました");
@@ -267,7 +284,6 @@ TScriptArray* FindElementArray(const TVarOperand& op, TScriptValue** variable) {
         v = StoreVariable(&fresh, op.slot);
         if (!v) return nullptr;
     }
-    if (variable) *variable = v;
     bool isArray = v->type >= kTypeIntArray && v->type <= kTypeStringArray && v->arr;
     if (!isArray || (v->arr->element_type == kTypeString) != (elementType == kTypeString)) {
         ReportScriptError("Array : 配列ではない変数を配列として参照しました");
@@ -276,44 +292,38 @@ TScriptArray* FindElementArray(const TVarOperand& op, TScriptValue** variable) {
     return v->arr;
 }
 
-void PushArrayElement(const TVarOperand& op) {
-    int elementType = VarType(op.flags);
-    if (elementType > kTypeString) elementType = kTypeString;
-    TScriptValue* variable = nullptr;
-    TScriptArray* a = FindElementArray(op, &variable);
+}  // namespace
+
+TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands) {
+    int indexCount = ElementIndexCount(op.flags);
+    TScriptArray* a = FindElementArray(op, indexCount + extraOperands);
+    if (!a) {
+        for (int k = 0; k < indexCount; ++k) PopInt();
+        return nullptr;
+    }
     TScriptValue arrayValue{};
     arrayValue.type = kTypeIntArray;
     arrayValue.arr = a;
-    int64_t index = a ? ComputeArrayIndex(&arrayValue, VarIndexCount(op.flags)) : -1;
-    if (!a) {
-        int n = VarIndexCount(op.flags);
-        if (n < 1) n = 1;
-        if (n > 3) n = 3;
-        for (int k = 0; k < n; ++k) PopInt();
-    }
-    if (index < 0) {
+    int64_t index = ComputeArrayIndex(&arrayValue, indexCount);
+    return index >= 0 ? &ArrayElements(a)[index] : nullptr;
+}
+
+void PushArrayElement(const TVarOperand& op) {
+    int elementType = ElementType(op.flags);
+    TArrayElement* e = PopArrayElement(op, 0);
+    if (!e) {
         PushDefault(op.hash, elementType);
         return;
     }
-    TArrayElement* e = &ArrayElements(a)[index];
     TScriptValue r{};
-    switch (elementType) {
-    case kTypeInt:
-        r.i = ApplyIntUnary(ApplyIntIncDec(&e->i, VarIncDecCode(op.flags)), VarUnaryCode(op.flags));
-        break;
-    case kTypeFloat:
-        r.f = ApplyFloatIncDec(&e->f, VarIncDecCode(op.flags));
-        if (VarUnaryCode(op.flags) == 8) r.f = -r.f;
-        break;
-    default:
+    if (elementType == kTypeInt || elementType == kTypeFloat) {
+        ReadScalarCell(elementType, op.flags, &e->i, &e->f, &r);
+    } else if (e->str) {
+        RetainString(e->str);
+        r.str = e->str;
+    } else {
         // A string array may hold no record in an element: push an empty text.
-        if (e->str) {
-            RetainString(e->str);
-            r.str = e->str;
-        } else {
-            r.str = NewScriptString("", 0);
-        }
-        break;
+        r.str = NewScriptString("", 0);
     }
     PushResult(op.hash, elementType, &r);
 }

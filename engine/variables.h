@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/opcodes.h"
 #include "engine/values.h"
 
 // A growable table of variables (never sorted; emptied only as a whole).
@@ -21,6 +22,10 @@ extern TVariableTable GlobalVars;
 inline TVariableTable* GetEternalVars() { return &EternalVars; }
 inline TVariableTable* GetGlobalVars() { return &GlobalVars; }
 
+// Sizes the persistent table for `storedCount` values read from the system
+// file: room for them and 1024 more (the reader then appends them).
+inline constexpr int kEternalTableSpare = 1024;
+void ReserveEternalVars(int storedCount);
 // Makes the table hold at least `capacity` entries (count kept).
 void ReserveVariableTable(TVariableTable* table, int capacity);
 // Releases every value; count 0 (the storage stays).
@@ -62,11 +67,25 @@ void PushVariable(const TVarOperand& op);
 // Opcode 0x837: pops the indexes and pushes the array element.
 void PushArrayElement(const TVarOperand& op);
 
-// The array record a variable operand addresses for an element access: the
-// variable of type element type + 3, created (after the "uninitialised"
-// report) when missing. Null, after a report, when the variable holds no
-// array of a compatible kind.
-TScriptArray* FindElementArray(const TVarOperand& op, TScriptValue** variable);
+// Whether a local-scope operand names a live stack slot below the
+// `operands` topmost values (an opcode's own operands are no variable);
+// reported when it does not. Other scopes pass.
+bool CheckLocalTarget(const TVarOperand& op, int operands);
+
+// Element type (int, float or string) and index count (1 to 3) of an
+// element access; out-of-range codes are taken at the nearest bound.
+inline int ElementType(int16_t flags) { return VarType(flags) > kTypeString ? kTypeString : VarType(flags); }
+inline int ElementIndexCount(int16_t flags) {
+    int n = VarIndexCount(flags);
+    return n < 1 ? 1 : n > 3 ? 3 : n;
+}
+// Pops the indexes of an element access and gives the element they
+// address in the array variable of type element type + 3 (created after
+// the "uninitialised" report when missing). `extraOperands` values lie
+// below the indexes (an assignment's right operand). Null, after a report,
+// when the variable holds no array of the kind, a local names an operand
+// slot, or the array has no element; the indexes are popped in every case.
+TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands);
 
 // Hash of the thread variable that holds the case subject.
 inline constexpr uint32_t kCaseSubjectHash = 0x11F91FD3u;

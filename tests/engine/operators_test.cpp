@@ -126,8 +126,23 @@ TEST_F(OperatorsTest, StringComparisonStepsOverDoubleByteCharacters) {
     ExecuteOperator(0x015A);
     EXPECT_EQ(TopValue()->i, 0);
     PopValue();
-    EXPECT_EQ(CompareScriptTextNoCase("\x83\x61Z", "\x83\x61z"), 0);
-    EXPECT_LT(CompareScriptTextNoCase("ab", "abc"), 0);
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+        const char* shows;
+    } cases[] = {
+        {"\x83\x61Z", "\x83\x61z", 0, "letters after a double-byte character still fold"},
+        {"ab", "abc", -1, "a prefix sorts first"},
+        {"_", "A", -1, "letters fold to lower case: '_' sorts before 'a'"},
+        {"\x81\x40", "\xB1", 1, "a double-byte character sorts after a single byte above its lead"},
+        {"\xB1", "\x81\x40", -1, "the same the other way"},
+        {"\x88\x9F", "\x88\xA0", -1, "double-byte codes compare as a whole"},
+    };
+    for (const Case& c : cases) {
+        int r = CompareScriptTextNoCase(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.shows;
+    }
 }
 
 TEST_F(OperatorsTest, ArrayEqualityIsIdentityOfTheRecord) {

@@ -136,6 +136,14 @@ TEST_F(VariablesTest, TablesGrowBy256AtCapacityLessEight) {
     PushInt(1);
     Assign(0x0210, first);
     EXPECT_EQ(GetEternalVars()->capacity, 256);
+    // Sized by the system-file reader: the stored count and 1024 more.
+    FreeVariableTable(GetEternalVars());
+    ReserveEternalVars(40);
+    EXPECT_EQ(GetEternalVars()->capacity, 1064);
+    for (int k = 0; k < 1055; ++k) AppendVariable(GetEternalVars(), 100 + k);
+    EXPECT_EQ(GetEternalVars()->capacity, 1064);
+    AppendVariable(GetEternalVars(), 99);  // count 1056 = capacity less 8
+    EXPECT_EQ(GetEternalVars()->capacity, 1320);
     TVariableTable* globals = GetGlobalVars();
     ASSERT_EQ(globals->capacity, 1024);
     for (int k = 0; k < 1015; ++k) AppendVariable(globals, 1000 + k);
@@ -493,4 +501,36 @@ TEST_F(VariablesTest, EveryAssignmentOpcodeLeavesTheStackAsItsFormSays) {
         }
     }
     EXPECT_EQ(assignments, 78);
+}
+
+TEST_F(VariablesTest, LocalSlotNamingAnOperandIsNoVariable) {
+    // Code whose local slot points at the assignment's own operands: the
+    // record there would be released by the operator and then written.
+    struct Case {
+        uint16_t op;
+        bool element;
+        const char* shows;
+    } cases[] = {
+        {0x01D2, false, "s += s with the variable in the right operand's slot"},
+        {0x0232, false, "pop form of the same"},
+        {0x02F2, true, "a[i] += with the array in the right operand's slot"},
+        {0x0292, true, "keep form of the same"},
+        {0x02D2, true, "a[i] = with the array in the right operand's slot"},
+    };
+    for (const Case& c : cases) {
+        platform::HeadlessClearShownBoxes();
+        int base = CurrentFrame->locals_base;
+        int before = CurrentFrame->stack_pointer;
+        TScriptValue right{};
+        right.type = c.element ? kTypeStringArray : kTypeString;
+        InitValue(&right);
+        PushValue(&right);
+        if (c.element) PushInt(0);
+        Operand op(kScopeLocal, kTypeString, "_s", before - base, c.element ? 1 : 0);
+        Assign(c.op, op);
+        EXPECT_EQ(BoxesContaining("スタックの外"), 1) << c.shows;
+        bool pop = (c.op - 0x01B0) / 0x60 % 2 == 1;
+        EXPECT_EQ(CurrentFrame->stack_pointer, before + (pop ? 0 : 1)) << c.shows;
+        while (CurrentFrame->stack_pointer > before) PopValue();
+    }
 }
