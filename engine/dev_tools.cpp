@@ -21,6 +21,7 @@
 #include "platform/path_resolver.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
+#include "platform/time.h"
 #include "shell/config_getters.h"
 #include "shell/dev_cache.h"
 #include "shell/main_window.h"
@@ -31,6 +32,9 @@ namespace {
 int CompilerDoneFlag;
 char MessageRecord[kMessageRecordMax + 1];
 char WatchListText[260];
+TWatchListDisplay WatchListDisplay;
+bool WatchListRefreshed;
+uint32_t LastWatchListRefresh;
 
 // Object time + 4 microseconds (in 100 ns units) must be earlier than the
 // source's for a recompile.
@@ -326,13 +330,26 @@ std::string FormatWatchList(const char* names) {
     return text;
 }
 
+void SetWatchListDisplay(TWatchListDisplay display) {
+    WatchListDisplay = display;
+    WatchListRefreshed = false;
+}
+
 void UpdateWatchList() {
-    // The status bar comes with the development window; without it there is
-    // nothing to refresh.
+    if (GetReleaseMode() == 1 || WatchListDisplay == nullptr || WatchListText[0] == '\0') return;
+    // Real time, not the engine clock: scripts may pause or speed that up.
+    const uint32_t now = platform::GetTickMs();
+    if (WatchListRefreshed && now - LastWatchListRefresh <= 9) return;
+    WatchListRefreshed = true;
+    LastWatchListRefresh = now;
+    WatchListDisplay(FormatWatchList(WatchListText).c_str());
 }
 
 void ResetDevToolsState() {
     CompilerDoneFlag = 0;
     MessageRecord[0] = '\0';
     WatchListText[0] = '\0';
+    WatchListDisplay = nullptr;
+    WatchListRefreshed = false;
+    LastWatchListRefresh = 0;
 }

@@ -75,8 +75,14 @@ const char* GetWatchList();
 // "%d " for an int, "%e " for a float, "\"%s\" " for a string, "??? " for an
 // array or a missing variable. At most 2047 bytes.
 std::string FormatWatchList(const char* names);
-// Refreshes the status bar at most every 10 ms (development mode, with a
-// status bar and a non-empty watch list).
+// The status bar's simple part, installed by the window that has one
+// (development mode); null (the start) means there is no status bar.
+// The text is engine text.
+using TWatchListDisplay = void (*)(const char* text);
+void SetWatchListDisplay(TWatchListDisplay display);
+// Shows FormatWatchList of the watch list through the display, at most once
+// per 10 ms of real time; nothing in release mode, without a display or with
+// an empty watch list. The error reporter and every interpreter pass call it.
 void UpdateWatchList();
 
 // Every state of this file back to its start (tests).

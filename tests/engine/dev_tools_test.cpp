@@ -23,6 +23,7 @@
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
+#include "platform/time.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
 #include "shell/config_getters.h"
@@ -413,6 +414,44 @@ TEST(WatchList, ShowsGlobalAndPersistentValuesAndSkipsOtherWords) {
     EXPECT_EQ(FormatWatchList(""), "");
     FreeVariableTable(GetGlobalVars());
     FreeVariableTable(GetEternalVars());
+}
+
+std::vector<std::string> ShownWatchTexts;
+void RecordWatchText(const char* text) {
+    ShownWatchTexts.push_back(text);
+}
+
+TEST(WatchList, StatusBarIsRefreshedAtMostEveryTenMilliseconds) {
+    ResetDevToolsState();
+    ShownWatchTexts.clear();
+    platform::UseVirtualClock(true);
+    platform::SetVirtualClock(1000);
+    SetReleaseMode(0);
+    TScriptValue* score = AppendVariable(GetGlobalVars(), Crc32String("@score@GLOBAL"));
+    score->type = kTypeInt;
+    score->i = 1;
+    SetWatchList("@score");
+    UpdateWatchList();  // no status bar yet
+    EXPECT_TRUE(ShownWatchTexts.empty());
+    SetWatchListDisplay(RecordWatchText);
+    UpdateWatchList();
+    score->i = 2;
+    platform::AdvanceVirtualClock(9);
+    UpdateWatchList();  // 9 ms later: too soon
+    platform::AdvanceVirtualClock(1);
+    UpdateWatchList();
+    EXPECT_EQ(ShownWatchTexts, (std::vector<std::string>{"1 ", "2 "}));
+    platform::AdvanceVirtualClock(10);
+    SetReleaseMode(1);
+    UpdateWatchList();
+    SetReleaseMode(0);
+    SetWatchList("");
+    UpdateWatchList();
+    EXPECT_EQ(ShownWatchTexts.size(), 2u) << "release mode and an empty list show nothing";
+    SetReleaseMode(-1);
+    ResetDevToolsState();
+    platform::UseVirtualClock(false);
+    FreeVariableTable(GetGlobalVars());
 }
 
 }  // namespace
