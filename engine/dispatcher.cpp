@@ -30,8 +30,12 @@ std::vector<uint32_t> Keys;
 std::vector<TRegisteredBuiltin> Rows;
 size_t FrameRowCount = 0;
 
+// The kind and handler are copied into the slot so that a plain call reads
+// one slot and nothing behind it.
 struct TIndexSlot {
     uint32_t selector;
+    TBuiltinKind kind;
+    TBuiltinHandler handler;
     const TRegisteredBuiltin* row;  // null = empty; valid until the next registration
 };
 std::vector<TIndexSlot> Index;
@@ -40,23 +44,33 @@ size_t IndexMask = 0;
 void RebuildIndex() {
     size_t size = 64;
     while (size < Rows.size() * 4) size *= 2;
-    Index.assign(size, TIndexSlot{0, nullptr});
+    Index.assign(size, TIndexSlot{0, kBuiltinPlain, nullptr, nullptr});
     IndexMask = size - 1;
     for (const TRegisteredBuiltin& row : Rows) {
         size_t at = row.selector & IndexMask;
         while (Index[at].row != nullptr) at = (at + 1) & IndexMask;
-        Index[at] = TIndexSlot{row.selector, &row};
+        Index[at] = TIndexSlot{row.selector, row.kind, row.handler, &row};
     }
 }
 
-inline const TRegisteredBuiltin* Search(uint32_t selector) {
+inline const TIndexSlot* SearchSlot(uint32_t selector) {
     if (Index.empty()) return nullptr;
     const TIndexSlot* slots = Index.data();
     for (size_t at = selector & IndexMask;; at = (at + 1) & IndexMask) {
         const TIndexSlot& slot = slots[at];
-        if (slot.selector == selector && slot.row != nullptr) return slot.row;
         if (slot.row == nullptr) return nullptr;
+        if (slot.selector == selector) return &slot;
     }
+}
+
+inline const TRegisteredBuiltin* Search(uint32_t selector) {
+    const TIndexSlot* slot = SearchSlot(selector);
+    return slot ? slot->row : nullptr;
+}
+
+// Ints and floats hold no reference: only strings and arrays need releasing.
+inline void ReleaseSlot(TScriptValue* value) {
+    if (value->type >= kTypeString) ReleaseValue(value);
 }
 
 void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
@@ -130,11 +144,11 @@ void CleanUpBuiltinStack(int base, int discard) {
     TScriptValue* stack = thread->stack;
     const int top = frame->stack_pointer - 1;
     if (discard) {
-        for (int k = base; k <= top; ++k) ReleaseValue(&stack[k]);
+        for (int k = base; k <= top; ++k) ReleaseSlot(&stack[k]);
         frame->stack_pointer = base;
         return;
     }
-    for (int k = base; k < top; ++k) ReleaseValue(&stack[k]);
+    for (int k = base; k < top; ++k) ReleaseSlot(&stack[k]);
     if (top != base) stack[base] = stack[top];  // the reference moves with the value
     frame->stack_pointer = base + 1;
 }
@@ -142,19 +156,20 @@ void CleanUpBuiltinStack(int base, int discard) {
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry) {
     *retry = false;
     const int base = CurrentFrame->stack_pointer - argumentCount;
-    const TRegisteredBuiltin* row = Search(selector);
-    if (row != nullptr && row->kind == kBuiltinFrame) {
-        row->frame_handler(argumentCount, discard);
-        return;
-    }
-    if (row == nullptr) {
+    const TIndexSlot* slot = SearchSlot(selector);
+    if (slot == nullptr) {
         ReportScriptError("組み込み関数[%08X]は定義されていません", selector);
         PushInt(0);
         CleanUpBuiltinStack(base, discard);
         return;
     }
-    const int again = row->handler(argumentCount);
-    if (row->kind == kBuiltinWaiting && again != 0) {
+    const TBuiltinKind kind = slot->kind;
+    if (kind == kBuiltinFrame) {
+        slot->row->frame_handler(argumentCount, discard);
+        return;
+    }
+    const int again = slot->handler(argumentCount);
+    if (kind == kBuiltinWaiting && again != 0) {
         *retry = true;
         return;
     }

@@ -143,3 +143,27 @@ TEST_F(ObjectsTest, OldCodeStaysAliveWhileAFrameOrAHandlerPointsIntoIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call site keeps its target in the call cache; once the callee's object
+// is reloaded and its old code freed, the same site must reach the new code
+// (the sanitizer build catches a call into the freed block).
+TEST_F(ObjectsTest, CallCacheReachesTheReloadedCodeAfterTheOldCodeIsFreed) {
+    Load("lib", ".func $v@L\n    PushIntConst 7\n    ReturnFromFunction\n");
+    TScriptObject* caller = Load("caller", ".func main\n    CallScriptFunction $v@L 0\n"
+                                           "    AssignIntPop global int @r@GLOBAL\n    ReturnFromFunction\n");
+    main_thread->frames[0].code = Function(caller, "main");
+    RunPasses(1);
+    ASSERT_EQ(GlobalInt("@r@GLOBAL"), 7);
+
+    Load("lib", ".func $v@L\n    PushIntConst 8\n    ReturnFromFunction\n");
+    FreeRetiredObjectCode();  // nothing but the call cache pointed into it
+    EXPECT_EQ(GetRetiredCodeCount(), 0);
+    TScriptThread* again = NewThread(-1);
+    again->frames[0].code = Function(caller, "main");
+    RunPasses(1);
+    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 8);
+}
+
+}  // namespace
