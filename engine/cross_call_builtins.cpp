@@ -155,33 +155,16 @@ void DoEventSingleBuiltin(int argumentCount, int discard) {
 // event_hook, event_hook_first, event_release: event name, function hash.
 // A call record with fewer than both arguments names no handler: nothing
 // is read from below the arguments and the list is left alone.
-bool ReadHandlerArguments(int argumentCount, uint32_t* key, uint8_t** handler) {
-    if (argumentCount < 2) return false;
-    *key = Crc32String(ValueText(TopValue()));
-    *handler = FindFunction(static_cast<uint32_t>((TopValue() - 1)->i));
-    return true;
-}
+enum THandlerAction { kHookAtTail, kHookAtHead, kReleaseHandler };
 
-int EventHookBuiltin(int argumentCount) {
-    uint32_t key;
-    uint8_t* handler;
-    if (ReadHandlerArguments(argumentCount, &key, &handler)) AddEventHandler(key, handler, CurrentThread->id, false);
-    PushInt(0);
-    return 0;
-}
-
-int EventHookFirstBuiltin(int argumentCount) {
-    uint32_t key;
-    uint8_t* handler;
-    if (ReadHandlerArguments(argumentCount, &key, &handler)) AddEventHandler(key, handler, CurrentThread->id, true);
-    PushInt(0);
-    return 0;
-}
-
-int EventReleaseBuiltin(int argumentCount) {
-    uint32_t key;
-    uint8_t* handler;
-    if (ReadHandlerArguments(argumentCount, &key, &handler)) RemoveEventHandler(key, handler, CurrentThread->id);
+template <THandlerAction Action>
+int EventHandlerBuiltin(int argumentCount) {
+    if (argumentCount >= 2) {
+        const uint32_t key = Crc32String(ValueText(TopValue()));
+        uint8_t* handler = FindFunction(static_cast<uint32_t>((TopValue() - 1)->i));
+        if (Action == kReleaseHandler) RemoveEventHandler(key, handler, CurrentThread->id);
+        else AddEventHandler(key, handler, CurrentThread->id, Action == kHookAtHead);
+    }
     PushInt(0);
     return 0;
 }
@@ -195,9 +178,9 @@ const TBuiltinEntry kCrossCallBuiltins[] = {
     FrameBuiltin("exec_func", ExecFuncBuiltin),
     FrameBuiltin("do_event", DoEventBuiltin),
     FrameBuiltin("do_event_single", DoEventSingleBuiltin),
-    PlainBuiltin("event_hook", EventHookBuiltin),
-    PlainBuiltin("event_hook_first", EventHookFirstBuiltin),
-    PlainBuiltin("event_release", EventReleaseBuiltin),
+    PlainBuiltin("event_hook", EventHandlerBuiltin<kHookAtTail>),
+    PlainBuiltin("event_hook_first", EventHandlerBuiltin<kHookAtHead>),
+    PlainBuiltin("event_release", EventHandlerBuiltin<kReleaseHandler>),
 };
 
 }  // namespace
