@@ -15,6 +15,7 @@
 #include "shell/input_state.h"
 #include "shell/main_window.h"
 #include "shell/message_boxes.h"
+#include "shell/mouse_state.h"
 #include "shell/registry.h"
 #include "sound/movie.h"
 
@@ -39,8 +40,10 @@ char AlwaysReadList[kAlwaysReadListMax + 1];
 
 // CapsLock standing in for the skip or auto switch: the environment key
 // CAPSMODE chooses which (0 skip read text, 1 auto, other values neither).
+// Like the input slots, CapsLock reads as off while the mouse is disabled
+// and no system request is current.
 bool IsCapsLockOnFor(int capsMode) {
-    return GetEnvCapsMode() == capsMode && platform::IsCapsLockToggled();
+    return GetEnvCapsMode() == capsMode && IsMouseDisabled() == 0 && platform::IsCapsLockToggled();
 }
 bool IsCapsSkipOn() {
     return IsCapsLockOnFor(0);
@@ -246,6 +249,8 @@ void ForExec() {
     ClockPause = 0;
     ResetEngineClock();
     SkipLock = 0;
+    EnableMouse();
+    ShowMouseCursor();
     AlwaysReadList[0] = '\0';
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/sprite_release.h"
 #include "shell/config_getters.h"
 #include "shell/input.h"
+#include "shell/menu_state.h"
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
 #include "shell/system_file.h"
@@ -95,6 +96,8 @@ void InitExec() {
     FreeRetiredObjectCode();
     TScriptThread* mainThread = NewThread(0);
     SwitchThread(mainThread);
+    // The choice jumps and the other menu states follow the cleared flags.
+    UpdateMenuState();
     VmInitialised = true;
 }
 

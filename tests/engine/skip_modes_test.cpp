@@ -15,6 +15,7 @@
 #include "shell/env_file.h"
 #include "shell/input_state.h"
 #include "shell/message_boxes.h"
+#include "shell/mouse_state.h"
 #include "shell/registry.h"
 
 namespace {
@@ -159,6 +160,11 @@ TEST_F(SkipModesTest, CapsLockStandsInForReadSkipOrAuto) {
         SetAutoSkipAllowed(c.autoAllowed ? 1 : 0);
         EXPECT_EQ(IsSkipping(), c.expectedSkipping) << c.what;
         EXPECT_EQ(IsAutoMode(), c.expectedAuto) << c.what;
+        if (c.expectedSkipping) {
+            DisableMouse();
+            EXPECT_FALSE(IsSkipping()) << c.what << ": mouse disabled";
+            EnableMouse();
+        }
         platform::HeadlessSetCapsLock(false);
         EXPECT_FALSE(IsSkipping()) << c.what << ": CapsLock off";
     }
@@ -240,7 +246,11 @@ TEST_F(SkipModesTest, ForExecClearsLockAndAlwaysReadButNotModes) {
     SetSkipMode(kSkipModeForce);
     LockSkipping();
     SetAlwaysReadList("START");
+    DisableMouse();
+    HideMouseCursor();
     ForExec();
+    EXPECT_EQ(IsMouseDisabled(), 0);
+    EXPECT_EQ(IsCursorVisible(), 1);
     EXPECT_EQ(GetSkipLock(), 0);
     EXPECT_STREQ(GetAlwaysReadList(), "");
     EXPECT_EQ(IsSkipAll(), 1);

@@ -17,6 +17,9 @@
 #include "engine/threads.h"
 #include "engine/values.h"
 #include "engine/variables.h"
+#include "shell/menu_model.h"
+#include "shell/menu_state.h"
+#include "shell/mouse_state.h"
 #include "sound/sound_reset.h"
 #include "vm_fixture.h"
 
@@ -67,13 +70,20 @@ protected:
         SetAlreadyRead(1);
         LockSkipping();
         SetAlwaysReadList("START.LMO");
+        SetPrevChoiceFlag(1);
+        UpdateMenuState();
+        DisableMouse();
+        HideMouseCursor();
     }
 };
 
 TEST_F(VmResetTest, ResetAfterARunKeepsOnlyPersistentVariables) {
+    SetMainMenu(BuildMenuModel("LUMETO_MAIN"));
     InitExec();
     SimulateRun();
     ASSERT_EQ(GetThreadCount(), 3);
+    ASSERT_NE(FindMenuCommand(*GetMainMenu(), kMenuPrevChoice), nullptr);
+    ASSERT_FALSE(FindMenuCommand(*GetMainMenu(), kMenuPrevChoice)->greyed);
     ASSERT_EQ(GetEventHandlerCount(), 1);
 
     InitExec();
@@ -100,6 +110,12 @@ TEST_F(VmResetTest, ResetAfterARunKeepsOnlyPersistentVariables) {
     EXPECT_EQ(IsAlreadyRead(), 0);
     EXPECT_EQ(GetSkipLock(), 0);
     EXPECT_STREQ(GetAlwaysReadList(), "");
+    // The mouse and cursor come back, and the menu follows the cleared
+    // choice flag.
+    EXPECT_EQ(IsMouseDisabled(), 0);
+    EXPECT_EQ(IsCursorVisible(), 1);
+    EXPECT_TRUE(FindMenuCommand(*GetMainMenu(), kMenuPrevChoice)->greyed);
+    SetMainMenu(TMenuModel{});
 }
 
 TEST_F(VmResetTest, KeptHandlersSurviveTheReset) {
