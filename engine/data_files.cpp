@@ -42,8 +42,7 @@ bool FindLoose(const char* name, TDataFileHit* hit) {
     std::string diskPath;
     // Names come from scripts and archives: they may not climb out of the
     // data folder.
-    if (!platform::ResolveContainedPath(GetDataDir(), name, &diskPath) || !platform::IsRegularFile(diskPath))
-        return false;
+    if (!platform::FindContainedFile(GetDataDir(), name, &diskPath)) return false;
     hit->place = THitPlace::Loose;
     hit->diskPath = std::move(diskPath);
     return true;
@@ -57,9 +56,7 @@ bool FindInFolder(const TArchive& record, uint64_t key, const char* name, const 
         const TFolderEntry& entry = record.folderEntries[static_cast<size_t>(it->second)];
         std::string diskPath;
         const std::string& folder = record.folderDiskDirectories[static_cast<size_t>(entry.directory)];
-        if (!platform::ResolveContainedDiskPath(folder, name, &diskPath) ||
-            !platform::IsRegularFile(diskPath))
-            continue;
+        if (!platform::FindContainedDiskFile(folder, name, &diskPath)) continue;
         if (purpose.openMode) {
             FILE* file = std::fopen(diskPath.c_str(), purpose.openMode);
             if (!file) continue;

@@ -1,9 +1,6 @@
 // Data-folder scan: files below a folder become CRC-64 keyed entries.
 #include "engine/data_folder_scan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -12,6 +9,7 @@
 
 #include "engine/data_files.h"
 #include "engine/hash.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
 #include "shell/main_window.h"
@@ -27,7 +25,7 @@ constexpr const char* kSkippedExtensions[] = {".lnk", ".exe", ".com", ".dll", ".
 
 struct TScanState {
     TArchive* record;
-    std::set<std::pair<dev_t, ino_t>> visited;  // guards against folder links that loop
+    std::set<std::pair<uint64_t, uint64_t>> visited;  // guards against folder links that loop
     std::unordered_multimap<uint64_t, size_t> entriesByKey;
 };
 
@@ -35,6 +33,8 @@ struct TListedEntry {
     std::string diskName;
     std::string engineName;
     std::string folded;
+    bool isDirectory;
+    bool isRegularFile;
 };
 
 void AppendEntry(TArchive* record, uint64_t key, int32_t directory) {
@@ -56,21 +56,19 @@ void WarnDuplicate(const TArchive& record, const std::string& name, int32_t exis
 }
 
 void ScanFolder(TScanState& state, const std::string& diskFolder) {
-    struct stat folderStat;
-    if (::stat(diskFolder.c_str(), &folderStat) != 0) return;
-    if (!state.visited.insert({folderStat.st_dev, folderStat.st_ino}).second) return;
+    uint64_t device = 0, inode = 0;
+    if (!platform::GetFolderIdentity(diskFolder, &device, &inode)) return;
+    if (!state.visited.insert({device, inode}).second) return;
 
+    std::vector<platform::TDirectoryItem> items;
+    platform::ListDirectory(diskFolder, &items);
     std::vector<TListedEntry> listed;
-    if (DIR* dir = ::opendir(diskFolder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::string diskName = entry->d_name;
-            // Dot names are the hidden files of this system (and "." and "..").
-            if (diskName.empty() || diskName[0] == '.') continue;
-            std::string engineName = platform::DiskPathToEngine(diskName);
-            std::string folded = LowerFileName(engineName.c_str());
-            listed.push_back(TListedEntry{std::move(diskName), std::move(engineName), std::move(folded)});
-        }
-        ::closedir(dir);
+    for (platform::TDirectoryItem& item : items) {
+        if (item.hidden) continue;
+        std::string engineName = platform::DiskPathToEngine(item.name);
+        std::string folded = LowerFileName(engineName.c_str());
+        listed.push_back(TListedEntry{std::move(item.name), std::move(engineName), std::move(folded),
+                                      item.isDirectory, item.isRegularFile});
     }
     // Scan in name order, as the game's own tools listed folders, so that
     // duplicate names are tried in a stable order.
@@ -81,14 +79,11 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
     TArchive* record = state.record;
     int32_t directory = -1;  // this folder's shared string, made with its first file
     for (const TListedEntry& item : listed) {
-        std::string diskPath = diskFolder + "/" + item.diskName;
-        struct stat st;
-        if (::stat(diskPath.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (!IsSkippedDataSubfolder(item.engineName)) ScanFolder(state, diskPath);
+        if (item.isDirectory) {
+            if (!IsSkippedDataSubfolder(item.engineName)) ScanFolder(state, diskFolder + "/" + item.diskName);
             continue;
         }
-        if (!S_ISREG(st.st_mode) || IsSkippedDataFile(item.engineName)) continue;
+        if (!item.isRegularFile || IsSkippedDataFile(item.engineName)) continue;
         if (directory < 0) {
             directory = static_cast<int32_t>(record->folderDirectories.size());
             record->folderDirectories.push_back(platform::DiskPathToEngine(diskFolder));

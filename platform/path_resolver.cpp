@@ -2,6 +2,7 @@
 #include "platform/path_resolver.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,23 +18,84 @@ namespace platform {
 
 namespace {
 
-// A directory listing keyed by the case-folded name. Listings are reused
-// while the directory's modification time is unchanged and was already old
-// when the listing was read (a file created in the same timestamp tick as
-// the listing would otherwise stay invisible).
+// What a listing knows of a name's kind without asking the disk again.
+enum class TListedKind : unsigned char { Unknown, RegularFile, Directory };
+
+struct TListedName {
+    std::string real;  // spelling on disk
+    TListedKind kind;
+};
+
+// A directory listing keyed by the exact and the case-folded name.
+// A listing is current while the kernel's change notices (inotify) report
+// nothing for its folder: then lookups need no system call beyond reading
+// the notices. Without notices it is reused while the directory's
+// modification time is unchanged and was already old when the listing was
+// read (a file created in the same timestamp tick as the listing would
+// otherwise stay invisible).
 struct TDirectoryListing {
     timespec modified{};
     bool trusted = false;
-    std::unordered_map<std::string, std::string> byFoldedName;
+    int watch = -1;          // change-notice watch, -1 none
+    bool noticed = false;    // watched since before it was read, no change since
+    std::unordered_map<std::string, TListedName> byExactName;
+    std::unordered_map<std::string, std::string> byFoldedName;  // to the exact name
 };
 
 constexpr auto kTrustAfter = std::chrono::milliseconds(100);
+constexpr uint32_t kNoticeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Never destroyed: the sound stream thread may resolve paths while the
 // process runs its exit routines.
 std::mutex& gCacheLock = *new std::mutex;
 std::unordered_map<std::string, TDirectoryListing>& gListings =
     *new std::unordered_map<std::string, TDirectoryListing>;
+// Change-notice watch -> the listing keys it covers.
+std::unordered_multimap<int, std::string>& gWatchedKeys = *new std::unordered_multimap<int, std::string>;
+int gNoticeFd = -2;  // -2 not yet opened, -1 unavailable
+
+int NoticeFd() {
+    if (gNoticeFd == -2) gNoticeFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return gNoticeFd;
+}
+
+void ForgetWatch(int watch) {
+    auto [first, last] = gWatchedKeys.equal_range(watch);
+    for (auto it = first; it != last; ++it) {
+        auto listing = gListings.find(it->second);
+        if (listing != gListings.end()) {
+            listing->second.noticed = false;
+            listing->second.watch = -1;
+        }
+    }
+    gWatchedKeys.erase(watch);
+}
+
+// Marks the listings of every folder that changed; call under gCacheLock.
+void ReadChangeNotices() {
+    if (gNoticeFd < 0) return;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(gNoticeFd, buffer, sizeof buffer);
+        if (got <= 0) return;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (auto& entry : gListings) entry.second.noticed = false;
+            } else if (event->mask & IN_IGNORED) {
+                ForgetWatch(event->wd);
+            } else {
+                auto [first, last] = gWatchedKeys.equal_range(event->wd);
+                for (auto it = first; it != last; ++it) {
+                    auto listing = gListings.find(it->second);
+                    if (listing != gListings.end()) listing->second.noticed = false;
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
 
 // ASCII letters only: Japanese has no case, and this is what the game's
 // file names were matched with.
@@ -90,47 +152,97 @@ bool PathExists(const std::string& diskPath) {
 }
 
 // The real spelling of a component (engine bytes `rawName`, converted
-// `utf8Name`) inside `directory` (disk path, "" = current), matched ignoring
-// case. A name on disk may be UTF-8 (converted from the engine's code page)
-// or the raw engine bytes themselves (files unpacked without conversion).
+// `utf8Name`) inside `directory` (disk path, "" = current), matched exactly
+// first, else ignoring case. A name on disk may be UTF-8 (converted from the
+// engine's code page) or the raw engine bytes themselves (files unpacked
+// without conversion).
 enum class TFindResult { NotADirectory, NotFound, Found };
 
-TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name,
-                            const std::string& rawName, std::string* realName) {
-    std::string dirKey = directory.empty() ? "." : directory;
-    struct stat st;
-    if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::NotADirectory;
+TListedKind KindOf(unsigned char type) {
+    if (type == DT_REG) return TListedKind::RegularFile;
+    if (type == DT_DIR) return TListedKind::Directory;
+    return TListedKind::Unknown;  // links and file systems without types
+}
 
-    std::lock_guard<std::mutex> guard(gCacheLock);
-    TDirectoryListing& listing = gListings[dirKey];
-    bool fresh = listing.trusted && SameTime(listing.modified, st.st_mtim);
-    if (!fresh) {
-        listing.byFoldedName.clear();
-        listing.modified = st.st_mtim;
-        if (DIR* dir = ::opendir(dirKey.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name == "." || name == "..") continue;
-                std::string folded = FoldCase(name);
-                auto found = listing.byFoldedName.find(folded);
-                // Deterministic choice when names differ only in case.
-                if (found == listing.byFoldedName.end() || name < found->second)
-                    listing.byFoldedName[folded] = name;
-            }
-            ::closedir(dir);
+bool ReadListing(const std::string& dirKey, TDirectoryListing& listing) {
+    listing.byExactName.clear();
+    listing.byFoldedName.clear();
+    DIR* dir = ::opendir(dirKey.c_str());
+    if (dir == nullptr) return false;
+    {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string folded = FoldCase(name);
+            auto found = listing.byFoldedName.find(folded);
+            // Deterministic choice when names differ only in case.
+            if (found == listing.byFoldedName.end() || name < found->second)
+                listing.byFoldedName[folded] = name;
+            listing.byExactName.emplace(name, TListedName{name, KindOf(entry->d_type)});
         }
-        // Trust the listing for later calls only when the directory had not
-        // changed for a while before it was read.
-        auto wallNow = std::chrono::system_clock::now().time_since_epoch();
-        auto modifiedAt =
-            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-        listing.trusted = wallNow - modifiedAt > kTrustAfter;
+        ::closedir(dir);
     }
-    auto hit = listing.byFoldedName.find(FoldCase(utf8Name));
-    if (hit == listing.byFoldedName.end() && rawName != utf8Name)
-        hit = listing.byFoldedName.find(FoldCase(rawName));
-    if (hit == listing.byFoldedName.end()) return TFindResult::NotFound;
-    *realName = hit->second;
+    return true;
+}
+
+// Relative keys change meaning with the current directory, which a watch
+// does not follow; only absolute folders are watched.
+void WatchBeforeReading(const std::string& dirKey, TDirectoryListing& listing) {
+    listing.noticed = false;
+    if (dirKey.empty() || dirKey[0] != '/' || NoticeFd() < 0) return;
+    if (listing.watch < 0) {
+        int watch = ::inotify_add_watch(gNoticeFd, dirKey.c_str(), kNoticeMask);
+        if (watch < 0) return;
+        listing.watch = watch;
+        gWatchedKeys.emplace(watch, dirKey);
+    }
+    // Notices of changes before this point may still be queued; they only
+    // cause one more reading later.
+    listing.noticed = true;
+}
+
+TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name,
+                            const std::string& rawName, TListedName* found) {
+    std::string dirKey = directory.empty() ? "." : directory;
+    std::lock_guard<std::mutex> guard(gCacheLock);
+    ReadChangeNotices();
+    auto known = gListings.find(dirKey);
+    if (known == gListings.end() || !known->second.noticed) {
+        struct stat st;
+        if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::NotADirectory;
+        TDirectoryListing& listing = gListings[dirKey];
+        bool fresh = listing.trusted && SameTime(listing.modified, st.st_mtim);
+        if (!fresh || listing.watch >= 0) {
+            WatchBeforeReading(dirKey, listing);
+            listing.modified = st.st_mtim;
+            if (!ReadListing(dirKey, listing)) {
+                // A folder that can be searched but not read: names are
+                // tried one by one.
+                listing.noticed = false;
+                listing.trusted = false;
+                return TFindResult::NotADirectory;
+            }
+            // Without notices, trust the listing for later calls only when
+            // the directory had not changed for a while before it was read.
+            auto wallNow = std::chrono::system_clock::now().time_since_epoch();
+            auto modifiedAt =
+                std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+            listing.trusted = wallNow - modifiedAt > kTrustAfter;
+        }
+        known = gListings.find(dirKey);
+    }
+    const TDirectoryListing& listing = known->second;
+    auto exact = listing.byExactName.find(utf8Name);
+    if (exact == listing.byExactName.end() && rawName != utf8Name) exact = listing.byExactName.find(rawName);
+    if (exact == listing.byExactName.end()) {
+        auto folded = listing.byFoldedName.find(FoldCase(utf8Name));
+        if (folded == listing.byFoldedName.end() && rawName != utf8Name)
+            folded = listing.byFoldedName.find(FoldCase(rawName));
+        if (folded == listing.byFoldedName.end()) return TFindResult::NotFound;
+        exact = listing.byExactName.find(folded->second);
+        if (exact == listing.byExactName.end()) return TFindResult::NotFound;
+    }
+    *found = exact->second;
     return TFindResult::Found;
 }
 
@@ -152,9 +264,9 @@ std::string ResolveComponents(std::string start, const std::vector<std::string>&
                 result = std::move(exact);
                 continue;
             }
-            std::string real;
+            TListedName real;
             if (FindInDirectory(result, utf8, raw, &real) == TFindResult::Found) {
-                result = JoinDisk(result, real);
+                result = JoinDisk(result, real.real);
                 continue;
             }
             missing = true;
@@ -166,32 +278,61 @@ std::string ResolveComponents(std::string start, const std::vector<std::string>&
 
 }  // namespace
 
+namespace {
+
+// Resolves `parts` below `start` and tells what is there. The folder is
+// taken as spelled and only the last component matched through the
+// folder's listing (most game paths need nothing more); otherwise the
+// components are resolved one by one.
+TListedKind ResolveBelow(const std::string& start, const std::vector<std::string>& parts,
+                         std::string* diskPath, bool* exists) {
+    std::string folder = start;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) folder = JoinDisk(folder, EngineToDisk(parts[i]));
+    const std::string lastUtf8 = EngineToDisk(parts.back());
+    if (parts.back() != "..") {
+        TListedName found;
+        switch (FindInDirectory(folder, lastUtf8, parts.back(), &found)) {
+            case TFindResult::Found:
+                *diskPath = JoinDisk(folder, found.real);
+                *exists = true;
+                return found.kind;
+            case TFindResult::NotFound:
+                *diskPath = JoinDisk(folder, lastUtf8);
+                *exists = false;
+                return TListedKind::Unknown;
+            case TFindResult::NotADirectory:
+                break;
+        }
+    }
+    *diskPath = ResolveComponents(start, parts);
+    *exists = PathExists(*diskPath);
+    return TListedKind::Unknown;
+}
+
+bool IsRegularFileBelow(const std::string& start, const std::vector<std::string>& parts,
+                        std::string* diskPath) {
+    if (parts.empty()) {
+        *diskPath = start.empty() ? "." : start;
+        return false;
+    }
+    bool exists = false;
+    TListedKind kind = ResolveBelow(start, parts, diskPath, &exists);
+    if (!exists) return false;
+    if (kind != TListedKind::Unknown) return kind == TListedKind::RegularFile;
+    return IsRegularFile(*diskPath);
+}
+
+}  // namespace
+
 std::string ResolvePath(std::string_view enginePath) {
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(enginePath, &absolute);
     std::string start = absolute ? "/" : "";
     if (parts.empty()) return absolute ? "/" : ".";
-
-    // Fast paths: the path as spelled exists, or its folder does and only
-    // the last component needs matching (a missing data file costs two
-    // stat calls).
-    std::string folder = start;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) folder = JoinDisk(folder, EngineToDisk(parts[i]));
-    const std::string lastUtf8 = EngineToDisk(parts.back());
-    std::string direct = JoinDisk(folder, lastUtf8);
-    if (PathExists(direct)) return direct;
-    if (parts.back() != "..") {
-        std::string real;
-        switch (FindInDirectory(folder, lastUtf8, parts.back(), &real)) {
-            case TFindResult::Found:
-                return JoinDisk(folder, real);
-            case TFindResult::NotFound:
-                return direct;
-            case TFindResult::NotADirectory:
-                break;
-        }
-    }
-    return ResolveComponents(start, parts);
+    std::string diskPath;
+    bool exists = false;
+    ResolveBelow(start, parts, &diskPath, &exists);
+    return diskPath;
 }
 
 namespace {
@@ -234,6 +375,25 @@ bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name
     return true;
 }
 
+bool FindContainedFile(std::string_view baseDir, std::string_view name, std::string* diskPath) {
+    bool absolute = false;
+    std::vector<std::string> parts = SplitEnginePath(name, &absolute);
+    if (!StaysBelowBase(name, parts, absolute)) return false;
+    std::string joined(baseDir);
+    if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
+    joined.append(name);
+    bool joinedAbsolute = false;
+    std::vector<std::string> joinedParts = SplitEnginePath(joined, &joinedAbsolute);
+    return IsRegularFileBelow(joinedAbsolute ? "/" : "", joinedParts, diskPath);
+}
+
+bool FindContainedDiskFile(const std::string& diskBase, std::string_view name, std::string* diskPath) {
+    bool absolute = false;
+    std::vector<std::string> parts = SplitEnginePath(name, &absolute);
+    if (!StaysBelowBase(name, parts, absolute)) return false;
+    return IsRegularFileBelow(diskBase, parts, diskPath);
+}
+
 FILE* OpenFile(std::string_view enginePath, const char* mode) {
     std::string disk = ResolvePath(enginePath);
     return std::fopen(disk.c_str(), mode);
@@ -263,6 +423,10 @@ bool IsDirectory(const std::string& diskPath) {
 
 void ClearPathResolverCache() {
     std::lock_guard<std::mutex> guard(gCacheLock);
+    for (const auto& entry : gWatchedKeys)
+        if (gNoticeFd >= 0) ::inotify_rm_watch(gNoticeFd, entry.first);
+    gWatchedKeys.clear();
+    ReadChangeNotices();
     gListings.clear();
 }
 

@@ -25,6 +25,13 @@ bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::
 // The same below a base that is already a disk path (a resolved folder).
 bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name, std::string* diskPath);
 
+// Like ResolveContainedPath, and tells whether a regular file is there.
+// Answered from the cached listing of the file's folder while that folder
+// has not changed since it was listed, so asking for a missing file costs
+// no stat.
+bool FindContainedFile(std::string_view baseDir, std::string_view name, std::string* diskPath);
+bool FindContainedDiskFile(const std::string& diskBase, std::string_view name, std::string* diskPath);
+
 // fopen of ResolvePath(enginePath).
 FILE* OpenFile(std::string_view enginePath, const char* mode);
 
@@ -39,8 +46,9 @@ std::string GetCurrentDirectoryEngine();
 bool IsRegularFile(const std::string& diskPath);
 bool IsDirectory(const std::string& diskPath);
 
-// Forgets the cached directory listings (they are also refreshed whenever a
-// directory's modification time changes).
+// Forgets the cached directory listings. They are also read again whenever
+// the kernel reports a change in their folder (absolute folders), or else
+// when the folder's modification time changes.
 void ClearPathResolverCache();
 
 }  // namespace platform

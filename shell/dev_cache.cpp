@@ -2,18 +2,14 @@
 // in development mode only.
 #include "shell/dev_cache.h"
 
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/archives.h"
 #include "engine/user_data_path.h"
+#include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
@@ -88,37 +84,6 @@ void Trim(std::string* line) {
     *line = line->substr(start, end - start);
 }
 
-bool FileExists(const std::string& diskPath) {
-    struct stat info {};
-    return ::stat(diskPath.c_str(), &info) == 0;
-}
-
-// Volumes whose files may vanish or change under the game (optical and
-// network file systems) are the ones a local cache helps with; everything
-// else counts as a fixed disk.
-bool IsOnFixedDisk(const std::string& diskPath) {
-    struct statfs info {};
-    if (::statfs(diskPath.c_str(), &info) != 0) return true;
-    switch (static_cast<unsigned long>(info.f_type)) {
-        case 0x9660:      // ISO 9660
-        case 0x15013346:  // UDF
-        case 0x6969:      // NFS
-        case 0x517B:      // SMB
-        case 0xFF534D42:  // CIFS
-        case 0xFE534D42:  // SMB2
-        case 0x65735546:  // FUSE (network and removable mounts)
-            return false;
-        default:
-            return true;
-    }
-}
-
-bool IsSameVolume(const std::string& a, const std::string& b) {
-    struct stat infoA {}, infoB {};
-    if (::stat(a.c_str(), &infoA) != 0 || ::stat(b.c_str(), &infoB) != 0) return false;
-    return infoA.st_dev == infoB.st_dev;
-}
-
 std::string CachedCopyPath(const char* name) {
     std::string folder = ArchiveCacheFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
@@ -158,23 +123,7 @@ bool CopyArchive(const std::string& source, const std::string& destination, uint
 // The program named first in a command (up to the first blank), found as
 // a path or on $PATH.
 std::string FindProgram(const std::string& command) {
-    std::string program = command.substr(0, command.find(' '));
-    if (program.empty()) return {};
-    if (program.find('/') != std::string::npos) return FileExists(program) ? program : std::string();
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        std::string folder = folders.substr(start, end - start);
-        if (!folder.empty()) {
-            std::string candidate = folder + "/" + program;
-            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
+    return platform::FindProgramOnPath(command.substr(0, command.find(' ')));
 }
 
 }  // namespace
@@ -213,13 +162,12 @@ void ReadDevCacheFirstPass() {
     if (lines.empty()) return;
     SetArchiveCacheFolder(lines[0].c_str());
     std::string folder = platform::ResolvePath(ArchiveCacheFolder);
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder) / "savedata", error);
+    platform::MakeDirectories(folder + "/savedata");
     SetUserDataDir(folder.c_str());
     // Cache only when the game runs from another volume that is not a
     // fixed disk (an optical or network drive).
-    std::string current = std::filesystem::current_path(error).string();
-    if (IsSameVolume(current, folder) || IsOnFixedDisk(current)) ArchiveCacheFolder[0] = '\0';
+    std::string current = platform::GetCurrentDirectoryDisk();
+    if (platform::IsSameVolume(current, folder) || platform::IsOnFixedDisk(current)) ArchiveCacheFolder[0] = '\0';
     if (ArchiveCacheFolder[0] != '\0') SetDataDir(ArchiveCacheFolder);
 }
 
@@ -257,7 +205,7 @@ void CacheArchiveOnDisk(const char* name) {
 
     FILE* file = std::fopen(source.c_str(), "rb");
     if (file == nullptr) {
-        if (!FileExists(copy)) return;
+        if (!platform::PathExists(copy)) return;
         for (int attempt = 0; attempt < kSourceOpenRetries && file == nullptr; ++attempt) {
             platform::SleepMs(kSourceOpenRetryMs);
             file = std::fopen(source.c_str(), "rb");
@@ -271,7 +219,7 @@ void CacheArchiveOnDisk(const char* name) {
     std::fclose(file);
 
     uint64_t sourceTime = platform::GetFileWriteTime(source);
-    if (!FileExists(copy)) {
+    if (!platform::PathExists(copy)) {
         ShowCacheInfo("[%s]が新規に作成されました。キャッシュします", name);
         CopyArchive(source, copy, sourceTime);
         return;

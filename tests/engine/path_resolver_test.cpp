@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/file_times.h"
@@ -102,6 +103,48 @@ TEST_F(PathResolverTest, FileCreatedAfterAListingIsSeen) {
     ASSERT_TRUE(WriteWholeFile(base + "/later.png", "x"));
     ASSERT_TRUE(platform::ResolveContainedDiskPath(base, "LATER.png", &disk));
     EXPECT_EQ(disk, base + "/later.png");
+}
+
+// The file query answers from cached listings; every change to the folder
+// must still show at once, even one that puts the folder's time back.
+TEST_F(PathResolverTest, FileQuerySeesEveryChangeToAListedFolder) {
+    const std::string base = root_ + "/Game";
+    const uint64_t old = platform::UnixTimeToFileTime(1000000000, 0);
+    ASSERT_TRUE(platform::SetFileWriteTime(base, old));
+    struct TStep {
+        const char* what;
+        std::function<void()> change;
+        bool expectFile;
+        const char* expectName;  // spelling on disk when found
+    };
+    const TStep steps[] = {
+        {"missing at first", [] {}, false, nullptr},
+        {"created in another case", [&] { ASSERT_TRUE(WriteWholeFile(base + "/Later.Png", "x")); }, true,
+         "Later.Png"},
+        {"renamed, folder time put back",
+         [&] {
+             std::filesystem::rename(base + "/Later.Png", base + "/LATER.PNG");
+             ASSERT_TRUE(platform::SetFileWriteTime(base, old));
+         },
+         true, "LATER.PNG"},
+        {"removed", [&] { std::filesystem::remove(base + "/LATER.PNG"); }, false, nullptr},
+        {"a folder of that name", [&] { std::filesystem::create_directory(base + "/later.png"); }, false,
+         nullptr},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        std::string disk;
+        EXPECT_EQ(platform::FindContainedFile(Engine(base), "later.png", &disk), step.expectFile);
+        if (step.expectName) EXPECT_EQ(disk, base + "/" + step.expectName);
+        EXPECT_EQ(platform::FindContainedDiskFile(base, "LATER.png", &disk), step.expectFile);
+    }
+    // Names from game data still may not climb out.
+    std::string disk;
+    EXPECT_FALSE(platform::FindContainedFile(Engine(base), "..\\outside.png", &disk));
+    EXPECT_FALSE(platform::FindContainedDiskFile(base, "..\\outside.png", &disk));
+    EXPECT_TRUE(platform::FindContainedFile(Engine(base), platform::FromUtf8("背景\\夜.png"), &disk));
+    EXPECT_EQ(disk, base + "/背景/夜.PNG");
 }
 
 TEST_F(PathResolverTest, CurrentDirectoryAsEngineText) {
