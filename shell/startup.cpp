@@ -15,8 +15,6 @@
 #include "engine/archives.h"
 #include "engine/data_files.h"
 #include "engine/debugger_link.h"
-#include "engine/dialog_builtins.h"
-#include "engine/dispatcher.h"
 #include "engine/dev_tools.h"
 #include "engine/errors.h"
 #include "engine/events.h"
@@ -39,6 +37,7 @@
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "shell/all_builtins.h"
 #include "shell/config_getters.h"
 #include "shell/dev_cache.h"
 #include "shell/env_file.h"
@@ -105,13 +104,9 @@ void SetUpUserDataFolder() {
         SetDataDir(platform::DiskPathToEngine(current).c_str());
     }
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
-        char instFol[260];
-        char instTo[2048];
-        GetEnvString("INSTFOL", instFol, sizeof instFol, "LumetoGames");
-        GetEnvString("INSTTO", instTo, sizeof instTo, "LumetoGames");
         const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::Documents);
         if (!documents.empty()) {
-            const std::string folder = MakeMyDocumentsDataDir(documents, instFol, instTo);
+            const std::string folder = MakeMyDocumentsDataDir(documents);
             if (SetUserDataDir(folder.c_str())) CreateFolderPath(folder.c_str());
         }
     }
@@ -303,8 +298,7 @@ void StartUp(const char* commandLine, int showCommand) {
     // restore runs after every exit routine registered later.
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
-    RegisterEngineCoreBuiltins();
-    RegisterDebugBuiltins();
+    RegisterAllBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
     LocateEnvironmentFile();  // 2, 3

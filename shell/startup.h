@@ -38,10 +38,9 @@ void RegisterRemainingArchives();
 int CreateFolderPath(const char* hostPath);
 
 // The user-data folder for SAVETOMYDOC: documents folder / INSTFOL / INSTTO
-// (host path). A folder name from the environment file that is empty,
-// climbs ("..", "."), or holds a separator or control byte is replaced by the
-// default "LumetoGames".
-std::string MakeMyDocumentsDataDir(const std::string& documentsFolder, const char* instFol, const char* instTo);
+// (host path), the names as GetEnvInstFol and GetEnvInstTo give them (a
+// value that is not one plain folder name becomes "LumetoGames").
+std::string MakeMyDocumentsDataDir(const std::string& documentsFolder);
 
 // Always-on-top: -1 re-applies the stored state, any other value stores it;
 // returns the state held before. IsTopmost returns the stored state.

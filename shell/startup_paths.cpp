@@ -4,28 +4,13 @@
 #include <string>
 
 #include "platform/text_codec.h"
+#include "shell/config_getters.h"
 #include "shell/startup.h"
 
-namespace {
-
-constexpr char kDefaultInstallFolder[] = "LumetoGames";
-
-bool IsSafeFolderName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char byte : name) {
-        if (byte < 32 || byte == '/' || byte == '\\' || byte == ':') return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string MakeMyDocumentsDataDir(const std::string& documentsFolder, const char* instFol, const char* instTo) {
-    std::string first = platform::ToUtf8(instFol != nullptr ? instFol : "");
-    std::string second = platform::ToUtf8(instTo != nullptr ? instTo : "");
-    if (!IsSafeFolderName(first)) first = kDefaultInstallFolder;
-    if (!IsSafeFolderName(second)) second = kDefaultInstallFolder;
-    return documentsFolder + "/" + first + "/" + second;
+std::string MakeMyDocumentsDataDir(const std::string& documentsFolder) {
+    // The getters refuse every INSTFOL/INSTTO value that is not one plain
+    // folder name, so the join cannot leave the documents folder.
+    return documentsFolder + "/" + platform::ToUtf8(GetEnvInstFol()) + "/" + platform::ToUtf8(GetEnvInstTo());
 }
 
 int CreateFolderPath(const char* hostPath) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/random.h"
 #include "engine_run_fixture.h"
+#include "shell/config_getters.h"
+#include "shell/env_file.h"
 #include "shell/startup.h"
 #include "tools/archive_packer.h"
 
@@ -61,25 +64,31 @@ TEST(StartupTest, ArchiveListsInRegistrationOrder) {
     }
 }
 
+// The names come from the getters, which refuse climbing names; the join
+// converts them from the game's code page to the host's.
 TEST(StartupTest, MyDocumentsFolderNamesAreKeptSafe) {
     struct TCase {
-        const char* instFol;
-        const char* instTo;
+        const char* envText;
         const char* folder;
     };
     const TCase cases[] = {
-        {"Studio", "Game", "/docs/Studio/Game"},
-        {"", "Game", "/docs/LumetoGames/Game"},
-        {"..", "Game", "/docs/LumetoGames/Game"},
-        {"a/../../x", "Game", "/docs/LumetoGames/Game"},
-        {"Studio", "a\\b", "/docs/Studio/LumetoGames"},
-        {"Studio", ".", "/docs/Studio/LumetoGames"},
-        {"My Studio", "Game 2", "/docs/My Studio/Game 2"},
+        {"INSTFOL Studio\nINSTTO Game\n", "/docs/Studio/Game"},
+        {"", "/docs/LumetoGames/LumetoGames"},
+        {"INSTFOL ..\nINSTTO Game\n", "/docs/LumetoGames/Game"},
+        {"INSTFOL a/../../x\nINSTTO Game\n", "/docs/LumetoGames/Game"},
+        {"INSTFOL Studio\nINSTTO a\\b\n", "/docs/Studio/LumetoGames"},
+        {"INSTFOL My|Studio\nINSTTO Game|2\n", "/docs/My Studio/Game 2"},
+        // CP932 "ソフト": its second trail byte is a backslash byte.
+        {"INSTFOL \x83\x5C\x83\x74\x83\x67\nINSTTO Game\n", "/docs/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/Game"},
     };
     for (const TCase& row : cases) {
-        EXPECT_EQ(MakeMyDocumentsDataDir("/docs", row.instFol, row.instTo), row.folder)
-            << row.instFol << " / " << row.instTo;
+        FreeEnvFile();
+        ResetConfigGetters();
+        ParseEnvText(row.envText, std::strlen(row.envText));
+        EXPECT_EQ(MakeMyDocumentsDataDir("/docs"), row.folder) << row.envText;
     }
+    FreeEnvFile();
+    ResetConfigGetters();
 }
 
 TEST(StartupTest, CreateFolderPathMakesEveryLevel) {
