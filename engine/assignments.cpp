@@ -140,6 +140,7 @@ void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
 
     if (type == kTypeString) {
         // += string: a new record replaces the variable's text.
+        CheckTextOperands(v, top);
         TScriptString* joined = ConcatScriptStrings(ValueText(v), ValueText(top));
         ReleaseValue(v);
         v->type = kTypeString;
@@ -177,6 +178,7 @@ void AssignToElement(const TVarOperand& op, int offset, int type, bool pop) {
     TScriptValue* top = TopValue();
 
     if (type == kTypeString) {
+        CheckTextOperands(top, nullptr);
         if (offset == kAssignSet) {
             if (e) {
                 TScriptString* s;

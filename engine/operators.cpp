@@ -30,6 +30,7 @@ void CompareStringOperator(Op op) {
     if (CurrentFrame->stack_pointer < 2) return ReportStackUnderflow();
     TScriptValue* right = TopValue();
     TScriptValue* left = right - 1;
+    CheckTextOperands(left, right);
     int32_t result = op(CompareScriptTextNoCase(ValueText(left), ValueText(right)));
     PopValue();
     PopValue();
@@ -51,6 +52,7 @@ void AddStrings() {
     if (CurrentFrame->stack_pointer < 2) return ReportStackUnderflow();
     TScriptValue* right = TopValue();
     TScriptValue* left = right - 1;
+    CheckTextOperands(left, right);
     TScriptString* joined = ConcatScriptStrings(ValueText(left), ValueText(right));
     PopValue();
     PopValue();
@@ -71,6 +73,11 @@ void UnaryIntOperator(Op op) {
 }
 
 }  // namespace
+
+void CheckTextOperands(const TScriptValue* first, const TScriptValue* second) {
+    auto isText = [](const TScriptValue* v) { return !v || (v->type == kTypeString && v->str); };
+    if (!isText(first) || !isText(second)) ReportScriptError("文字列ではない値を文字列として参照しました");
+}
 
 void ReportStackUnderflow() { ReportScriptError("スタックに値がありません"); }
 

@@ -51,6 +51,11 @@ inline float OperandAsFloat(const TScriptValue* v) { return v->type == kTypeInt 
 // characters (only single-byte letters fold): <0, 0, >0.
 int CompareScriptTextNoCase(const char* a, const char* b);
 
+// Operands of a string operator or assignment that hold no string are
+// reported once (their text is then taken as empty, never dereferenced).
+// `second` may be null.
+void CheckTextOperands(const TScriptValue* first, const TScriptValue* second);
+
 // Executes one operator opcode; false when the word is not an operator.
 bool ExecuteOperator(uint16_t opcode);
 // Executes one assignment opcode with its variable operand (8 bytes at

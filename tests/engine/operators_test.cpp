@@ -223,3 +223,25 @@ TEST_F(OperatorsTest, FloatToIntConversionIsDefinedEverywhere) {
                  {NAN, INT32_MIN},  {INFINITY, INT32_MIN}};
     for (const Case& c : cases) EXPECT_EQ(FloatToIntTruncate(c.in), c.out) << c.in;
 }
+
+TEST_F(OperatorsTest, StringOperatorOnAScalarIsReportedAndReadsAnEmptyText) {
+    // An int whose payload is no string record must never be read as one.
+    struct Case {
+        uint16_t op;
+        V left, right, result;
+    } cases[] = {
+        {0x011A, S("ab"), I(0x1234), S("ab")},
+        {0x011A, I(0x1234), F(2), S("")},
+        {0x015A, I(0x1234), S(""), I(1)},
+        {0x0142, S("a"), I(0x1234), I(0)},
+    };
+    for (const Case& c : cases) {
+        platform::HeadlessClearShownBoxes();
+        Push(c.left);
+        Push(c.right);
+        ExecuteOperator(c.op);
+        EXPECT_EQ(BoxesContaining("文字列ではない値"), 1) << std::hex << c.op;
+        ExpectTop(c.result, "scalar operand of a string operator");
+        PopValue();
+    }
+}

@@ -271,6 +271,11 @@ TEST_F(VariablesTest, StringAndArrayAssignmentsKeepReferenceCountsRight) {
     Assign(0x0212, s);
     EXPECT_EQ(Global("@s@GLOBAL")->str->refs, 1);
     EXPECT_STREQ(ValueText(Global("@s@GLOBAL")), "abcd!");
+    // An int right operand of += string is reported and adds nothing.
+    PushInt(0x1234);
+    Assign(0x0232, s);
+    EXPECT_EQ(BoxesContaining("文字列ではない値"), 1);
+    EXPECT_STREQ(ValueText(Global("@s@GLOBAL")), "abcd!");
 
     Operand a(kScopeGlobal, kTypeIntArray, "@arr@GLOBAL");
     TScriptValue array{};
