@@ -45,17 +45,23 @@ uint8_t* OffsetTarget(uint8_t* operand) {
     return CheckedTarget(operand + 4, static_cast<int32_t>(LoadLe32(operand)));
 }
 
-// A function address from the cache word at `cache`, resolved on a miss.
-uint8_t* ResolveCall(uint32_t hash, uint8_t* cache) {
+// A function address from the cache word at `cache`, resolved on a miss,
+// with the code block that holds it. A cached target is used only while
+// it still lies in a live (or kept) block: cache words come from the
+// object file too, and code freed without a reload leaves no generation
+// change behind.
+uint8_t* ResolveCall(uint32_t hash, uint8_t* cache, const uint8_t** begin, const uint8_t** end) {
     if (GetObjectCodeGeneration() != resolved_generation) {
         resolved_targets.clear();
         resolved_generation = GetObjectCodeGeneration();
     }
     uint32_t slot = LoadLe32(cache);
-    if (slot != 0 && slot <= resolved_targets.size() && resolved_targets[slot - 1].hash == hash)
-        return resolved_targets[slot - 1].code;
+    if (slot != 0 && slot <= resolved_targets.size() && resolved_targets[slot - 1].hash == hash) {
+        uint8_t* code = resolved_targets[slot - 1].code;
+        if (FindCodeBlock(code, begin, end)) return code;
+    }
     uint8_t* code = FindFunction(hash);
-    if (!code) return nullptr;
+    if (!code || !FindCodeBlock(code, begin, end)) return nullptr;
     resolved_targets.push_back({hash, code});
     StoreLe32(cache, static_cast<uint32_t>(resolved_targets.size()));
     return code;
@@ -77,22 +83,26 @@ bool EnterCallee(int argumentCount, int discard) {
     return true;
 }
 
-void StartCallee(uint8_t* target) {
+// `begin` and `end` bound the callee's block; null lets the dispatch loop
+// find it.
+void StartCallee(uint8_t* target, const uint8_t* begin = nullptr, const uint8_t* end = nullptr) {
     TCallFrame* f = CurrentFrame;
     f->code = target;
-    f->code_begin = nullptr;  // the dispatch loop finds the callee's block
-    f->code_end = nullptr;
+    f->code_begin = begin;
+    f->code_end = end;
 }
 
 void CallScriptFunction(uint8_t* operand, int discard) {
     uint32_t hash = LoadLe32(operand);
     int argumentCount = static_cast<int16_t>(LoadLe16(operand + 8));
-    uint8_t* target = ResolveCall(hash, operand + 4);
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    uint8_t* target = ResolveCall(hash, operand + 4, &begin, &end);
     if (!target) {
         AbortCurrentCode("呼び出す関数が見つかりません");
         return;
     }
-    if (EnterCallee(argumentCount, discard)) StartCallee(target);
+    if (EnterCallee(argumentCount, discard)) StartCallee(target, begin, end);
 }
 
 // Reads a count word and checks that `count * unit` bytes follow it.

@@ -19,7 +19,10 @@ void JumpTo(uint8_t* operand, int size);
 // Pops the top value and gives its truth (the value is released).
 bool PopTruth();
 
-// Call sites cache an index into this table of resolved targets. The
-// object loader clears it when it frees or reloads code.
+// Call sites cache an index into this table of resolved targets. The table
+// drops itself when the object code generation changes, and a cached
+// target is used only while a live or kept code block holds it.
+// ClearResolvedCallTargets empties it: a reset calls it before code kept
+// from earlier loads is freed.
 void ClearResolvedCallTargets();
 int GetResolvedCallTargetCount();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/builtin_names.h"
 #include "engine/byte_reader.h"
 #include "engine/hash.h"
 #include "engine/opcodes.h"
@@ -334,8 +335,10 @@ bool AssembleLine(TAsmState& st, std::string_view text) {
 }  // namespace
 
 uint32_t BuiltinSelector(std::string_view name) {
-    std::string decorated = "$" + std::string(name) + "@LUMETO_INTER";
-    return Crc32String(decorated.c_str());
+    // The agreed table writes some selectors out; the rest follow the rule.
+    uint32_t selectors[2] = {0, 0};
+    GetBuiltinSelectors(std::string(name).c_str(), selectors);
+    return selectors[0];
 }
 
 bool Assemble(std::string_view text, TAssembly* out) {

@@ -13,8 +13,8 @@
 //   offset                     a label, or a number taken as the raw offset
 //   bytes                      "text" with \n \t \" \\ \xHH; the zero is added
 //   call                       NAME|0xHASH argcount [cache=N]
-//   builtin                    NAME|0xSELECTOR argcount  (a NAME is hashed as
-//                              "$" NAME "@LUMETO_INTER")
+//   builtin                    NAME|0xSELECTOR argcount  (a NAME takes the
+//                              selector of the built-in name table)
 //   types                      int float string int[] float[] string[] (or 0-5)
 //   line                       a number
 //   switch                     label label ...
@@ -54,5 +54,6 @@ struct TAssembly {
 // Assembles the text; false (with `error` set) on the first bad line.
 bool Assemble(std::string_view text, TAssembly* out);
 
-// Selector of a built-in by script name: Crc32String("$" name "@LUMETO_INTER").
+// Selector of a built-in by script name: the one the built-in name table
+// gives (written out, or Crc32String("$" name "@LUMETO_INTER")).
 uint32_t BuiltinSelector(std::string_view name);

@@ -59,6 +59,8 @@ TEST(AssemblerTest, OperandsOfEveryLayout) {
          "call: hash, zero cache, count"},
         {"CallBuiltinDrop wait 1", cat(cat(Bytes({0x35, 0x08}), le32(sel)), Bytes({1, 0})), "builtin selector"},
         {"CallBuiltin 0x12345678 0", Bytes({0x34, 0x08, 0x78, 0x56, 0x34, 0x12, 0, 0}), "raw selector"},
+        {"CallBuiltin event_hook_first 2", Bytes({0x34, 0x08, 0xDA, 0xBB, 0x95, 0x12, 2, 0}),
+         "selector written out in the name table, not the CRC-32 rule"},
         {"AllocLocals int string float[] 5", Bytes({0x29, 0x08, 4, 0, 0, 2, 4, 5}), "types"},
         {"SetLineNumber 300", Bytes({0x3A, 0x08, 0x2C, 0x01}), "line"},
         {"e:\n SwitchJump e e", Bytes({0x50, 0x08, 2, 0, 0xF8, 0xFF, 0xFF, 0xFF, 0xF4, 0xFF, 0xFF, 0xFF}),

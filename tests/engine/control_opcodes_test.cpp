@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/control_opcodes.h"
+#include "engine/vm_reset.h"
 #include "vm_fixture.h"
 
 namespace {
@@ -425,22 +426,46 @@ TEST_F(ControlOpcodesTest, TextOpcodesWithoutAMessageWindowAreReportedAndSkipped
 }
 
 TEST_F(ControlOpcodesTest, CallCacheFollowsAReloadedObject) {
-    TScriptObject* lib = Load("lib", ".func f\n PushIntConst 1\n ReturnFromFunction\n");
-    TScriptObject* main = Load("caller", R"(
+    const char* caller = R"(
 .func main
     CallScriptFunction f 0
     AssignIntPop global int @r@GLOBAL
     ReturnFromFunction
-)");
-    ASSERT_NE(lib, nullptr);
-    ASSERT_NE(main, nullptr);
-    for (int version : {1, 2}) {
-        if (version == 2) ASSERT_NE(Load("lib", ".func f\n PushIntConst 2\n ReturnFromFunction\n"), nullptr);
+)";
+    auto lib = [](int version) {
+        return ".func f\n PushIntConst " + std::to_string(version) + "\n ReturnFromFunction\n";
+    };
+    auto runMain = [this](TScriptObject* object) {
         TScriptThread* t = NewThread(-1);
-        t->frames[0].code = Function(main, "main");
+        t->frames[0].code = Function(object, "main");
         RunPasses(1);
-        EXPECT_EQ(GlobalInt("@r@GLOBAL"), version) << "the cached target of the old code is not used";
-    }
+        return GlobalInt("@r@GLOBAL");
+    };
+    ASSERT_NE(Load("lib", lib(1)), nullptr);
+    TScriptObject* main = Load("caller", caller);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(runMain(main), 1);
+
+    // A reload retires the old code; a reset frees it. The call site still
+    // holds its cache word and must not reach the freed block.
+    ASSERT_NE(Load("lib", lib(2)), nullptr);
+    EXPECT_EQ(runMain(main), 2) << "the cached target of the old code is not used";
+    ASSERT_NE(Load("lib", lib(3)), nullptr);
+    InitExec();
+    EXPECT_EQ(GetRetiredCodeCount(), 0);
+    EXPECT_EQ(runMain(main), 3);
+
+    // Freeing every object leaves no generation change; a call site whose
+    // cache word (here from the object file) names the old table entry
+    // must resolve again instead of jumping into freed code.
+    EXPECT_GT(GetResolvedCallTargetCount(), 0);
+    FreeAllObjects();
+    ASSERT_NE(Load("lib", lib(4)), nullptr);
+    TScriptObject* stale = Load("caller", std::string(caller).replace(std::string(caller).find(" 0\n"), 3,
+                                                                       " 0 cache=1\n"));
+    ASSERT_NE(stale, nullptr);
+    EXPECT_EQ(runMain(stale), 4);
+    ExecOut();
 }
 
 TEST_F(ControlOpcodesTest, IntOperatorsGiveTheSameResultsThroughTheDispatchLoop) {
