@@ -187,6 +187,8 @@ int GetRetiredCodeCount() { return static_cast<int>(RetiredCode.size()); }
 uint32_t GetObjectCodeGeneration() { return CodeGeneration; }
 
 void FreeAllObjects() {
+    // Every code block goes: addresses cached from any of them are void.
+    if (ObjectListHead != nullptr || !RetiredCode.empty()) ++CodeGeneration;
     while (ObjectListHead != nullptr) {
         TScriptObject* o = ObjectListHead;
         ObjectListHead = o->next;

@@ -78,7 +78,7 @@ void FreeAllObjects();
 // point into them any more.
 void FreeRetiredObjectCode();
 int GetRetiredCodeCount();
-// Counts reloads that moved an object's code aside. A cache of function
+// Counts reloads that moved an object's code aside, and FreeAllObjects. A cache of function
 // addresses made under another count may point into old code and must be
 // dropped before FreeRetiredObjectCode runs.
 uint32_t GetObjectCodeGeneration();

@@ -164,6 +164,11 @@ TEST_F(ObjectsTest, CallCacheReachesTheReloadedCodeAfterTheOldCodeIsFreed) {
     again->frames[0].code = Function(caller, "main");
     RunPasses(1);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 8);
+
+    // Freeing every object voids every cached address as a reload does.
+    const uint32_t generation = GetObjectCodeGeneration();
+    FreeAllObjects();
+    EXPECT_NE(GetObjectCodeGeneration(), generation);
 }
 
 }  // namespace
