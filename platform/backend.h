@@ -87,6 +87,10 @@ struct TBackend {
     // Display modes of the primary screen; false past the last.
     bool (*GetDisplayMode)(int index, TDisplayMode* mode);
     bool (*GetDesktopDisplayMode)(TDisplayMode* mode);
+
+    // The desktop's screen saver (and display blanking): allowed or held off.
+    bool (*IsScreenSaverEnabled)();
+    void (*SetScreenSaverEnabled)(bool on);
 };
 
 // The backend in use; the first call selects and initialises it:

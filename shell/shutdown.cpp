@@ -10,6 +10,7 @@
 #include "engine/vm_reset.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
+#include "platform/screen_saver.h"
 #include "platform/window.h"
 #include "shell/config_getters.h"
 #include "shell/main_window.h"
@@ -19,6 +20,9 @@ namespace {
 
 bool shutdownStarted = false;
 bool signalsInstalled = false;
+// The screen saver's state before start-up switched it off.
+bool screenSaverSwitchedOff = false;
+bool screenSaverWasEnabled = true;
 
 // The teardown every path shares; a second request (an error box cancelled
 // while the machine is being torn down) finds it done.
@@ -81,9 +85,16 @@ void InstallShutdownSignals() {
     std::thread(WatchShutdownSignals, signals).detach();
 }
 
-// The platform offers no screen-saver switch yet, so the desktop's screen
-// saver stays as the user set it and there is nothing to put back; the
-// user-profile value a Windows build writes has no counterpart.
-void SwitchScreenSaverOff() {}
+void SwitchScreenSaverOff() {
+    if (!screenSaverSwitchedOff) screenSaverWasEnabled = platform::IsScreenSaverEnabled();
+    screenSaverSwitchedOff = true;
+    platform::SetScreenSaverEnabled(false);
+}
 
-void RestoreScreenSaver() {}
+// The user-profile value a Windows build writes has no counterpart: the
+// switch holds only while this process runs. COM is Windows-only.
+void RestoreScreenSaver() {
+    if (!screenSaverSwitchedOff) return;
+    screenSaverSwitchedOff = false;
+    platform::SetScreenSaverEnabled(screenSaverWasEnabled);
+}

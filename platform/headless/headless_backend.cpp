@@ -167,16 +167,23 @@ bool DesktopMode(TDisplayMode* mode) {
     return true;
 }
 
+// A desktop allows its screen saver until a program holds it off.
+bool screenSaverEnabled = true;
+bool ScreenSaverOn() { return screenSaverEnabled; }
+void SetScreenSaver(bool on) { screenSaverEnabled = on; }
+
 }  // namespace
 
 extern const TBackend kHeadlessBackend = {
     "headless",     Init,          Quit,          CreateNative,  DestroyNative,  UpdateNative, RaiseNative,
     FrameInsets,    ScreenSize,    Present,       Gather,        Wait,           ShowBox,      SetClipboard,
     GetClipboard,   SetTextInput,  SetMouseCapture, GetCursor,   SetCursor,      ShowCursorNative, CapsToggle,
-    DisplayMode,    DesktopMode,
+    DisplayMode,    DesktopMode,   ScreenSaverOn, SetScreenSaver,
 };
 
 // ---- test controls ------------------------------------------------------
+
+void HeadlessSetScreenSaverEnabled(bool on) { screenSaverEnabled = on; }
 
 void HeadlessPushBoxAnswer(int result) {
     std::lock_guard<std::mutex> hold(boxLock);

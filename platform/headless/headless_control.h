@@ -24,6 +24,10 @@ bool HeadlessIsTextInputOn(TWindowHandle window);
 // Number of SetTextInput calls so far (on and off).
 int HeadlessTextInputCallCount();
 
+// The desktop's screen-saver switch as a test finds or sets it (read it back
+// with platform::IsScreenSaverEnabled).
+void HeadlessSetScreenSaverEnabled(bool on);
+
 // Native input as a device would deliver it; it arrives as window messages
 // at the next pump. Coordinates are client coordinates of `window`.
 void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat = false);

@@ -426,13 +426,21 @@ bool DesktopMode(TDisplayMode* mode) {
     return true;
 }
 
+bool ScreenSaverOn() { return started && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+
+void SetScreenSaver(bool on) {
+    if (!started) return;
+    if (on) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+}
+
 }  // namespace
 
 extern const TBackend kSdlBackend = {
     "sdl",        Init,         Quit,         CreateNative,    DestroyNative, UpdateNative, RaiseNative,
     Insets,       ScreenSize,   Present,      Gather,          Wait,          ShowBox,      SetClipboard,
     GetClipboard, SetTextInput, SetMouseCapture, GetCursor,    SetCursor,     ShowCursorNative, CapsToggle,
-    DisplayMode,  DesktopMode,
+    DisplayMode,  DesktopMode,  ScreenSaverOn, SetScreenSaver,
 };
 
 uint32_t SdlWindowId(TWindowHandle window) {

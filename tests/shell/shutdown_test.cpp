@@ -9,12 +9,14 @@
 
 #include "engine_run_fixture.h"
 #include "platform/headless/headless_control.h"
+#include "platform/screen_saver.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
 #include "shell/main_window.h"
 #include "shell/message_boxes.h"
 #include "shell/registry.h"
 #include "shell/run_loop.h"
+#include "shell/shutdown.h"
 #include "shell/startup.h"
 
 namespace {
@@ -35,6 +37,23 @@ void ExpectOrderlyExitValues(const std::string& folder, const std::string& what)
     EXPECT_EQ(ProgramValue(folder, "WinStat"), "0") << what;
     EXPECT_NE(ProgramValue(folder, "WinPosX"), "<missing>") << what;
     EXPECT_NE(ProgramValue(folder, "WinPosY"), "<missing>") << what;
+}
+
+// Start-up holds the screen saver off; the exit routine puts back what the
+// desktop had, also when that was off, and only once.
+TEST(ShutdownTest, ScreenSaverIsHeldOffAndPutBackAsItWas) {
+    for (const bool desktopAllows : {true, false}) {
+        platform::HeadlessSetScreenSaverEnabled(desktopAllows);
+        SwitchScreenSaverOff();
+        EXPECT_FALSE(platform::IsScreenSaverEnabled()) << desktopAllows;
+        SwitchScreenSaverOff();  // a second switch keeps the first state
+        RestoreScreenSaver();
+        EXPECT_EQ(platform::IsScreenSaverEnabled(), desktopAllows);
+        platform::HeadlessSetScreenSaverEnabled(!desktopAllows);
+        RestoreScreenSaver();  // nothing left to put back
+        EXPECT_EQ(platform::IsScreenSaverEnabled(), !desktopAllows);
+    }
+    platform::HeadlessSetScreenSaverEnabled(true);
 }
 
 TEST(ShutdownTest, SystemEndExitsWithZeroAfterWritingTheSettings) {

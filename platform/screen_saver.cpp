@@ -1,0 +1,12 @@
+// The screen-saver switch over the backend in use (see screen_saver.h).
+#include "platform/screen_saver.h"
+
+#include "platform/backend.h"
+
+namespace platform {
+
+bool IsScreenSaverEnabled() { return GetBackend().IsScreenSaverEnabled(); }
+
+void SetScreenSaverEnabled(bool on) { GetBackend().SetScreenSaverEnabled(on); }
+
+}  // namespace platform
