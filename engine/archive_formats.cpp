@@ -66,7 +66,8 @@ bool ReadArchiveIndex(const uint8_t* data, size_t length, uint64_t fileLength, T
             ReadU32(reader, &nextKey);
             ReadU32(reader, &nextOffset);
             // Sizes are differences of neighbouring offsets; an offset that
-            // goes backwards would make a size of nearly 4 GiB.
+            // goes backwards would make a size of nearly 4 GiB. Equal
+            // neighbours are an empty file, which packers write that way.
             if (nextOffset < offset) return false;
             entries[i] = TArchiveEntry{key, offset, nextOffset - offset};
             key = nextKey;

@@ -76,17 +76,8 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
 // the current directory.
 bool FindArchiveFile(const char* name, std::string* diskPath) {
     std::string fileName = std::string(name) + ".arc";
-    std::string candidate;
-    if (!gDataDir.empty() && platform::ResolveContainedPath(gDataDir, fileName, &candidate) &&
-        platform::IsRegularFile(candidate)) {
-        *diskPath = candidate;
-        return true;
-    }
-    if (platform::ResolveContainedPath("", fileName, &candidate) && platform::IsRegularFile(candidate)) {
-        *diskPath = candidate;
-        return true;
-    }
-    return false;
+    return (!gDataDir.empty() && platform::FindContainedFile(gDataDir, fileName, diskPath)) ||
+           platform::FindContainedFile("", fileName, diskPath);
 }
 
 bool FindDataFolder(const char* name, std::string* diskPath) {

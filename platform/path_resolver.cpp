@@ -356,13 +356,24 @@ bool StaysBelowBase(std::string_view name, const std::vector<std::string>& parts
 
 }  // namespace
 
-bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::string* diskPath) {
+namespace {
+
+// `name` joined below `baseDir` when it stays there.
+bool JoinContained(std::string_view baseDir, std::string_view name, std::string* joined) {
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
-    std::string joined(baseDir);
-    if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
-    joined.append(name);
+    joined->assign(baseDir);
+    if (!joined->empty() && joined->back() != '\\' && joined->back() != '/') *joined += '\\';
+    joined->append(name);
+    return true;
+}
+
+}  // namespace
+
+bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::string* diskPath) {
+    std::string joined;
+    if (!JoinContained(baseDir, name, &joined)) return false;
     *diskPath = ResolvePath(joined);
     return true;
 }
@@ -376,15 +387,11 @@ bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name
 }
 
 bool FindContainedFile(std::string_view baseDir, std::string_view name, std::string* diskPath) {
+    std::string joined;
+    if (!JoinContained(baseDir, name, &joined)) return false;
     bool absolute = false;
-    std::vector<std::string> parts = SplitEnginePath(name, &absolute);
-    if (!StaysBelowBase(name, parts, absolute)) return false;
-    std::string joined(baseDir);
-    if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
-    joined.append(name);
-    bool joinedAbsolute = false;
-    std::vector<std::string> joinedParts = SplitEnginePath(joined, &joinedAbsolute);
-    return IsRegularFileBelow(joinedAbsolute ? "/" : "", joinedParts, diskPath);
+    std::vector<std::string> parts = SplitEnginePath(joined, &absolute);
+    return IsRegularFileBelow(absolute ? "/" : "", parts, diskPath);
 }
 
 bool FindContainedDiskFile(const std::string& diskBase, std::string_view name, std::string* diskPath) {

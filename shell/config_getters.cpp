@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/bounded_text.h"
 #include "engine/errors.h"
 #include "engine/objects.h"
 #include "engine/script_position.h"
@@ -149,14 +150,6 @@ constexpr int kMenuLoadByName = 40012;
 
 int Clamp(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
-}
-
-void CopyBounded(char* buffer, size_t size, const char* text) {
-    if (text == nullptr) text = "";
-    size_t length = std::strlen(text);
-    if (length > size - 1) length = size - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
 }
 
 // width * 100 / height without overflow; a height that is not positive

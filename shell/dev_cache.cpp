@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/bounded_text.h"
 #include "engine/archives.h"
 #include "engine/user_data_path.h"
 #include "platform/file_system.h"
@@ -34,14 +35,6 @@ char EditorCommand[kEditorCommandSize] = "none";
 void ShowCacheInfo(const char* utf8Format, const char* name) {
     std::string format = platform::FromUtf8(utf8Format);
     ShowInfoBox(format.c_str(), name);
-}
-
-void CopyBounded(char* buffer, size_t size, const char* text) {
-    if (text == nullptr) text = "";
-    size_t length = std::strlen(text);
-    if (length > size - 1) length = size - 1;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
 }
 
 // The bytes of "fastread.inf", else of "fastread.txt", from the current

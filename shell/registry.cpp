@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/bounded_text.h"
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
 #include "shell/env_file.h"
@@ -24,14 +25,6 @@ constexpr const char* kMpegNames[] = {"mpg", "mpeg"};
 
 char RegGlobalName[kKeyNameSize];
 char RegLocalName[kKeyNameSize];
-
-void CopyBounded(char* buffer, int length, const char* text) {
-    if (text == nullptr) text = "";
-    size_t size = std::strlen(text);
-    if (size > static_cast<size_t>(length - 1)) size = static_cast<size_t>(length - 1);
-    std::memcpy(buffer, text, size);
-    buffer[size] = '\0';
-}
 
 const char* LoadKeyName(char* buffer, const char* envKey, const char* defaultName) {
     if (buffer[0] == '\0') {
