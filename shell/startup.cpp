@@ -45,6 +45,7 @@
 #include "shell/main_window.h"
 #include "shell/main_window_handler.h"
 #include "shell/menu_model.h"
+#include "shell/menu_state.h"
 #include "shell/message_boxes.h"
 #include "shell/platform_services.h"
 #include "shell/registry.h"
@@ -336,8 +337,7 @@ void StartUp(const char* commandLine, int showCommand) {
     InitSoundDevice();
     AttachDebugger(commandLine);
     platform::ShowWindow(GetMainWindow(), showCommand != 0);
-    // The menu's check marks follow the menu state refresh of the main
-    // window handler, which comes with its menu commands.
+    UpdateMenuState();
 
     SetUpScreen();  // 24
     SetErrorHook(GoWindowed);  // 25
