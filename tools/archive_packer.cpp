@@ -1,12 +1,9 @@
 // Archive packer: the three ".arc" formats and data folders.
 #include "tools/archive_packer.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +12,7 @@
 #include "engine/byte_reader.h"
 #include "engine/data_files.h"
 #include "engine/hash.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
 
@@ -52,19 +50,6 @@ void AppendLe64(std::string& out, uint64_t value) {
     uint8_t b[8];
     StoreLe64(b, value);
     Append(out, b, 8);
-}
-
-bool MakeFolders(const std::string& path) {
-    std::string current;
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos) next = path.size();
-        current = path.substr(0, next);
-        if (!current.empty() && ::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        pos = next + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -143,7 +128,7 @@ bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::ve
 }
 
 bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>& files) {
-    if (!MakeFolders(diskFolder)) return false;
+    if (!platform::MakeDirectories(diskFolder)) return false;
     for (const TPackFile& item : files) {
         std::string relative = platform::ToUtf8(item.name);
         std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -155,15 +140,11 @@ bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>
 }
 
 bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files) {
-    DIR* dir = ::opendir(diskFolder.c_str());
-    if (!dir) return false;
+    std::vector<platform::TDirectoryItem> items;
+    if (!platform::ListDirectory(diskFolder, &items)) return false;
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (platform::IsRegularFile(diskFolder + "/" + name)) names.push_back(name);
-    }
-    ::closedir(dir);
+    for (const platform::TDirectoryItem& item : items)
+        if (item.isRegularFile) names.push_back(item.name);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         std::ifstream in(diskFolder + "/" + name, std::ios::binary);
@@ -176,7 +157,7 @@ bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files
 }
 
 std::string MakeScratchFolder(const std::string& parent, const std::string& tag) {
-    if (!MakeFolders(parent)) return {};
+    if (!platform::MakeDirectories(parent)) return {};
     std::string pattern = parent + "/" + tag + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -186,7 +167,7 @@ std::string MakeScratchFolder(const std::string& parent, const std::string& tag)
 
 bool WriteWholeFile(const std::string& diskPath, const std::string& data) {
     size_t slash = diskPath.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(diskPath.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !platform::MakeDirectories(diskPath.substr(0, slash))) return false;
     FILE* file = std::fopen(diskPath.c_str(), "wb");
     if (!file) return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
