@@ -178,9 +178,11 @@ static void ExecuteOpcode(uint16_t op, uint8_t* operand) {
 
 // The int variable named by a plain operand (int type, no step, unary or
 // indexes) when it is found at once: a local slot below `limit` or a global
-// at its hinted position. Null sends the opcode to the general routine.
+// at its hinted position in `globals` (the table as the fast run began; no
+// in-place opcode adds or moves globals). Null sends the opcode to the
+// general routine.
 static inline TScriptValue* QuickIntVariable(const uint8_t* operand, int localsBase, int limit,
-                                             TScriptValue* stack) {
+                                             TScriptValue* stack, TScriptValue* globals, int globalCount) {
     uint16_t flags = LoadLe16(operand);
     int16_t slot = static_cast<int16_t>(LoadLe16(operand + 6));
     TScriptValue* v;
@@ -189,8 +191,8 @@ static inline TScriptValue* QuickIntVariable(const uint8_t* operand, int localsB
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(limit)) return nullptr;  // also index < 0
         v = &stack[index];
     } else if (flags == kScopeGlobal << 5) {
-        if (slot < 0 || slot >= GlobalVars.count) return nullptr;
-        v = &GlobalVars.values[slot];
+        if (slot < 0 || slot >= globalCount) return nullptr;
+        v = &globals[slot];
         if (v->hash != LoadLe32(operand + 2)) return nullptr;
     } else {
         return nullptr;
@@ -259,6 +261,8 @@ void RunCurrentThread() {
         int sp = f->stack_pointer;
         TScriptValue* const stack = t->stack;
         const int push_limit = t->stack_capacity - kTableHeadroom - 1;
+        TScriptValue* const globals = GlobalVars.values;
+        const int global_count = GlobalVars.count;
         uint16_t op;
         uint8_t* operand;
 
@@ -330,7 +334,7 @@ void RunCurrentThread() {
     op_push_variable:
         if (sp >= push_limit) goto general;
         {
-            const TScriptValue* v = QuickIntVariable(operand, base, sp, stack);
+            const TScriptValue* v = QuickIntVariable(operand, base, sp, stack, globals, global_count);
             if (!v) goto general;
             TScriptValue& slot = stack[sp++];
             slot.hash = LoadLe32(operand + 2);
@@ -345,7 +349,7 @@ void RunCurrentThread() {
     op_add_assign_int_pop:
         if (sp < 1 || stack[sp - 1].type != kTypeInt) goto general;
         {
-            TScriptValue* v = QuickIntVariable(operand, base, sp - 1, stack);
+            TScriptValue* v = QuickIntVariable(operand, base, sp - 1, stack, globals, global_count);
             if (!v) goto general;
             const int32_t right = stack[sp - 1].i;
             v->i = op == kOpAssignIntPop ? right : WrapAdd(v->i, right);

@@ -53,9 +53,10 @@ TDecoded DecodeAt(const uint8_t* code, size_t size, uint32_t at) {
     case kOperandSwitch: {
         int n = static_cast<int16_t>(LoadLe16(operand));
         size_t extra = n > 0 ? static_cast<size_t>(n) * (info->layout == kOperandSwitch ? 4 : 1) : 0;
-        bool bytesNeedZero = info->layout == kOperandBytes && (n < 1 || operand[2 + n - 1] != 0);
-        if (n < 0 || left < length + extra || (info->layout == kOperandBytes && extra > 0 && bytesNeedZero) ||
-            (info->layout == kOperandBytes && n == 0)) {
+        // The count comes from the code: check it against what is left
+        // before any byte it names is read.
+        if (n < 0 || left < length + extra ||
+            (info->layout == kOperandBytes && (n == 0 || operand[2 + n - 1] != 0))) {
             d.length = 2;
             return d;
         }

@@ -3,6 +3,10 @@
 // its error reports.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
+
 #include "engine/byte_reader.h"
 #include "engine/hash.h"
 #include "engine/opcodes.h"
@@ -194,4 +198,23 @@ done:
     EXPECT_NE(listing.find("    JumpIfFalse L"), std::string::npos) << listing;
     EXPECT_NE(listing.find("    .bytes 153 9"), std::string::npos) << "the unknown word keeps its bytes\n" << listing;
     EXPECT_NE(listing.find("    SwitchJump L0 L"), std::string::npos) << listing;
+}
+
+TEST(DisassemblerTest, CountsLargerThanTheBlockGiveRawBytesWithoutReadingPastIt) {
+    // Each block ends right after its count word; the count names far more.
+    const std::vector<std::vector<uint8_t>> blocks = {
+        {0x01, 0x08, 0x30, 0x75},  // PushStringConst, 30000 bytes
+        {0x29, 0x08, 0xE8, 0x03},  // AllocLocals, 1000 types
+        {0x50, 0x08, 0xE8, 0x03},  // SwitchJump, 1000 entries
+    };
+    for (const std::vector<uint8_t>& block : blocks) {
+        // An exact-size heap copy, so a read past the end is caught.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[block.size()]);
+        std::memcpy(exact.get(), block.data(), block.size());
+        std::string listing = Disassemble(exact.get(), block.size());
+        EXPECT_NE(listing.find(".bytes " + std::to_string(block[0]) + " 8"), std::string::npos) << listing;
+        TAssembly back;
+        ASSERT_TRUE(Assemble(listing, &back)) << back.error;
+        EXPECT_EQ(back.code, block) << listing;
+    }
 }
