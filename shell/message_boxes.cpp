@@ -53,7 +53,19 @@ int ShowFormattedBox(const TBoxKind& kind, const char* text, bool isUtf8) {
 int ShowBox(const TBoxKind& kind, const char* format, va_list arguments) {
     char text[1024];
     // vsnprintf cuts a longer text to 1023 bytes and always terminates.
-    if (std::vsnprintf(text, sizeof(text), format ? format : "", arguments) < 0) text[0] = '\0';
+    const int length = std::vsnprintf(text, sizeof(text), format ? format : "", arguments);
+    if (length < 0) text[0] = '\0';
+    // A cut may leave the lead byte of a double-byte character alone at the
+    // end, which would show as a broken character: drop it.
+    if (length >= static_cast<int>(sizeof(text))) {
+        size_t end = 0;
+        for (size_t i = 0; text[i] != '\0'; i++) {
+            if (platform::IsLeadByte(static_cast<unsigned char>(text[i])) && text[i + 1] != '\0') i++;
+            else if (platform::IsLeadByte(static_cast<unsigned char>(text[i]))) break;
+            end = i + 1;
+        }
+        text[end] = '\0';
+    }
     return ShowFormattedBox(kind, text, false);
 }
 

@@ -95,6 +95,17 @@ TEST_F(MessageBoxesTest, LongTextIsCutTo1023Bytes) {
     EXPECT_EQ(platform::HeadlessShownBoxes()[0], std::string(1023, 'a'));
 }
 
+TEST_F(MessageBoxesTest, CutNeverLeavesHalfADoubleByteCharacter) {
+    // 600 double-byte characters: byte 1023 of the cut text is a lead byte.
+    std::string outside;
+    for (int i = 0; i < 600; i++) outside += "\x83\x65";  // "テ" in code page 932
+    ShowInfoBox("%s", outside.c_str());
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
+    std::string expected;
+    for (int i = 0; i < 511; i++) expected += "テ";
+    EXPECT_EQ(platform::HeadlessShownBoxes()[0], expected);
+}
+
 TEST_F(MessageBoxesTest, OutsideTextIsShownAsItIsNotReadAsAFormat) {
     ShowWarningBox("missing %s", "%s%n%d.png");
     EXPECT_EQ(platform::HeadlessShownBoxes().back(), "missing %s%n%d.png");
