@@ -79,7 +79,14 @@ TScriptValue* TakeTopValue() {
 
 int32_t PopInt() {
     --CurrentFrame->stack_pointer;
-    return FreeSlot()->i;
+    TScriptValue* slot = FreeSlot();
+    // Only bad code puts a string or an array where an int belongs: release
+    // the record rather than leak it, and count it as 0.
+    if (slot->type >= kTypeString) {
+        ReleaseValue(slot);
+        return 0;
+    }
+    return slot->i;
 }
 
 TScriptValue* TopValue() { return &CurrentThread->stack[CurrentFrame->stack_pointer - 1]; }

@@ -128,6 +128,17 @@ TEST_F(ValuesTest, ArrayIndexesWrapAroundEveryExtent) {
     }
 }
 
+TEST_F(ValuesTest, AStringWhereAnIndexBelongsIsReleasedAndCountsAsZero) {
+    TScriptValue v{};
+    v.type = kTypeIntArray;
+    v.arr = NewScriptArray(kTypeInt, 1, 1, 4);
+    PushString("not an index");  // the leak checker sees it if the pop keeps it
+    const int before = CurrentFrame->stack_pointer;
+    EXPECT_EQ(ComputeArrayIndex(&v, 1), 0);
+    EXPECT_EQ(CurrentFrame->stack_pointer, before - 1);
+    ReleaseValue(&v);
+}
+
 TEST_F(ValuesTest, ArrayWithAZeroDimensionIsReportedAndNeverIndexed) {
     TScriptValue v{};
     v.type = kTypeIntArray;
