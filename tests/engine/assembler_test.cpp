@@ -147,7 +147,7 @@ TEST(OpcodeTableTest, HoldsEveryOpcodeOnceInOrder) {
     int operators = 0, assignments = 0, control = 0;
     for (int k = 0; k < kOpcodeCount; ++k) {
         const TOpcodeInfo& info = kOpcodeTable[k];
-        if (k > 0) EXPECT_LT(kOpcodeTable[k - 1].code, info.code) << info.name;
+        if (k > 0) { EXPECT_LT(kOpcodeTable[k - 1].code, info.code) << info.name; }
         EXPECT_EQ(FindOpcode(info.code), &info);
         EXPECT_EQ(FindOpcodeByName(info.name), &info);
         EXPECT_EQ(OpcodeOperandSize(info.code), FixedOperandSize(info.layout));

@@ -105,7 +105,7 @@ TEST_F(ObjectLoaderTest, ObjectsLoadFromEveryKindOfContainerPlainAndScrambled) {
             case TContainer::ArchiveV3: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V3, files)); break;
             case TContainer::DataFolder: ASSERT_TRUE(WriteDataFolder(Path("data"), files)); break;
             }
-            if (c.container != TContainer::Loose) ASSERT_GE(RegisterArchive("data", 0), 0);
+            if (c.container != TContainer::Loose) { ASSERT_GE(RegisterArchive("data", 0), 0); }
 
             TScriptObject* o = LoadScriptObject("start");
             ASSERT_NE(o, nullptr);

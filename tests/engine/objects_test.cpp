@@ -54,7 +54,7 @@ TEST_F(ObjectsTest, CodeBelongsToTheObjectFromItsStartUpToItsEnd) {
     EXPECT_EQ(FindObjectByCode(a->code), a);
     EXPECT_EQ(FindObjectByCode(a->code + a->code_size - 1), a);
     EXPECT_EQ(FindObjectByCode(b->code + b->code_size / 2), b);
-    if (a->code + a->code_size != b->code) EXPECT_EQ(FindObjectByCode(a->code + a->code_size), nullptr);
+    if (a->code + a->code_size != b->code) { EXPECT_EQ(FindObjectByCode(a->code + a->code_size), nullptr); }
     EXPECT_EQ(FindObjectByCode(nullptr), nullptr);
     CurrentFrame->code = b->code + 2;
     EXPECT_EQ(GetCurrentObject(), b);

@@ -136,7 +136,7 @@ TEST_F(PathResolverTest, FileQuerySeesEveryChangeToAListedFolder) {
         step.change();
         std::string disk;
         EXPECT_EQ(platform::FindContainedFile(Engine(base), "later.png", &disk), step.expectFile);
-        if (step.expectName) EXPECT_EQ(disk, base + "/" + step.expectName);
+        if (step.expectName) { EXPECT_EQ(disk, base + "/" + step.expectName); }
         EXPECT_EQ(platform::FindContainedDiskFile(base, "LATER.png", &disk), step.expectFile);
     }
     // Names from game data still may not climb out.

@@ -129,7 +129,7 @@ TEST(MenuModelTest, PruningRows) {
             const bool greyed = std::find(row.greyed.begin(), row.greyed.end(), id) != row.greyed.end();
             const TMenuItem* item = FindMenuCommand(model, id);
             EXPECT_EQ(item == nullptr, removed) << row.what << ": " << id;
-            if (item != nullptr) EXPECT_EQ(item->greyed, greyed) << row.what << ": " << id;
+            if (item != nullptr) { EXPECT_EQ(item->greyed, greyed) << row.what << ": " << id; }
         }
     }
 }

@@ -52,7 +52,7 @@ TEST(WindowPlacementTest, StoredPositionRules) {
         // An off-screen position also drops the full-screen restore.
         EXPECT_EQ(placement.restoreScreenMode, !row.defaultPosition) << row.what;
         EXPECT_EQ(placement.y, row.y) << row.what;
-        if (!row.defaultPosition) EXPECT_EQ(placement.x, row.storedX) << row.what;
+        if (!row.defaultPosition) { EXPECT_EQ(placement.x, row.storedX) << row.what; }
     }
 }
 
