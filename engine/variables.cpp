@@ -309,6 +309,8 @@ TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands) {
 }
 
 void PushArrayElement(const TVarOperand& op) {
+    // The indexes come from the stack; bad code may not have pushed them.
+    if (CurrentFrame->stack_pointer < ElementIndexCount(op.flags)) return ReportStackUnderflow();
     int elementType = ElementType(op.flags);
     TArrayElement* e = PopArrayElement(op, 0);
     if (!e) {
