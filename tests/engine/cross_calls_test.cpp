@@ -13,20 +13,6 @@
 
 namespace {
 
-std::string Sel(const char* name) {
-    uint32_t selectors[2];
-    GetBuiltinSelectors(name, selectors);
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", selectors[0]);
-    return text;
-}
-
-std::string Hash(const char* name) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", Crc32String(name));
-    return text;
-}
-
 // A function returning a constant.
 std::string Constant(const char* name, int value) {
     return std::string(".func ") + name + "\n    PushIntConst " + std::to_string(value) + "\n    ReturnFromFunction\n";
@@ -38,7 +24,7 @@ protected:
         VmFixture::SetUp();
         ClearBuiltins();
         RegisterEngineCoreBuiltins();
-        Load("park", ".func $park@T\npark:\n    PushIntConst -1\n    CallBuiltinDrop " + Sel("wait") +
+        Load("park", ".func $park@T\npark:\n    PushIntConst -1\n    CallBuiltinDrop " + SelectorText("wait") +
                          " 1\n    Jump park\n");
         // Its entry doubles its first argument and adds the argument count.
         Load("lib", ".entry\n    CheckArguments int\n    PushVariable local int _a slot=-2\n    PushIntConst 2\n"
@@ -65,11 +51,11 @@ protected:
 };
 
 TEST_F(CrossCallsTest, CallAndLoadLibraryRunTheEntryAndDeliverOrDropItsResult) {
-    RunMain("    PushIntConst 7\n    PushIntConst 20\n    PushStringConst \"lib\"\n    CallBuiltin " + Sel("call") +
+    RunMain("    PushIntConst 7\n    PushIntConst 20\n    PushStringConst \"lib\"\n    CallBuiltin " + SelectorText("call") +
             " 3\n    AssignIntPop global int @call@GLOBAL\n"
-            "    PushIntConst 9\n    PushStringConst \"LIB.lmo\"\n    CallBuiltin " + Sel("load_library") +
+            "    PushIntConst 9\n    PushStringConst \"LIB.lmo\"\n    CallBuiltin " + SelectorText("load_library") +
             " 2\n    AssignIntPop global int @lib@GLOBAL\n"
-            "    PushIntConst 9\n    PushStringConst \"lib\"\n    CallBuiltinDrop " + Sel("call") + " 2\n");
+            "    PushIntConst 9\n    PushStringConst \"lib\"\n    CallBuiltinDrop " + SelectorText("call") + " 2\n");
     EXPECT_EQ(GlobalInt("@call@GLOBAL"), 20 * 2 + 2);
     EXPECT_EQ(GlobalInt("@lib@GLOBAL"), 9 * 2 + 1);
     EXPECT_EQ(main_thread->frame_index, 1);  // only the parking call is open
@@ -78,15 +64,15 @@ TEST_F(CrossCallsTest, CallAndLoadLibraryRunTheEntryAndDeliverOrDropItsResult) {
 }
 
 TEST_F(CrossCallsTest, CallSubFormsCallTheNamedObjectsFunctionFirst) {
-    RunMain("    PushIntConst " + Hash("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
-            Sel("call_sub") + " 2\n    AssignIntPop global int @sub@GLOBAL\n"
-            "    PushStringConst \"$f@G\"\n    PushStringConst \"lib\"\n    CallBuiltin " + Sel("call_sub_str") +
+    RunMain("    PushIntConst " + HashText("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
+            SelectorText("call_sub") + " 2\n    AssignIntPop global int @sub@GLOBAL\n"
+            "    PushStringConst \"$f@G\"\n    PushStringConst \"lib\"\n    CallBuiltin " + SelectorText("call_sub_str") +
             " 2\n    AssignIntPop global int @str@GLOBAL\n"
             // A function the named object lacks is searched everywhere.
-            "    PushIntConst " + Hash("$h@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
-            Sel("call_sub") + " 2\n    AssignIntPop global int @else@GLOBAL\n"
-            "    PushIntConst " + Hash("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltinDrop " +
-            Sel("call_sub") + " 2\n"
+            "    PushIntConst " + HashText("$h@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
+            SelectorText("call_sub") + " 2\n    AssignIntPop global int @else@GLOBAL\n"
+            "    PushIntConst " + HashText("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltinDrop " +
+            SelectorText("call_sub") + " 2\n"
             "    CallScriptFunction $f@G 0\n    AssignIntPop global int @own@GLOBAL\n");
     EXPECT_EQ(GlobalInt("@sub@GLOBAL"), 3);
     EXPECT_EQ(GlobalInt("@str@GLOBAL"), 2);
@@ -96,7 +82,7 @@ TEST_F(CrossCallsTest, CallSubFormsCallTheNamedObjectsFunctionFirst) {
 }
 
 TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
-    RunMain("    PushIntConst 4\n    PushStringConst \"noentry\"\n    CallBuiltin " + Sel("call") +
+    RunMain("    PushIntConst 4\n    PushStringConst \"noentry\"\n    CallBuiltin " + SelectorText("call") +
             " 2\n    AssignIntPop global int @r@GLOBAL\n    PushIntConst 6\n    AssignIntPop global int @after@GLOBAL\n");
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 0);
     EXPECT_EQ(GlobalInt("@after@GLOBAL"), 6);
@@ -105,12 +91,12 @@ TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
 }
 
 TEST_F(CrossCallsTest, CallRecordsWithTooFewArgumentsTakeNothingFromBelowAndGiveZero) {
-    RunMain("    PushIntConst 31\n    CallBuiltin " + Sel("call") + " 0\n    AssignIntPop global int @a@GLOBAL\n" +
-            "    PushIntConst 5\n    CallBuiltin " + Sel("call_sub") + " 1\n    AssignIntPop global int @b@GLOBAL\n" +
-            "    CallBuiltinDrop " + Sel("do_event") + " 0\n    AssignIntPop global int @below@GLOBAL\n" +
+    RunMain("    PushIntConst 31\n    CallBuiltin " + SelectorText("call") + " 0\n    AssignIntPop global int @a@GLOBAL\n" +
+            "    PushIntConst 5\n    CallBuiltin " + SelectorText("call_sub") + " 1\n    AssignIntPop global int @b@GLOBAL\n" +
+            "    CallBuiltinDrop " + SelectorText("do_event") + " 0\n    AssignIntPop global int @below@GLOBAL\n" +
             // A function hash under a one-argument event_hook is not its second argument.
             "    PushIntConst " + std::to_string(static_cast<int32_t>(Crc32String("$f@G"))) +
-            "\n    PushStringConst \"ev\"\n    CallBuiltin " + Sel("event_hook") +
+            "\n    PushStringConst \"ev\"\n    CallBuiltin " + SelectorText("event_hook") +
             " 1\n    AssignIntPop global int @c@GLOBAL\n    AssignIntPop global int @hash@GLOBAL\n");
     EXPECT_EQ(GlobalInt("@a@GLOBAL"), 0);
     EXPECT_EQ(GlobalInt("@b@GLOBAL"), 0);
@@ -125,7 +111,7 @@ TEST_F(CrossCallsTest, ExecFromANestedCallDropsTheCallStackKeepsThreadVariablesA
     Load("next", ".entry\n    CheckArguments int\n    PushVariable local int _a slot=-2\n"
                  "    AssignIntPop global int @got@GLOBAL\n    PushVariable thread int %t@GLOBAL\n"
                  "    AssignIntPop global int @kept@GLOBAL\n    CallScriptFunctionDrop $park@T 0\n");
-    Load("nest", ".func $nest@N\n    PushIntConst 5\n    PushStringConst \"next\"\n    CallBuiltinDrop " + Sel("exec") +
+    Load("nest", ".func $nest@N\n    PushIntConst 5\n    PushStringConst \"next\"\n    CallBuiltinDrop " + SelectorText("exec") +
                      " 2\n    PushIntConst 99\n    AssignIntPop global int @never@GLOBAL\n    ReturnFromFunction\n");
     RunMain("    PushIntConst 8\n    AssignIntPop thread int %t@GLOBAL\n    PushIntConst 1\n"
             "    CallScriptFunctionDrop $nest@N 0\n");
@@ -144,8 +130,8 @@ TEST_F(CrossCallsTest, ExecFuncStartsTheFunctionWithItsArguments) {
     Load("target", ".func $t@T\n    CheckArguments int int\n    PushVariable local int _a slot=-2\n"
                    "    PushVariable local int _b slot=-3\n    SubInt\n    AssignIntPop global int @diff@GLOBAL\n"
                    "    CallScriptFunctionDrop $park@T 0\n");
-    RunMain("    PushIntConst 3\n    PushIntConst 10\n    PushIntConst " + Hash("$t@T") + "\n    CallBuiltinDrop " +
-                Sel("exec_func") + " 3\n",
+    RunMain("    PushIntConst 3\n    PushIntConst 10\n    PushIntConst " + HashText("$t@T") + "\n    CallBuiltinDrop " +
+                SelectorText("exec_func") + " 3\n",
             2);
     EXPECT_EQ(GlobalInt("@diff@GLOBAL"), 10 - 3);
     EXPECT_EQ(main_thread->frame_index, 1);

@@ -68,14 +68,6 @@ const TBuiltinEntry kTestBuiltins[] = {
     FrameBuiltin("test_raw_frame", RawFrameBuiltin),
 };
 
-std::string Sel(const char* name) {
-    uint32_t selectors[2];
-    GetBuiltinSelectors(name, selectors);
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", selectors[0]);
-    return text;
-}
-
 class DispatcherTest : public VmFixture {
 protected:
     void SetUp() override {
@@ -96,7 +88,7 @@ protected:
 
     // Runs "main" of the text; it ends parked in test_park.
     TScriptObject* Start(const std::string& body, int passes = 1) {
-        const std::string text = ".func main\n" + body + "\npark:\n    CallBuiltinDrop " + Sel("test_park") + " 0\n";
+        const std::string text = ".func main\n" + body + "\npark:\n    CallBuiltinDrop " + SelectorText("test_park") + " 0\n";
         TScriptObject* o = Load("disp", text);
         if (!o) return nullptr;
         main_thread->frames[0].code = Function(o, "main");
@@ -128,9 +120,9 @@ TEST_F(DispatcherTest, PlainCallsLeaveExactlyTheResultOrNothing) {
         SetUp();
         const int before = Depth();
         std::string body = std::string(c.arguments) + "\n";
-        if (c.keep) body += "CallBuiltin " + Sel("test_sum") + " " + std::to_string(c.count) +
+        if (c.keep) body += "CallBuiltin " + SelectorText("test_sum") + " " + std::to_string(c.count) +
                             "\nAssignIntPop global int @r@GLOBAL";
-        else body += "CallBuiltinDrop " + Sel("test_sum") + " " + std::to_string(c.count);
+        else body += "CallBuiltinDrop " + SelectorText("test_sum") + " " + std::to_string(c.count);
         ASSERT_NE(Start(body), nullptr);
         EXPECT_EQ(seenCount, c.count);
         EXPECT_EQ(Depth(), before);  // arguments and result gone
@@ -145,7 +137,7 @@ TEST_F(DispatcherTest, PlainCallsLeaveExactlyTheResultOrNothing) {
 
 TEST_F(DispatcherTest, KeptResultSitsAtTheBaseWithTheArgumentsReleased) {
     // The result stays on the stack: the parked thread shows it at base.
-    ASSERT_NE(Start("PushIntConst 5\nPushStringConst \"xy\"\nPushIntConst 3\nCallBuiltin " + Sel("test_sum") + " 3"),
+    ASSERT_NE(Start("PushIntConst 5\nPushStringConst \"xy\"\nPushIntConst 3\nCallBuiltin " + SelectorText("test_sum") + " 3"),
               nullptr);
     TScriptValue* top = &main_thread->stack[Depth() - 1];
     EXPECT_EQ(Depth(), 2);  // slot 0, then the result
@@ -156,7 +148,7 @@ TEST_F(DispatcherTest, KeptResultSitsAtTheBaseWithTheArgumentsReleased) {
 }
 
 TEST_F(DispatcherTest, WaitingCallRetriesWithItsArgumentsUntilItFinishes) {
-    TScriptObject* o = Start("PushIntConst 11\ncall:\nCallBuiltin " + Sel("test_third_time") +
+    TScriptObject* o = Start("PushIntConst 11\ncall:\nCallBuiltin " + SelectorText("test_third_time") +
                                  " 1\nAssignIntPop global int @r@GLOBAL");
     ASSERT_NE(o, nullptr);
     // Pass 1: the call yields, its argument stays, the code is back on the opcode.
@@ -178,7 +170,7 @@ TEST_F(DispatcherTest, FrameManagingHandlerGetsTheCountAndDiscardAndIsNotCleaned
     for (bool keep : {true, false}) {
         SetUp();
         ASSERT_NE(Start(std::string("PushIntConst 1\nPushIntConst 2\n") + (keep ? "CallBuiltin " : "CallBuiltinDrop ") +
-                        Sel("test_raw_frame") + " 2"),
+                        SelectorText("test_raw_frame") + " 2"),
                   nullptr);
         EXPECT_EQ(seenCount, 2);
         EXPECT_EQ(seenDiscard, keep ? 0 : 1);

@@ -14,20 +14,6 @@
 
 namespace {
 
-std::string Sel(const char* name) {
-    uint32_t selectors[2];
-    GetBuiltinSelectors(name, selectors);
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", selectors[0]);
-    return text;
-}
-
-std::string Hash(const char* name) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", Crc32String(name));
-    return text;
-}
-
 // Each handler appends its digit to @log: log = log * 10 + digit.
 std::string Handler(const char* name, int digit) {
     return std::string(".func ") + name +
@@ -44,7 +30,7 @@ protected:
         ClearBuiltins();
         RegisterEngineCoreBuiltins();
         handlers_ = Load("handlers", Handler("$a@EV", 1) + Handler("$b@EV", 2) + ".func $park@EV\npark:\n" +
-                                         "    PushIntConst -1\n    CallBuiltinDrop " + Sel("wait") +
+                                         "    PushIntConst -1\n    CallBuiltinDrop " + SelectorText("wait") +
                                          " 1\n    Jump park\n");
     }
     void TearDown() override {
@@ -65,14 +51,14 @@ protected:
 
 TEST_F(EventsTest, RaiseRunsTheLaterHandlerFirstAndOnThreadTheFirstRegistered) {
     const std::string text = ".func main\n"
-                             "    PushIntConst " + Hash("$a@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
-                             Sel("event_hook") + " 2\n"
-                             "    PushIntConst " + Hash("$b@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
-                             Sel("event_hook") + " 2\n"
-                             "    PushStringConst \"EV\"\n    CallBuiltinDrop " + Sel("do_event") + " 1\n"
+                             "    PushIntConst " + HashText("$a@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
+                             SelectorText("event_hook") + " 2\n"
+                             "    PushIntConst " + HashText("$b@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
+                             SelectorText("event_hook") + " 2\n"
+                             "    PushStringConst \"EV\"\n    CallBuiltinDrop " + SelectorText("do_event") + " 1\n"
                              "    PushVariable global int @log@GLOBAL\n    AssignIntPop global int @raised@GLOBAL\n"
                              "    PushIntConst 0\n    AssignIntPop global int @log@GLOBAL\n"
-                             "    PushStringConst \"EV\"\n    PushIntConst -1\n    CallBuiltin " + Sel("do_event_single") +
+                             "    PushStringConst \"EV\"\n    PushIntConst -1\n    CallBuiltin " + SelectorText("do_event_single") +
                              " 2\n    AssignIntPop global int @kept@GLOBAL\n"
                              "    PushVariable global int @log@GLOBAL\n    AssignIntPop global int @single@GLOBAL\n"
                              "    CallScriptFunctionDrop $park@EV 0\n";
@@ -160,8 +146,8 @@ TEST_F(EventsTest, ReleaseRemovesEveryOwnEntryOfThatFunctionAndPurgesKeepKeptEnt
     AddEventHandler(key, Code("$a@EV"), 0, true);
     AddEventHandler(key, Code("$b@EV"), 0, false);
     AddEventHandler(key, Code("$a@EV"), 9, false);  // another thread's
-    const std::string text = ".func main\n    PushIntConst " + Hash("$a@EV") +
-                             "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " + Sel("event_release") +
+    const std::string text = ".func main\n    PushIntConst " + HashText("$a@EV") +
+                             "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " + SelectorText("event_release") +
                              " 2\n    CallScriptFunctionDrop $park@EV 0\n";
     TScriptObject* o = Load("main", text);
     main_thread->frames[0].code = Function(o, "main");
@@ -189,10 +175,10 @@ TEST_F(EventsTest, ReleaseRemovesEveryOwnEntryOfThatFunctionAndPurgesKeepKeptEnt
 
 TEST_F(EventsTest, HookFirstGoesToTheHeadAndAThreadResetDropsItsUnkeptEntries) {
     const std::string text = ".func main\n"
-                             "    PushIntConst " + Hash("$a@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
-                             Sel("event_hook") + " 2\n"
-                             "    PushIntConst " + Hash("$b@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltin " +
-                             Sel("event_hook_first") + " 2\n    AssignIntPop global int @r@GLOBAL\n"
+                             "    PushIntConst " + HashText("$a@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltinDrop " +
+                             SelectorText("event_hook") + " 2\n"
+                             "    PushIntConst " + HashText("$b@EV") + "\n    PushStringConst \"EV\"\n    CallBuiltin " +
+                             SelectorText("event_hook_first") + " 2\n    AssignIntPop global int @r@GLOBAL\n"
                              "    CallScriptFunctionDrop $park@EV 0\n";
     TScriptObject* o = Load("main", text);
     main_thread->frames[0].code = Function(o, "main");

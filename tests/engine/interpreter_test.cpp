@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kRoundRobin = R"(
+constexpr const char* kRoundRobinWorkers = R"(
 .func append            ; append(text): @log += text
     CheckArguments string
     PushVariable global string @log@GLOBAL
@@ -53,27 +53,6 @@ idle_loop:
     PushIntConst 1
     CallBuiltinDrop wait 1
     Jump idle_loop
-.func targets           ; waits until an event target moves it on
-    SetEventTargetA on_a
-    SetEventTargetB on_b
-    SetEventTargetC on_c
-    PushIntConst -1
-    CallBuiltinDrop wait 1
-    PushIntConst 9
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-on_a:
-    PushIntConst 1
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-on_b:
-    PushIntConst 2
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-on_c:
-    PushIntConst 3
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
 )";
 
 int frames_drawn = 0;
@@ -91,7 +70,7 @@ protected:
         frames_drawn = 0;
         requests = 0;
         trigger_stamp[0] = trigger_stamp[1] = trigger_stamp[2] = 0;
-        object = Load("rr", kRoundRobin);
+        object = Load("rr", std::string(kRoundRobinWorkers) + kEventTargetsScript);
     }
     void TearDown() override {
         VmFixture::TearDown();

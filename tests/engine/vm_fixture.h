@@ -3,10 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/builtin_names.h"
 #include "engine/byte_reader.h"
 #include "engine/engine_clock.h"
 #include "engine/errors.h"
@@ -33,6 +35,49 @@ inline std::vector<uint8_t> BuildPlainObjectBytes(const TAssembly& assembly, uin
     EXPECT_TRUE(WriteObjectBytes(assembly, options, &bytes, &error)) << error;
     return bytes;
 }
+
+// A built-in's first selector as assembler text ("0x%08X").
+inline std::string SelectorText(const char* name) {
+    uint32_t selectors[2];
+    GetBuiltinSelectors(name, selectors);
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", selectors[0]);
+    return text;
+}
+
+// A name's CRC-32 as assembler text ("0x%08X").
+inline std::string HashText(const char* name) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", Crc32String(name));
+    return text;
+}
+
+// A function `targets` that sets the three event targets and waits for a
+// click; @fired@GLOBAL becomes 1, 2 or 3 by the target taken (9 if the wait
+// ends on its own).
+inline constexpr const char* kEventTargetsScript = R"(
+.func targets
+    SetEventTargetA on_a
+    SetEventTargetB on_b
+    SetEventTargetC on_c
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    PushIntConst 9
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+on_a:
+    PushIntConst 1
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+on_b:
+    PushIntConst 2
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+on_c:
+    PushIntConst 3
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+)";
 
 class VmFixture : public ::testing::Test {
 protected:

@@ -13,30 +13,6 @@
 
 namespace {
 
-constexpr const char* kClickWait = R"(
-.func targets           ; waits until decide, cancel or middle moves it on
-    SetEventTargetA on_a
-    SetEventTargetB on_b
-    SetEventTargetC on_c
-    PushIntConst -1
-    CallBuiltinDrop wait 1
-    PushIntConst 9
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-on_a:
-    PushIntConst 1
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-on_b:
-    PushIntConst 2
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-on_c:
-    PushIntConst 3
-    AssignIntPop global int @fired@GLOBAL
-    ReturnFromFunction
-)";
-
 constexpr int32_t kStillWaiting = INT32_MIN;
 
 class InputHandlerTest : public VmFixture {
@@ -55,7 +31,7 @@ protected:
         ASSERT_NE(window, platform::kNoWindow);
         SetMainWindow(window);
         InitInput();
-        object = Load("clicks", kClickWait);
+        object = Load("clicks", kEventTargetsScript);
     }
     void TearDown() override {
         SetSpaceKeyMode(0);
