@@ -126,9 +126,8 @@ std::string LowerFileName(const char* name) {
 bool HasFolderPart(const char* name) {
     for (size_t i = 0; name && name[i]; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c)) {
-            if (!name[i + 1]) break;
-            ++i;
+        if (platform::IsLeadByte(c) && platform::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
+            ++i;  // as the path resolver splits: a separator after a lead byte still counts
         } else if (c == '\\' || c == '/') {
             return true;
         }

@@ -119,14 +119,16 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 // Splits an engine path at '\' and '/', stepping over double-byte
 // characters (0x5C is a valid trail byte in Shift-JIS); empty and "."
-// components are dropped.
+// components are dropped. A lead byte takes only a real trail byte with
+// it: a separator after it still splits, so the parts counted here are the
+// parts that reach the disk.
 std::vector<std::string> SplitEnginePath(std::string_view path, bool* absolute) {
     std::vector<std::string> parts;
     std::string current;
     *absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
     for (size_t i = 0; i < path.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && i + 1 < path.size()) {
+        if (IsLeadByte(c) && i + 1 < path.size() && IsTrailByte(static_cast<unsigned char>(path[i + 1]))) {
             current += path[i];
             current += path[++i];
         } else if (c == '\\' || c == '/') {
@@ -407,9 +409,22 @@ FILE* OpenFile(std::string_view enginePath, const char* mode) {
 }
 
 std::string DiskPathToEngine(std::string_view diskPath) {
-    for (unsigned char c : diskPath)
-        if (c >= 0x80) return FromUtf8(diskPath);
-    return std::string(diskPath);
+    // Converted a component at a time: a component that is not UTF-8 is a
+    // file unpacked without conversion, whose bytes are already engine text.
+    std::string engine;
+    size_t start = 0;
+    while (start <= diskPath.size()) {
+        size_t end = diskPath.find('/', start);
+        if (end == std::string_view::npos) end = diskPath.size();
+        std::string_view part = diskPath.substr(start, end - start);
+        bool ascii = true;
+        for (unsigned char c : part) ascii = ascii && c < 0x80;
+        engine += ascii || !IsValidUtf8(part) ? std::string(part) : FromUtf8(part);
+        if (end == diskPath.size()) break;
+        engine += '/';
+        start = end + 1;
+    }
+    return engine;
 }
 
 std::string GetCurrentDirectoryEngine() {

@@ -22,4 +22,11 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
 // True when `byte` starts a double-byte character in the active code page.
 bool IsLeadByte(unsigned char byte);
 
+// True when `byte` can follow a lead byte in the active code page. A lead
+// byte followed by anything else ('/' or '.', say) is not a character.
+bool IsTrailByte(unsigned char byte);
+
+// True when `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace platform

@@ -175,6 +175,7 @@ TEST_F(DataFilesTest, ShiftJisNamesAndTrailBackslashes) {
     EXPECT_EQ(Located(haikei), platform::DiskPathToEngine(Path("背景/夜.png")));
     EXPECT_FALSE(HasFolderPart(hyou.c_str()));
     EXPECT_TRUE(HasFolderPart(haikei.c_str()));
+    EXPECT_TRUE(HasFolderPart("\x81/x.png")) << "a lead byte takes no separator with it";
 }
 
 TEST_F(DataFilesTest, DataFolderSkipRules) {

@@ -67,6 +67,8 @@ TEST_F(PathResolverTest, NamesFromGameDataStayBelowTheirBase) {
         {"..\\outside.png", false, nullptr},      {"data\\..\\..\\outside.png", false, nullptr},
         {"\\etc\\passwd", false, nullptr},        {"/etc/passwd", false, nullptr},
         {"C:\\windows\\win.ini", false, nullptr},
+        // A lead byte without its trail byte does not hide the separator after it.
+        {"\x81/..\\..\\outside.png", false, nullptr},
     };
     for (const Case& c : cases) {
         std::string disk;
@@ -91,6 +93,15 @@ TEST_F(PathResolverTest, RawShiftJisNamesOnDiskAreFoundToo) {
     std::string disk;
     ASSERT_TRUE(platform::ResolveContainedDiskPath(root_, upper, &disk));
     EXPECT_EQ(disk, root_ + "/" + raw);
+}
+
+TEST_F(PathResolverTest, RawShiftJisNamesOnDiskKeepTheirBytesAsEngineText) {
+    const std::string raw = platform::FromUtf8("立ち絵.png");
+    EXPECT_EQ(platform::DiskPathToEngine(raw), raw);
+    EXPECT_EQ(platform::DiskPathToEngine("背景/" + raw), platform::FromUtf8("背景/") + raw)
+        << "each component converted on its own";
+    EXPECT_NE(platform::DiskPathToEngine(platform::FromUtf8("あ.png")),
+              platform::DiskPathToEngine(platform::FromUtf8("い.png")));
 }
 
 TEST_F(PathResolverTest, FileCreatedAfterAListingIsSeen) {

@@ -21,6 +21,24 @@ TEST(TextCodec, LeadBytesOfShiftJis) {
     EXPECT_TRUE(platform::IsLeadByte(0xE0));
     EXPECT_FALSE(platform::IsLeadByte('A'));
     EXPECT_FALSE(platform::IsLeadByte(0xA0));  // half-width katakana is one byte
+    EXPECT_TRUE(platform::IsTrailByte('\\'));
+    EXPECT_TRUE(platform::IsTrailByte(0x80));
+    EXPECT_FALSE(platform::IsTrailByte('/'));
+    EXPECT_FALSE(platform::IsTrailByte('.'));
+    EXPECT_FALSE(platform::IsTrailByte(0x7F));
+}
+
+TEST(TextCodec, Utf8Validity) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"plain", true},           {"テスト", true},          {"\xF0\x9F\x98\x80", true},
+        {"\x83\x65\x83\x58", false}, {"\xC0\xAF", false},  // overlong '/'
+        {"\xE0\x80\xAF", false},  {"\xED\xA0\x80", false},  // surrogate
+        {"\xE3\x83", false},       {"\xF4\x90\x80\x80", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.text), c.valid) << c.text;
 }
 
 }  // namespace
