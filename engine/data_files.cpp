@@ -2,6 +2,8 @@
 // data folders, and Ffopen's Retry/Cancel loop.
 #include "engine/data_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -144,26 +146,42 @@ bool HasExtension(const char* name, const char* extension) {
     return LowerFileName(compared) == LowerFileName(extension);
 }
 
-FILE* OpenDataFile(const char* name, const char* mode) {
+namespace {
+
+// The length of a loose or data-folder file that is open.
+int64_t OpenFileLength(FILE* file) {
+    struct stat info {};
+    return ::fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
+FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent) {
+    if (extent) *extent = 0;
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     TDataFileHit hit;
     FILE* opened = nullptr;
     if (!FindDataFile(name, TLookupPurpose{mode ? mode : "rb", false}, &hit, &opened)) return nullptr;
-    if (opened) return opened;
-    if (hit.place == THitPlace::Loose) return std::fopen(hit.diskPath.c_str(), mode ? mode : "rb");
+    if (!opened && hit.place == THitPlace::Loose) opened = std::fopen(hit.diskPath.c_str(), mode ? mode : "rb");
+    if (opened) {
+        if (extent) *extent = OpenFileLength(opened);
+        return opened;
+    }
+    if (hit.place == THitPlace::Loose) return nullptr;
     FILE* file = std::fopen(hit.diskPath.c_str(), ReadOnlyMode(mode));
     if (file && std::fseek(file, static_cast<long>(hit.offset), SEEK_SET) != 0) {
         std::fclose(file);
         return nullptr;
     }
+    if (file && extent) *extent = hit.place == THitPlace::Archive ? hit.size : OpenFileLength(file);
     return file;
 }
 
-FILE* Ffopen(const char* name, const char* mode) {
+FILE* Ffopen(const char* name, const char* mode, int64_t* extent) {
     static const std::string before = platform::FromUtf8("Ffopen : ファイル[");
     static const std::string after = platform::FromUtf8("]の読み込みで失敗しました");
     for (;;) {
-        if (FILE* file = OpenDataFile(name, mode)) return file;
+        if (FILE* file = OpenDataFile(name, mode, extent)) return file;
         // The box is shown without the lock, so the stream thread goes on.
         std::string text = before + (name ? name : "") + after;
         ShowErrorRetryBox("%s", text.c_str());  // Cancel ends the program

@@ -16,13 +16,15 @@ inline constexpr size_t kDataFilePathSize = 260;
 
 // An open file positioned at the data, or null. For an archive hit the file
 // is the whole archive positioned at the entry's first byte; the entry's
-// extent comes from GetDataFileSize.
-FILE* OpenDataFile(const char* name, const char* mode);
+// extent comes from GetDataFileSize, or from `extent` when given: the
+// extent of the very file opened (GetDataFileSize skips audio-only data
+// folders, the open does not, so the two may name different files).
+FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent = nullptr);
 
 // OpenDataFile that never returns null: while it fails, the Retry/Cancel box
 // "Ffopen : ファイル[%s]の読み込みで失敗しました" is shown (Cancel ends the
 // program). Callers that may miss a file test DataFileExists first.
-FILE* Ffopen(const char* name, const char* mode);
+FILE* Ffopen(const char* name, const char* mode, int64_t* extent = nullptr);
 
 // The entry's size for an archive hit, the file length for a loose or
 // data-folder file, 0 when missing. Data folders registered audio-only are

@@ -79,9 +79,12 @@ std::string CutEngineText(const std::string& text, size_t limit) {
 }
 
 bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
-    const int64_t size = GetDataFileSize(fileName);
-    if (size <= 0 || size > kMaxObjectFileSize) return false;
-    FILE* file = Ffopen(fileName, "rb");
+    int64_t size = 0;
+    FILE* file = Ffopen(fileName, "rb", &size);
+    if (size <= 0 || size > kMaxObjectFileSize) {
+        std::fclose(file);
+        return false;
+    }
     bytes->resize(static_cast<size_t>(size));
     const size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
     std::fclose(file);

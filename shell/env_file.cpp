@@ -142,11 +142,11 @@ int LoadEnvFile(const char* name) {
         std::atexit(FreeEnvFile);
     }
     if (name == nullptr) return -1;
-    FILE* file = Ffopen(name, "rb");
-    if (file == nullptr) return -1;
     // The file may be an entry inside an archive: read only the entry's
     // own bytes, never on into the rest of the container.
-    long size = static_cast<long>(GetDataFileSize(name));
+    int64_t size = 0;
+    FILE* file = Ffopen(name, "rb", &size);
+    if (file == nullptr) return -1;
     std::string data;
     if (size > 0) {
         data.resize(static_cast<size_t>(size));
@@ -186,7 +186,9 @@ bool IsPlainNamePart(const char* name) {
     if (size > 255) return false;
     for (size_t i = 0; i < size; ++i) {
         auto byte = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(byte) && i + 1 < size) {
+        // A lead byte takes only a real trail byte with it, so a separator
+        // cannot hide behind one.
+        if (platform::IsLeadByte(byte) && i + 1 < size && platform::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
             ++i;
             continue;
         }

@@ -49,9 +49,10 @@ protected:
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
     static std::string ReadData(const std::string& name) {
-        FILE* file = OpenDataFile(name.c_str(), "rb");
+        int64_t extent = -1;
+        FILE* file = OpenDataFile(name.c_str(), "rb", &extent);
         if (!file) return "<missing>";
-        std::string data(static_cast<size_t>(GetDataFileSize(name.c_str())), '\0');
+        std::string data(static_cast<size_t>(extent), '\0');
         size_t got = std::fread(data.data(), 1, data.size(), file);
         std::fclose(file);
         data.resize(got);
@@ -242,6 +243,7 @@ TEST_F(DataFilesTest, AudioOnlyFoldersAreSkippedOnlyBySizeQueriesOfOtherNames) {
     EXPECT_EQ(GetDataFileSize("v001.ogg"), 5);
     EXPECT_EQ(GetDataFileSize("pic.png"), 0);
     EXPECT_TRUE(DataFileExists("pic.png"));
+    EXPECT_EQ(ReadData("pic.png"), "picture") << "the open gives the extent of the file it opened";
 }
 
 TEST_F(DataFilesTest, FileTimeIsTheLooseFilesLastWriteAsAWindowsFileTime) {

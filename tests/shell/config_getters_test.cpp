@@ -389,6 +389,7 @@ TEST_F(ConfigGettersTest, UserFolderNamesArePlainNamesOnly) {
         {"..\\..\\Windows", "LumetoGames"},
         {"/etc", "LumetoGames"},
         {"a/b", "LumetoGames"},
+        {"\x81/..", "LumetoGames"},  // a lead byte does not hide the separator after it
         {"C:\\Games", "LumetoGames"},
         {"C:", "LumetoGames"},
     };
