@@ -51,6 +51,7 @@
 #include "shell/registry.h"
 #include "shell/run_loop.h"
 #include "shell/shutdown.h"
+#include "shell/setting_words.h"
 #include "shell/single_instance.h"
 #include "shell/window_placement.h"
 #include "sound/sound_device.h"
@@ -356,8 +357,7 @@ void StartUp(const char* commandLine, int showCommand) {
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
     if (IsDevelopmentMode()) ReadDevCacheSecondPass();  // 28
-    // The sound, speed and voice settings are read by the sound layer when
-    // it is built.
+    LoadSoundSpeedSettings();
 
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
 
