@@ -17,9 +17,16 @@
 
 namespace {
 
+// A call site's resolved function with the code block that holds it. The
+// site is kept so that a cache word naming another site's entry (left from
+// before a reload, or read from the object file) is a miss: two objects may
+// each have a function of the same name.
 struct TResolvedTarget {
+    const uint8_t* site;
     uint32_t hash;
     uint8_t* code;
+    const uint8_t* begin;
+    const uint8_t* end;
 };
 std::vector<TResolvedTarget> resolved_targets;
 // Code generation of the object list when the table was filled: a reload
@@ -46,23 +53,25 @@ uint8_t* OffsetTarget(uint8_t* operand) {
 }
 
 // A function address from the cache word at `cache`, resolved on a miss,
-// with the code block that holds it. A cached target is used only while
-// it still lies in a live (or kept) block: cache words come from the
-// object file too, and code freed without a reload leaves no generation
-// change behind.
+// with the code block that holds it. Entries are valid while the code
+// generation stands: a reload and a free of every object both change it.
 uint8_t* ResolveCall(uint32_t hash, uint8_t* cache, const uint8_t** begin, const uint8_t** end) {
     if (GetObjectCodeGeneration() != resolved_generation) {
         resolved_targets.clear();
         resolved_generation = GetObjectCodeGeneration();
     }
     uint32_t slot = LoadLe32(cache);
-    if (slot != 0 && slot <= resolved_targets.size() && resolved_targets[slot - 1].hash == hash) {
-        uint8_t* code = resolved_targets[slot - 1].code;
-        if (FindCodeBlock(code, begin, end)) return code;
+    if (slot != 0 && slot <= resolved_targets.size()) {
+        const TResolvedTarget& entry = resolved_targets[slot - 1];
+        if (entry.site == cache && entry.hash == hash) {
+            *begin = entry.begin;
+            *end = entry.end;
+            return entry.code;
+        }
     }
     uint8_t* code = FindFunction(hash);
     if (!code || !FindCodeBlock(code, begin, end)) return nullptr;
-    resolved_targets.push_back({hash, code});
+    resolved_targets.push_back({cache, hash, code, *begin, *end});
     StoreLe32(cache, static_cast<uint32_t>(resolved_targets.size()));
     return code;
 }

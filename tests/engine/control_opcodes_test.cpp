@@ -455,9 +455,9 @@ TEST_F(ControlOpcodesTest, CallCacheFollowsAReloadedObject) {
     EXPECT_EQ(GetRetiredCodeCount(), 0);
     EXPECT_EQ(runMain(main), 3);
 
-    // Freeing every object leaves no generation change; a call site whose
-    // cache word (here from the object file) names the old table entry
-    // must resolve again instead of jumping into freed code.
+    // After every object is freed, a call site whose cache word (here from
+    // the object file) names an old table entry must resolve again instead
+    // of jumping into freed code.
     EXPECT_GT(GetResolvedCallTargetCount(), 0);
     FreeAllObjects();
     ASSERT_NE(Load("lib", lib(4)), nullptr);
@@ -466,6 +466,26 @@ TEST_F(ControlOpcodesTest, CallCacheFollowsAReloadedObject) {
     ASSERT_NE(stale, nullptr);
     EXPECT_EQ(runMain(stale), 4);
     ExecOut();
+}
+
+TEST_F(ControlOpcodesTest, CallCacheEntryOfAnotherSiteIsNotTaken) {
+    // Both objects have their own f; each caller must reach its own, even
+    // when its cache word names the entry another site filled.
+    auto object = [](int value) {
+        return ".func f\n PushIntConst " + std::to_string(value) +
+               "\n ReturnFromFunction\n.func main\n CallScriptFunction f 0 cache=1\n AssignIntPop global int "
+               "@r@GLOBAL\n ReturnFromFunction\n";
+    };
+    TScriptObject* a = Load("aaa", object(1));
+    TScriptObject* b = Load("bbb", object(2));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (TScriptObject* caller : {b, a, b, a}) {
+        TScriptThread* t = NewThread(-1);
+        t->frames[0].code = Function(caller, "main");
+        RunPasses(1);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), caller == a ? 1 : 2) << caller->name;
+    }
 }
 
 TEST_F(ControlOpcodesTest, IntOperatorsGiveTheSameResultsThroughTheDispatchLoop) {
