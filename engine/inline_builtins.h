@@ -2,6 +2,7 @@
 // the small helpers their waits share.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // engine/cross_call_builtins.cpp
 void RegisterCrossCallBuiltins();
@@ -26,6 +27,9 @@ inline bool IsWakeReached(uint32_t wake, uint32_t tick) {
 // A wake-up word never holds 0, which means "not waiting".
 inline uint32_t NonZeroWake(uint32_t wake) { return wake ? wake : 1; }
 
-// Argument k (0 = the first, on top) as an int or float.
-int32_t IntArgument(int k);
-float FloatArgument(int k);
+// Argument k (0 = the first, on top) of a call with `argumentCount`
+// arguments as an int, a float or text; 0 or "" beyond the count (a float
+// that does not fit an int gives INT_MIN, as a conversion opcode does).
+int32_t IntArgument(int argumentCount, int k);
+float FloatArgument(int argumentCount, int k);
+std::string TextArgument(int argumentCount, int k);

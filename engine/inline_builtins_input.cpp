@@ -93,28 +93,28 @@ int MouseDisableBuiltin(int) {
     return 0;
 }
 
-int ShowMouseCursorBuiltin(int) {
+int ShowMouseCursorBuiltin(int argumentCount) {
     const int wasVisible = IsCursorVisible();
-    if (IntArgument(0) != 0) ShowMouseCursor();
+    if (IntArgument(argumentCount, 0) != 0) ShowMouseCursor();
     else HideMouseCursor();
     PushInt(wasVisible);
     return 0;
 }
 
-int MouseSetPosBuiltin(int) {
-    SetMousePosition(IntArgument(0), IntArgument(1));
+int MouseSetPosBuiltin(int argumentCount) {
+    SetMousePosition(IntArgument(argumentCount, 0), IntArgument(argumentCount, 1));
     PushInt(0);
     return 0;
 }
 
-int MouseMoveBuiltin(int) {
-    MoveCursorTo(IntArgument(0), IntArgument(1));
+int MouseMoveBuiltin(int argumentCount) {
+    MoveCursorTo(IntArgument(argumentCount, 0), IntArgument(argumentCount, 1));
     PushInt(0);
     return 0;
 }
 
 int ScreenModeBuiltin(int argumentCount) {
-    if (argumentCount > 0) SwitchFullScreen(IntArgument(0) != 0 ? 1 : 0);
+    if (argumentCount > 0) SwitchFullScreen(IntArgument(argumentCount, 0) != 0 ? 1 : 0);
     PushInt(IsFullScreen());
     return 0;
 }

@@ -39,8 +39,8 @@ int JumpNextChoiceBuiltin(int) {
     return Finish(0);
 }
 
-int SetFastStatBuiltin(int) {
-    SetFastStat(IntArgument(0));
+int SetFastStatBuiltin(int argumentCount) {
+    SetFastStat(IntArgument(argumentCount, 0));
     return Finish(0);
 }
 
@@ -51,13 +51,13 @@ int GetFastStatBuiltin(int) {
 
 int IsAutoModeBuiltin(int) { return Finish(IsAutoMode()); }
 
-int AutoModeConfigBuiltin(int) {
-    SetAutoSkipAllowed(IntArgument(0));
+int AutoModeConfigBuiltin(int argumentCount) {
+    SetAutoSkipAllowed(IntArgument(argumentCount, 0));
     return Finish(0);
 }
 
-int FastModeConfigBuiltin(int) {
-    SetFastModeFlg_AR(IntArgument(0));
+int FastModeConfigBuiltin(int argumentCount) {
+    SetFastModeFlg_AR(IntArgument(argumentCount, 0));
     return Finish(0);
 }
 
@@ -70,16 +70,16 @@ int FastModeEnableBuiltin(int) {
 
 int IsAlreadyReadBuiltin(int) { return Finish(IsAlreadyRead()); }
 
-int IsReadBuiltin(int) {
-    std::string path = ValueText(TopValue());
+int IsReadBuiltin(int argumentCount) {
+    std::string path = TextArgument(argumentCount, 0);
     if (path.size() > kPathMax) path.resize(kPathMax);
     const std::string stored = MakeStoredObjectName(path.c_str());
     return Finish(GetReadMarkHooks().has_record(stored.c_str()) ? 1 : 0);
 }
 
-int SetAlwaysReadBuiltin(int) {
+int SetAlwaysReadBuiltin(int argumentCount) {
     // The list upper-cases and bounds the text itself.
-    SetAlwaysReadList(ValueText(TopValue()));
+    SetAlwaysReadList(TextArgument(argumentCount, 0).c_str());
     return Finish(0);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/inline_builtins.h"
 #include "engine/interpreter.h"
 #include "engine/objects.h"
+#include "engine/operators.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "engine/values.h"
@@ -28,25 +29,30 @@
 
 namespace {
 
-// Argument k's slot; null when a short call record would put it below the
-// thread's stack.
-const TScriptValue* ArgumentSlot(int k) {
-    if (k < 0 || CurrentFrame->stack_pointer - 1 - k < 0) return nullptr;
+// Argument k's slot; null beyond the call's own arguments, so a short call
+// record never reads its caller's values.
+const TScriptValue* ArgumentSlot(int argumentCount, int k) {
+    if (k < 0 || k >= argumentCount || CurrentFrame->stack_pointer - 1 - k < 0) return nullptr;
     return TopValue() - k;
 }
 
 }  // namespace
 
-int32_t IntArgument(int k) {
-    const TScriptValue* v = ArgumentSlot(k);
+int32_t IntArgument(int argumentCount, int k) {
+    const TScriptValue* v = ArgumentSlot(argumentCount, k);
     if (v == nullptr) return 0;
-    return v->type == kTypeFloat ? static_cast<int32_t>(v->f) : v->i;
+    return v->type == kTypeFloat ? FloatToIntTruncate(v->f) : v->i;
 }
 
-float FloatArgument(int k) {
-    const TScriptValue* v = ArgumentSlot(k);
+float FloatArgument(int argumentCount, int k) {
+    const TScriptValue* v = ArgumentSlot(argumentCount, k);
     if (v == nullptr) return 0.0f;
     return v->type == kTypeFloat ? v->f : static_cast<float>(v->i);
+}
+
+std::string TextArgument(int argumentCount, int k) {
+    const TScriptValue* v = ArgumentSlot(argumentCount, k);
+    return v == nullptr ? std::string() : ValueText(v);
 }
 
 namespace {
@@ -71,7 +77,7 @@ int ThreadBeginChildBuiltin(int argumentCount) {
 }
 
 int ThreadEndBuiltin(int argumentCount) {
-    const int id = argumentCount > 0 ? IntArgument(0) : CurrentThread->id;
+    const int id = argumentCount > 0 ? IntArgument(argumentCount, 0) : CurrentThread->id;
     if (id == 0) {
         ReportScriptError("thread(0)の終了には$system_end()を使用してください");
         return Finish(0);
@@ -84,13 +90,13 @@ int ThreadEndBuiltin(int argumentCount) {
     return Finish(0);
 }
 
-int ThreadIsExistBuiltin(int /*argumentCount*/) {
-    TScriptThread* thread = FindThread(IntArgument(0));
+int ThreadIsExistBuiltin(int argumentCount) {
+    TScriptThread* thread = FindThread(IntArgument(argumentCount, 0));
     return Finish(thread != nullptr && IsThreadValid(thread) ? 1 : 0);
 }
 
 int ExitBuiltin(int argumentCount) {
-    const int keep = argumentCount > 0 ? IntArgument(0) : 0;
+    const int keep = argumentCount > 0 ? IntArgument(argumentCount, 0) : 0;
     if (keep != 0) {
         KeepSoundOnce();
         if (keep < 0) return Finish(0);
@@ -99,8 +105,8 @@ int ExitBuiltin(int argumentCount) {
     return Finish(0);
 }
 
-int ResetExecBuiltin(int /*argumentCount*/) {
-    std::string name = ValueText(TopValue());
+int ResetExecBuiltin(int argumentCount) {
+    std::string name = TextArgument(argumentCount, 0);
     if (name.size() > kPathMax) name.resize(kPathMax);
     SetRestartObject(name.c_str());
     LoadObject(name.c_str());  // recompiles a changed source in development mode
@@ -119,8 +125,8 @@ int SystemEndBuiltin(int /*argumentCount*/) {
     platform::ExitProgram(0);
 }
 
-int SetRestartFuncBuiltin(int /*argumentCount*/) {
-    CurrentThread->restart_position = FindFunction(static_cast<uint32_t>(IntArgument(0)));
+int SetRestartFuncBuiltin(int argumentCount) {
+    CurrentThread->restart_position = FindFunction(static_cast<uint32_t>(IntArgument(argumentCount, 0)));
     return Finish(0);
 }
 
@@ -139,11 +145,11 @@ int EndWait(int result) {
     return 0;
 }
 
-int WaitBuiltin(int /*argumentCount*/) {
+int WaitBuiltin(int argumentCount) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
     if (frame->wake_tick == 0) {
-        const int32_t n = IntArgument(0);
+        const int32_t n = IntArgument(argumentCount, 0);
         if (n > 0) {
             frame->wake_tick = NonZeroWake(tick + static_cast<uint32_t>(n));
         } else if (n == 0) {
@@ -167,12 +173,12 @@ int WaitBuiltin(int /*argumentCount*/) {
     return EndWait(0);
 }
 
-int TimerSyncBuiltin(int /*argumentCount*/) {
+int TimerSyncBuiltin(int argumentCount) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
     if (frame->wake_tick == 0) {
-        uint32_t t = static_cast<uint32_t>(IntArgument(0));
-        const int32_t d = IntArgument(1);
+        uint32_t t = static_cast<uint32_t>(IntArgument(argumentCount, 0));
+        const int32_t d = IntArgument(argumentCount, 1);
         if (std::llabs(static_cast<int64_t>(TicksUntil(tick, t))) >= 10 * static_cast<int64_t>(d)) t = tick;
         frame->wake_tick = NonZeroWake(t + static_cast<uint32_t>(d));
         return 1;
@@ -189,7 +195,7 @@ int DrawWaitBuiltin(int argumentCount) {
     const uint32_t tick = GetTick();
     if (frame->wake_tick == 0) {
         // One argument alone says nothing about forcing: only the second does.
-        const int noForce = argumentCount >= 2 ? IntArgument(1) : 0;
+        const int noForce = argumentCount >= 2 ? IntArgument(argumentCount, 1) : 0;
         frame->wake_tick = NonZeroWake(tick + 1);
         frame->wait_word = FrameCounter;
         if (noForce == 0) ForceNextFrame = 1;
@@ -204,8 +210,8 @@ int DrawWaitBuiltin(int argumentCount) {
     return EndWait(0);
 }
 
-int SetTimerSpeedBuiltin(int /*argumentCount*/) {
-    const float speed = FloatArgument(0);
+int SetTimerSpeedBuiltin(int argumentCount) {
+    const float speed = FloatArgument(argumentCount, 0);
     const uint32_t now = platform::GetTickMs();
     if (speed == 1.0f) {
         SetClockOffset(static_cast<int32_t>(GetTick() - now));

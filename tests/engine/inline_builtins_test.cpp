@@ -294,6 +294,16 @@ TEST_F(InlineBuiltinsTest, ThreadsEndAndAreFoundById) {
     EXPECT_EQ(VmState, kVmEndTurn);
 }
 
+TEST_F(InlineBuiltinsTest, AShortCallTakesNoArgumentFromItsCallersValues) {
+    PushInt(-1);  // the caller's own value, just below the call's arguments
+    const int depth = CurrentFrame->stack_pointer;
+    EXPECT_FALSE(Start("wait", {}));
+    EXPECT_TRUE(Again()) << "a wait with no time ends at once; -1 was the caller's, not an argument";
+    EXPECT_EQ(CurrentFrame->stack_pointer, depth);
+    EXPECT_EQ(TopValue()->i, -1) << "the caller's value stays";
+    PopValue();
+}
+
 TEST_F(InlineBuiltinsTest, ChildThreadGetsTheCallerAsParent) {
     Load("t", ".func $child@T\npark:\n    Jump park\n");
     int32_t id = 0;
