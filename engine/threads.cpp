@@ -191,6 +191,12 @@ void ResetThread(TScriptThread* thread) {
 }
 
 void FreeThread(TScriptThread* thread) {
+    // Children keep a parent link that no later record can take over: a new
+    // thread may be allocated at the freed address, and must not pass for
+    // their parent.
+    static TScriptThread freedParent;
+    for (TScriptThread* t = ThreadList.head; t; t = t->next)
+        if (t->parent == thread) t->parent = &freedParent;
     ResetThread(thread);
     for (int k = 0; k < thread->var_count; ++k) ReleaseValue(&thread->vars[k]);
     Unlink(thread);

@@ -120,6 +120,20 @@ TEST_F(ThreadsTest, ChildrenEndWithTheirParent) {
     EXPECT_EQ(main_thread->state, kThreadRunning);
 }
 
+TEST_F(ThreadsTest, AFreedParentsAddressNeverPassesForALiveParent) {
+    // malloc may give a new thread the freed parent's address; the child
+    // must still count as an orphan.
+    TScriptThread* parent = NewThread(-1);
+    TScriptThread* child = NewThread(-1);
+    child->parent = parent;
+    const auto freedAddress = reinterpret_cast<uintptr_t>(parent);
+    FreeThread(parent);
+    EXPECT_NE(reinterpret_cast<uintptr_t>(child->parent), freedAddress);
+    NewThread(-1);
+    EXPECT_EQ(EndOrphanThreads(), 1);
+    EXPECT_EQ(child->state, kThreadEnding);
+}
+
 TEST_F(ThreadsTest, EndedThreadRunsItsReturnHooksThenIsFreed) {
     TScriptObject* o = Load("hooks", kOrderProgram);
     ASSERT_NE(o, nullptr);
