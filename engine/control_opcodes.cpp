@@ -243,7 +243,9 @@ void SetLineNumber(uint8_t* operand) {
             if (!f->read_mark) f->read_mark = kReadMarkNone;
         }
         if (f->read_mark != kReadMarkNone) {
-            SetAlreadyRead(hooks.test_and_set_read_mark(f->read_mark, line));
+            // The mark's bit index is the operand's 16 bits unsigned: a line
+            // past 32767 must not index before the record.
+            SetAlreadyRead(hooks.test_and_set_read_mark(f->read_mark, line & 0xFFFF));
         } else if (t->frame_index == 0) {
             SetAlreadyRead(0);
         }

@@ -75,7 +75,8 @@ struct TPassHooks {
     void (*line_hook)(int line);              // attached script debugger
     // Read marks of the object holding `code` (kReadMarkNone when none).
     TReadMark* (*find_read_mark)(const uint8_t* code);
-    // Bit `line` of a read-mark record: returns the old value and sets it.
+    // Bit `line` (0..65535) of a read-mark record: returns the old value and
+    // sets it. The record's owner checks `line` against the record's size.
     int (*test_and_set_read_mark)(TReadMark* record, int line);
 };
 TPassHooks& GetPassHooks();

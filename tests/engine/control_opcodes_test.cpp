@@ -363,6 +363,18 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
     }
 }
 
+TEST_F(ControlOpcodesTest, LinesPast32767ReachTheReadMarkAsTheirUnsignedNumber) {
+    static int seen;
+    seen = -1;
+    GetPassHooks().find_read_mark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(&seen); };
+    GetPassHooks().test_and_set_read_mark = [](TReadMark*, int line) {
+        seen = line;
+        return 0;
+    };
+    RunMain(".func main\n .word 0x083A\n .word 40000\n ReturnFromFunction\n");
+    EXPECT_EQ(seen, 40000);
+}
+
 TEST_F(ControlOpcodesTest, LineOnAnObjectWithoutReadMarksClearsTheFlagAtFrameZero) {
     SetAlreadyRead(1);
     RunMain(".func main\n SetLineNumber 3\n ReturnFromFunction\n");
