@@ -38,14 +38,13 @@ bool EnterStartObject() {
     TScriptObject* object = LoadScriptObject(name.c_str());
     uint8_t* entry = GetObjectEntry(object);
     if (entry == nullptr) {
-        const std::string format = platform::FromUtf8(kNoEntryMessage);
         if (GetReleaseMode() == 1) {
             // Release mode silences the report, and there is nowhere to start:
             // end here rather than restart without end.
-            ShowErrorBox(format.c_str(), reportedName.c_str());
+            ShowErrorBox(platform::FromUtf8(kNoEntryMessage).c_str(), reportedName.c_str());
             platform::ExitProgram(-1);
         }
-        ReportScriptError(format.c_str(), reportedName.c_str());
+        ReportScriptError(kNoEntryMessage, reportedName.c_str());  // takes its format as UTF-8
         return false;
     }
     CurrentFrame->code = entry;

@@ -153,7 +153,8 @@ TEST(RunLoopTest, StartObjectWithoutEntryIsReported) {
     const engine_run::TEngineResult result = RunEngine(folder);
     // Development mode: the report's Retry/Cancel box; its Cancel ends the run.
     EXPECT_EQ(result.exitCode, 255) << result.stderrText;
-    EXPECT_NE(result.stderrText.find("start.lms"), std::string::npos) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("[start.lms]実行関数が設定されていません。"), std::string::npos)
+        << result.stderrText;
 }
 
 }  // namespace
