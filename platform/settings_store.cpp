@@ -307,7 +307,10 @@ bool SyncFolder(const std::string& folder) {
 
 // Replaces the values file of `folder` with `values`: the new text goes to
 // a temporary file in the same folder, which is then renamed over the old
-// one, so a reader (or a crash) sees either file whole.
+// one, so a reader (or a crash) sees either file whole. The data is always
+// on disk before the rename: otherwise a crash could leave an empty file in
+// place of values an earlier flushed write had made safe. A flushed write
+// also syncs the folder, so the rename itself is on disk.
 bool WriteValues(const std::string& folder, const std::vector<TStoredValue>& values, bool flush) {
     std::string text = std::string(kFileHeader) + "\n";
     for (const TStoredValue& value : values) {
@@ -324,7 +327,7 @@ bool WriteValues(const std::string& folder, const std::vector<TStoredValue>& val
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text);
-    if (ok && flush) ok = ::fsync(fd) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && FailRenames.load()) ok = false;
     if (ok) ok = std::rename(tempPath.c_str(), finalPath.c_str()) == 0;
