@@ -176,8 +176,8 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     const TFrameInsets insets = backend.GetFrameInsets ? backend.GetFrameInsets(kNoWindow) : TFrameInsets{};
     const int outerWidth = record->state.clientWidth + insets.left + insets.right;
     const int outerHeight = record->state.clientHeight + insets.top + insets.bottom;
-    record->state.x = desc.x >= 0 ? desc.x : std::max(0, (screenWidth - outerWidth) / 2);
-    record->state.y = desc.y >= 0 ? desc.y : std::max(0, (screenHeight - outerHeight) / 2);
+    record->state.x = desc.x != TWindowDesc::kCentred ? desc.x : std::max(0, (screenWidth - outerWidth) / 2);
+    record->state.y = desc.y != TWindowDesc::kCentred ? desc.y : std::max(0, (screenHeight - outerHeight) / 2);
     record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
     record->invalid = true;
     record->update = ClientBounds(*record);

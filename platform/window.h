@@ -35,8 +35,11 @@ struct TWindowDesc {
     std::string_view caption;
     int clientWidth = 640;
     int clientHeight = 480;
-    int x = -1;  // -1: centred on the screen
-    int y = -1;
+    // kCentred: centred on the screen. Any other value is a position, also a
+    // negative one (a window partly past the left or top edge).
+    static constexpr int kCentred = INT32_MIN;
+    int x = kCentred;
+    int y = kCentred;
     bool visible = true;
     bool resizable = false;
     TWindowProc proc = nullptr;  // null: DefWindowProc

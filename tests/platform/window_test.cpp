@@ -57,6 +57,22 @@ protected:
     TWindowHandle window = kNoWindow;
 };
 
+TEST_F(WindowTest, PositionIsCentredUnlessGivenAndMayLieBeyondTheLeftOrTopEdge) {
+    HeadlessSetScreenSize(1920, 1080);
+    TRect rect;
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, (1920 - (rect.right - rect.left)) / 2);
+    TWindowDesc desc;
+    desc.x = -30;
+    desc.y = -10;
+    TWindowHandle placed = CreateWindow(desc);
+    ASSERT_NE(placed, kNoWindow);
+    ASSERT_TRUE(GetWindowRect(placed, &rect));
+    EXPECT_EQ(rect.left, -30);
+    EXPECT_EQ(rect.top, -10);
+    DestroyWindow(placed);
+}
+
 TEST_F(WindowTest, PostedMessagesComeBeforeQuitPaintAndTimers) {
     SetTimer(window, 9, 10);
     AdvanceVirtualClock(10);
