@@ -52,18 +52,35 @@ std::string InstanceLockFileName(const char* title) {
     return "lumeto-" + encoded + ".lock";
 }
 
+namespace {
+
+// A folder of this user's own below a shared one: made private, and taken
+// only when it is a real folder this user owns, so another user can neither
+// hold this user's lock files nor lead them elsewhere.
+std::string PrivateFolderBelow(const std::string& shared) {
+    const std::string folder = shared + "/lumeto-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
+    if ((info.st_mode & 077) != 0) chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+}  // namespace
+
 std::string InstanceLockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsFolder(runtime)) return runtime;
+    if (IsFolder(runtime)) return runtime;  // already this user's own
     const char* temp = std::getenv("TMPDIR");
-    if (IsFolder(temp)) return temp;
-    return "/tmp";
+    return PrivateFolderBelow(IsFolder(temp) ? temp : "/tmp");
 }
 
 TInstanceLock AcquireInstanceLock(const char* title) {
     ReleaseInstanceLock();
-    const std::string path = InstanceLockFolder() + "/" + InstanceLockFileName(title);
-    int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string folder = InstanceLockFolder();
+    if (folder.empty()) return kInstanceFailed;
+    const std::string path = folder + "/" + InstanceLockFileName(title);
+    int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) return kInstanceFailed;
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

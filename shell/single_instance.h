@@ -16,7 +16,8 @@ enum TInstanceLock : int {
 std::string InstanceLockFileName(const char* title);
 
 // The folder of the lock files: $XDG_RUNTIME_DIR when it is set and is a
-// folder, else $TMPDIR, else /tmp.
+// folder, else the private folder "lumeto-<uid>" (mode 0700, owned by this
+// user) below $TMPDIR or /tmp; empty when that folder cannot be had.
 std::string InstanceLockFolder();
 
 // Takes the lock of `title`. The lock stays held (its descriptor open, not

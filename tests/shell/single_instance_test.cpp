@@ -1,6 +1,7 @@
 // The single-instance lock file: names, folder choice and the lock itself.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +41,25 @@ TEST(SingleInstanceTest, FolderFollowsTheEnvironment) {
     std::filesystem::create_directories(folder);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     EXPECT_EQ(InstanceLockFolder(), folder);
+    // Without a runtime folder the lock files go to a private folder of this
+    // user below the shared temporary folder.
     setenv("XDG_RUNTIME_DIR", (folder + "/missing").c_str(), 1);
-    EXPECT_NE(InstanceLockFolder(), folder + "/missing");
+    const char* savedTemp = std::getenv("TMPDIR");
+    const std::string savedTempValue = savedTemp != nullptr ? savedTemp : "";
+    setenv("TMPDIR", folder.c_str(), 1);
+    const std::string own = folder + "/lumeto-" + std::to_string(getuid());
+    EXPECT_EQ(InstanceLockFolder(), own);
+    struct stat info;
+    ASSERT_EQ(lstat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // A link planted in its place is not followed.
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory_symlink(folder, own);
+    EXPECT_EQ(InstanceLockFolder(), "");
+    EXPECT_EQ(AcquireInstanceLock("planted link"), kInstanceFailed);
+    std::filesystem::remove(own);
+    if (savedTemp != nullptr) setenv("TMPDIR", savedTempValue.c_str(), 1);
+    else unsetenv("TMPDIR");
     if (saved != nullptr) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
 }
