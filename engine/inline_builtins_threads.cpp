@@ -18,12 +18,10 @@
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "engine/values.h"
-#include "engine/vm_reset.h"
 #include "platform/exit.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "shell/config_getters.h"
-#include "shell/save_settings.h"
 #include "shell/shutdown.h"
 #include "sound/sound_reset.h"
 
@@ -117,11 +115,7 @@ int ResetExecBuiltin(int argumentCount) {
 
 int SystemEndBuiltin(int /*argumentCount*/) {
     PushInt(0);
-    ExecOut();
-    FreeAllObjects();
-    SaveSettings();
-    DoKatazuke();
-    platform::PostQuitMessage(0);
+    ShutDownFromScript();
     platform::ExitProgram(0);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-TWindowHandle mainWindow = platform::kNoWindow;
+// Atomic: the shutdown-signal thread reads it.
+std::atomic<TWindowHandle> mainWindow{platform::kNoWindow};
 char captionBuffer[260];
 
 TMessageHandler handlerChain[kMessageHandlerSlots];
@@ -28,7 +30,7 @@ void SetMainWindow(TWindowHandle window) { mainWindow = window; }
 TWindowHandle GetMainWindow() { return mainWindow; }
 
 const char* GetWindowTitle() {
-    const std::string caption = platform::GetWindowText(mainWindow);
+    const std::string caption = platform::GetWindowText(mainWindow.load());
     const size_t length = std::min(caption.size(), sizeof(captionBuffer) - 1);
     std::memcpy(captionBuffer, caption.data(), length);
     captionBuffer[length] = '\0';

@@ -15,6 +15,7 @@
 #include "shell/config_getters.h"
 #include "shell/main_window.h"
 #include "shell/registry.h"
+#include "shell/save_settings.h"
 
 namespace {
 
@@ -25,12 +26,14 @@ bool screenSaverSwitchedOff = false;
 bool screenSaverWasEnabled = true;
 
 // The teardown every path shares; a second request (an error box cancelled
-// while the machine is being torn down) finds it done.
-void TearDownOnce() {
+// while the machine is being torn down, a close message pumped during it)
+// finds it done.
+void TearDownOnce(bool saveSettings) {
     if (shutdownStarted) return;
     shutdownStarted = true;
     if (IsVmInitialised()) ExecOut();
     FreeAllObjects();
+    if (saveSettings) SaveSettings();
     DoKatazuke();
 }
 
@@ -63,12 +66,17 @@ void EmergencyExit() {
     WriteProgramRegInt("AbnormalTerminateFlg", 0);
     // The saved MPEG playback mapping is a Windows setting that is never
     // changed here, so there is nothing to put back.
-    TearDownOnce();
+    TearDownOnce(false);
     platform::PostQuitMessage(0);
 }
 
 void ShutDownAfterSettings() {
-    TearDownOnce();
+    TearDownOnce(false);
+    platform::PostQuitMessage(0);
+}
+
+void ShutDownFromScript() {
+    TearDownOnce(true);
     platform::PostQuitMessage(0);
 }
 

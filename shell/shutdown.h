@@ -21,6 +21,10 @@ void EmergencyExit();
 // settings are written: teardown, objects unloaded, clean-up, quit message
 // with code 0.
 void ShutDownAfterSettings();
+
+// The shutdown of the script built-in system_end: teardown, objects
+// unloaded, settings written, clean-up, quit message with code 0.
+void ShutDownFromScript();
 // Whether a teardown has started (a second one is skipped).
 bool IsShutdownStarted();
 
