@@ -72,12 +72,16 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
     return ReadArchiveIndex(bytes.data(), bytes.size(), fileLength, record);
 }
 
-// The archive file for `name`: below the data folder first, then relative to
-// the current directory.
-bool FindArchiveFile(const char* name, std::string* diskPath) {
-    std::string fileName = std::string(name) + ".arc";
-    return (!gDataDir.empty() && platform::FindContainedFile(gDataDir, fileName, diskPath)) ||
-           platform::FindContainedFile("", fileName, diskPath);
+// The archive file for `name`, open: below the data folder first, then
+// relative to the current directory when the first is missing or will not
+// open.
+FILE* OpenArchiveFile(const char* name, std::string* diskPath) {
+    const std::string fileName = std::string(name) + ".arc";
+    if (!gDataDir.empty() && platform::FindContainedFile(gDataDir, fileName, diskPath))
+        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
+    if (platform::FindContainedFile("", fileName, diskPath))
+        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
+    return nullptr;
 }
 
 bool FindDataFolder(const char* name, std::string* diskPath) {
@@ -116,20 +120,18 @@ const char* GetDataDir() {
 int LoadArchive(const char* name, TArchive* record) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     std::string diskPath;
-    if (FindArchiveFile(name, &diskPath)) {
-        if (FILE* file = std::fopen(diskPath.c_str(), "rb")) {
-            int64_t length = platform::GetFileLength(diskPath);
-            bool intact = length >= 0 && ReadArchiveFile(file, static_cast<uint64_t>(length), record);
-            std::fclose(file);
-            if (!intact) {
-                ClearRecord(record);
-                ReportDamagedArchive(std::string(name) + ".arc");
-            }
-            record->diskPath = diskPath;
-            record->path = platform::DiskPathToEngine(diskPath);
-            record->name = name;
-            return record->kind;
+    if (FILE* file = OpenArchiveFile(name, &diskPath)) {
+        int64_t length = platform::GetFileLength(diskPath);
+        bool intact = length >= 0 && ReadArchiveFile(file, static_cast<uint64_t>(length), record);
+        std::fclose(file);
+        if (!intact) {
+            ClearRecord(record);
+            ReportDamagedArchive(std::string(name) + ".arc");
         }
+        record->diskPath = diskPath;
+        record->path = platform::DiskPathToEngine(diskPath);
+        record->name = name;
+        return record->kind;
     }
 
     ClearRecord(record);
