@@ -126,7 +126,12 @@ void SetArchiveCacheFolder(const char* folder) { CopyBounded(ArchiveCacheFolder,
 void SetDiscardArchiveCache(int discard) { DiscardArchiveCache = discard; }
 int GetDiscardArchiveCache() { return DiscardArchiveCache; }
 const char* GetEditorCommand() { return EditorCommand; }
-void SetEditorCommand(const char* command) { CopyBounded(EditorCommand, sizeof EditorCommand, command); }
+void SetEditorCommand(const char* command) {
+    // A cut command would start another program: one that does not fit is
+    // refused and the command stays as it was.
+    if (command != nullptr && std::strlen(command) >= sizeof EditorCommand) return;
+    CopyBounded(EditorCommand, sizeof EditorCommand, command);
+}
 
 std::vector<std::string> ParseDevCacheLines(const char* data, size_t length) {
     std::vector<std::string> lines;

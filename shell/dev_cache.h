@@ -16,7 +16,8 @@ void SetArchiveCacheFolder(const char* folder);
 // Set when the player agrees to discard the cache after an abnormal end.
 void SetDiscardArchiveCache(int discard);
 int GetDiscardArchiveCache();
-// The editor command template with "%fn%" and "%line%" (engine text).
+// The editor command template with "%fn%" and "%line%" (engine text). A
+// command longer than 259 bytes is refused (the command stays as it was).
 const char* GetEditorCommand();
 void SetEditorCommand(const char* command);
 

@@ -99,6 +99,12 @@ TEST_F(DevCacheTest, TextFileIsTheFallbackAndTheThirdLineNamesTheEditor) {
     SetEditorCommand("");
     ReadDevCacheSecondPass();
     EXPECT_STREQ(GetEditorCommand(), "myedit -n%line% \"%fn%\"");
+
+    // A third line too long for the command is refused, not cut.
+    SetEditorCommand("");
+    WriteFile(game_ / "fastread.txt", cache_.string() + "\nunused\n" + std::string(300, 'e') + " %fn%\n");
+    ReadDevCacheSecondPass();
+    EXPECT_STREQ(GetEditorCommand(), "");
 }
 
 TEST_F(DevCacheTest, NoFileDoesNothing) {
