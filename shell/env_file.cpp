@@ -147,6 +147,10 @@ int LoadEnvFile(const char* name) {
     int64_t size = 0;
     FILE* file = Ffopen(name, "rb", &size);
     if (file == nullptr) return -1;
+    // Only 400 lines of at most 511 bytes are ever read: a larger file is
+    // read no further than those could reach (CR LF pairs counted twice).
+    constexpr int64_t kMaxReadBytes = int64_t{kMaxEnvLines} * (kLineBufferSize - 1) * 2;
+    if (size > kMaxReadBytes) size = kMaxReadBytes;
     std::string data;
     if (size > 0) {
         data.resize(static_cast<size_t>(size));
