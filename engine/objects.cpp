@@ -2,13 +2,14 @@
 // running an object's entry, and the code kept alive after a reload.
 #include "engine/objects.h"
 
-#include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/events.h"
+#include "engine/operators.h"
 #include "engine/threads.h"
 
 namespace {
@@ -63,7 +64,7 @@ int GetObjectCount() {
 
 TScriptObject* FindObjectByName(const char* storedName) {
     for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
-        if (strcasecmp(o->name, storedName) == 0) return o;
+        if (CompareScriptTextNoCase(o->name, storedName) == 0) return o;
     }
     return nullptr;
 }

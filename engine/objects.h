@@ -35,8 +35,10 @@ struct TScriptObject {
 TScriptObject* GetObjectListHead();
 int GetObjectCount();
 
-// The loaded object whose stored name equals `name` ignoring case (the name
-// as stored: upper case with ".LMO"), or null.
+// The loaded object whose stored name equals `storedName` ignoring case
+// (the name as stored: upper case with ".LMO"), or null. Case is ignored a
+// character at a time: the trail bytes of different double-byte characters
+// (0x83 0x41, 0x83 0x61) are not letters.
 TScriptObject* FindObjectByName(const char* storedName);
 
 // The object whose code block holds the address (start included, end

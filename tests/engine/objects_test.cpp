@@ -59,6 +59,13 @@ TEST_F(ObjectsTest, CodeBelongsToTheObjectFromItsStartUpToItsEnd) {
     CurrentFrame->code = b->code + 2;
     EXPECT_EQ(GetCurrentObject(), b);
     EXPECT_EQ(FindObjectByName("a.lmo"), a);
+    // ア (0x83 0x41) and ヂ (0x83 0x61) differ only in a trail byte that
+    // looks like a letter's case.
+    TScriptObject* katakanaA = Load("\x83\x41", kObjectA);
+    TScriptObject* katakanaDi = Load("\x83\x61", kObjectB);
+    EXPECT_NE(katakanaA, katakanaDi);
+    EXPECT_EQ(FindObjectByName("\x83\x41.LMO"), katakanaA);
+    EXPECT_EQ(FindObjectByName("\x83\x61.LMO"), katakanaDi);
 }
 
 TEST_F(ObjectsTest, RunningAnEntryResetsTheThreadAndAnObjectWithoutOneIsReported) {
