@@ -192,12 +192,14 @@ int LoadObject(const char* name) {
         std::string source;
         if (FindObjectSource(base.c_str(), &source)) {
             if (!EngineFileExists(source)) return 0;
-            uint64_t sourceTime = platform::GetFileWriteTime(platform::ResolvePath(source));
-            uint64_t objectTime = GetDataFileTime(objectName.c_str());
-            if (objectTime + kObjectTimeSlack >= sourceTime) return 0;
             char located[kDataFilePathSize];
             LocateDataFile(objectName.c_str(), located, sizeof located);
             std::string objectPath = platform::ResolvePath(located);
+            // The time of the file that holds the object: for an object in
+            // an archive, the archive's (the entry has no time of its own).
+            uint64_t sourceTime = platform::GetFileWriteTime(platform::ResolvePath(source));
+            uint64_t objectTime = platform::GetFileWriteTime(objectPath);
+            if (objectTime + kObjectTimeSlack >= sourceTime) return 0;
             // The old object is set aside rather than deleted until the
             // compiler has started, so that a compiler that cannot start
             // leaves the game with the object it had. An object inside an

@@ -26,6 +26,7 @@
 #include "platform/time.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
+#include "tools/archive_packer.h"
 #include "shell/config_getters.h"
 #include "shell/dev_cache.h"
 #include "shell/main_window.h"
@@ -259,6 +260,21 @@ TEST_F(DevToolsTest, UpToDateObjectIsKept) {
         EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "old object") << c.what;
         EXPECT_FALSE(fs::exists(root_ / "compiler_args")) << c.what;
     }
+}
+
+TEST_F(DevToolsTest, ObjectInAnArchiveIsUpToDateByTheArchivesTime) {
+    WriteStubCompiler();
+    fs::remove_all(game_ / "scenario");
+    ASSERT_TRUE(WriteArchive((game_ / "scenario.arc").string(), TPackFormat::V3, {{"START.lmo", MakeObjectBytes(5)}}));
+    WriteFile(root_ / "START.txt", "source");  // above the archive's folder
+    const uint64_t archiveTime = 133000000000000000ull;
+    platform::SetFileWriteTime((game_ / "scenario.arc").string(), archiveTime);
+    platform::SetFileWriteTime((root_ / "START.txt").string(), archiveTime - 10000000);
+    ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveV3);
+    std::string source;
+    ASSERT_TRUE(FindObjectSource("start", &source));
+    EXPECT_EQ(LoadObject("start"), 0) << "the archive is newer than the source";
+    EXPECT_FALSE(fs::exists(root_ / "compiler_args"));
 }
 
 TEST_F(DevToolsTest, ReleaseModeNeverCompiles) {
