@@ -78,8 +78,9 @@ void CallObjectEntry(int argumentCount, int discard) {
     EnterBuiltinCallee(remaining, discard, entry);
 }
 
-// call_sub and call_sub_str: object name, function, any arguments. The
-// named object is searched first.
+// call_sub and call_sub_str: object name, function, any arguments. The new
+// frame runs in the named object, so that object is searched first, then
+// the list in order (not the caller's object).
 void CallObjectFunction(int argumentCount, int discard, bool byName) {
     if (TooFewArguments(argumentCount, 2, discard)) return;
     const std::string name = PopText();
@@ -88,8 +89,7 @@ void CallObjectFunction(int argumentCount, int discard, bool byName) {
     else hash = static_cast<uint32_t>(PopArgumentInt());
     const int remaining = argumentCount - 2;
     TScriptObject* object = LoadScriptObject(name.c_str());
-    uint8_t* target = FindFunctionInObject(object, hash);
-    if (target == nullptr) target = FindFunction(hash);
+    uint8_t* target = FindFunctionFrom(object, hash);
     EnterBuiltinCallee(remaining, discard, target);
 }
 

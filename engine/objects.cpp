@@ -104,8 +104,9 @@ uint8_t* FindFunctionInObject(const TScriptObject* object, uint32_t hash) {
     return nullptr;
 }
 
-uint8_t* LookUpFunction(uint32_t hash) {
-    const TScriptObject* current = GetCurrentObject();
+namespace {
+
+uint8_t* LookUpFunctionFrom(const TScriptObject* current, uint32_t hash) {
     if (uint8_t* code = FindFunctionInObject(current, hash)) return code;
     for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
         if (o == current) continue;
@@ -114,9 +115,15 @@ uint8_t* LookUpFunction(uint32_t hash) {
     return nullptr;
 }
 
-uint8_t* FindFunction(uint32_t hash) {
+}  // namespace
+
+uint8_t* LookUpFunction(uint32_t hash) { return LookUpFunctionFrom(GetCurrentObject(), hash); }
+
+uint8_t* FindFunction(uint32_t hash) { return FindFunctionFrom(GetCurrentObject(), hash); }
+
+uint8_t* FindFunctionFrom(const TScriptObject* current, uint32_t hash) {
     for (;;) {
-        if (uint8_t* code = LookUpFunction(hash)) return code;
+        if (uint8_t* code = LookUpFunctionFrom(current, hash)) return code;
         // Shown even in a release game: without the function nothing can go on.
         SetReleaseMode(0);
         ReportScriptError(

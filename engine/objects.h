@@ -59,6 +59,9 @@ uint8_t* FindFunctionInObject(const TScriptObject* object, uint32_t hash);
 // and "関数 [%08X] がメモリ上に発見できませんでした。..." is reported after
 // every Retry; Cancel ends the program. Never returns null.
 uint8_t* FindFunction(uint32_t hash);
+// FindFunction with `current` (may be null) in place of the current
+// object: for a frame about to run in another object.
+uint8_t* FindFunctionFrom(const TScriptObject* current, uint32_t hash);
 // The same search without any report: null when missing.
 uint8_t* LookUpFunction(uint32_t hash);
 

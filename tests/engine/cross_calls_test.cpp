@@ -63,6 +63,20 @@ TEST_F(CrossCallsTest, CallAndLoadLibraryRunTheEntryAndDeliverOrDropItsResult) {
     EXPECT_EQ(BoxCount(), 0);
 }
 
+TEST_F(CrossCallsTest, CallSubMissInTheNamedObjectSearchesTheListInOrderNotTheCallerFirst) {
+    TScriptObject* caller = Load("caller", ".func main\n    PushIntConst " + HashText("$q@G") +
+                                               "\n    PushStringConst \"lib\"\n    CallBuiltin " +
+                                               SelectorText("call_sub") +
+                                               " 2\n    AssignIntPop global int @q@GLOBAL\n"
+                                               "    CallScriptFunctionDrop $park@T 0\n" +
+                                               Constant("$q@G", 1));
+    ASSERT_NE(caller, nullptr);
+    ASSERT_NE(Load("later", Constant("$q@G", 7)), nullptr);  // listed before the caller
+    main_thread->frames[0].code = Function(caller, "main");
+    RunPasses(1);
+    EXPECT_EQ(GlobalInt("@q@GLOBAL"), 7) << "the new frame runs in lib, not in the caller";
+}
+
 TEST_F(CrossCallsTest, CallSubFormsCallTheNamedObjectsFunctionFirst) {
     RunMain("    PushIntConst " + HashText("$f@G") + "\n    PushStringConst \"other\"\n    CallBuiltin " +
             SelectorText("call_sub") + " 2\n    AssignIntPop global int @sub@GLOBAL\n"
