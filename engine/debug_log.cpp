@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/bounded_text.h"
 #include "engine/errors.h"
 #include "engine/script_position.h"
 #include "engine/user_data_path.h"
@@ -66,7 +67,7 @@ std::string FormatArgumentText(int argumentCount) {
         }
         text += ' ';
     }
-    if (text.size() > kDebugTextMax) text.resize(kDebugTextMax);
+    if (text.size() > kDebugTextMax) text = CutEngineText(text, kDebugTextMax);
     return text;
 }
 
@@ -76,7 +77,7 @@ std::string DebugLogStack(int argumentCount) {
     for (size_t at = text.find(".lmo"); at != std::string::npos; at = text.find(".lmo", at + 4)) {
         text[at + 3] = 's';
     }
-    if (text.size() > kDebugTextMax) text.resize(kDebugTextMax);
+    if (text.size() > kDebugTextMax) text = CutEngineText(text, kDebugTextMax);
     DebugLog(text.c_str());
     return text;
 }

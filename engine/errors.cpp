@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/bounded_text.h"
 #include "engine/dev_tools.h"
 #include "engine/objects.h"
 #include "engine/script_position.h"
@@ -68,7 +69,7 @@ std::string FormatScriptPosition() {
 std::string ComposeScriptErrorText(const char* message) {
     std::string text = FormatScriptPosition();
     text += message;
-    if (text.size() > kDebugTextMax) text.resize(kDebugTextMax);
+    if (text.size() > kDebugTextMax) text = CutEngineText(text, kDebugTextMax);
     return text;
 }
 

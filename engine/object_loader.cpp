@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/bounded_text.h"
 #include "engine/byte_reader.h"
 #include "engine/data_files.h"
 #include "engine/errors.h"
@@ -64,18 +65,6 @@ std::string UpperCaseEngineText(const std::string& text) {
         if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
     }
     return out;
-}
-
-// Cuts to at most `limit` bytes without splitting a double-byte character.
-std::string CutEngineText(const std::string& text, size_t limit) {
-    size_t keep = 0;
-    for (size_t i = 0; i < text.size();) {
-        const size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        if (i + width > limit) break;
-        i += width;
-        keep = i;
-    }
-    return text.substr(0, keep);
 }
 
 bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {

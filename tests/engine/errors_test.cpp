@@ -92,6 +92,16 @@ TEST_F(ReportScriptErrorTest, LongMessageIsCutInTheLogAndTheBox) {
     EXPECT_EQ(platform::HeadlessShownBoxes()[0], std::string(1023, 'm'));
 }
 
+TEST_F(ReportScriptErrorTest, CutLogLineNeverEndsInHalfACharacter) {
+    // "m" then double-byte characters: the 2047-byte cut falls on a lead byte.
+    std::string text = "m";
+    while (text.size() < 3000) text += "\x82\xA0";
+    EXPECT_EQ(ComposeScriptErrorText(text.c_str()).size(), kDebugTextMax);
+    std::string even = "mm";
+    while (even.size() < 3000) even += "\x82\xA0";
+    EXPECT_EQ(ComposeScriptErrorText(even.c_str()).size(), kDebugTextMax - 1) << "the lone lead byte is dropped";
+}
+
 TEST_F(ReportScriptErrorTest, CancelEndsTheProgramWithMinusOne) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
