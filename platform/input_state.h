@@ -10,6 +10,8 @@ namespace platform {
 // Negative (bit 15 set) while the key is held; bit 0 set when it was pressed
 // since the last query. Mouse buttons answer as VK_LBUTTON, VK_RBUTTON, ...
 int16_t GetAsyncKeyState(uint32_t virtualKey);
+// Whether the key is held, without touching the "pressed since" bit.
+bool IsKeyHeld(uint32_t virtualKey);
 bool IsCapsLockToggled();
 // Posts the key messages a real press or release would give, to the window
 // that has the focus.

@@ -103,7 +103,8 @@ void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repea
     SetKeyWithSides(virtualKey, down);
     if (virtualKey == VK_CAPITAL && down && !repeat) capsLockToggled = !capsLockToggled;
     const bool alt = keyHeld[VK_MENU];
-    const bool system = alt || virtualKey == VK_F1 + 9 || virtualKey == VK_MENU;
+    // Alt itself is a system key also on its release, when it is no longer held.
+    const bool system = alt || virtualKey == VK_F1 + 9 || GenericKey(virtualKey) == VK_MENU;
     const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     // lParam: repeat count, scan code, context (Alt), previous state, transition.
     uint32_t lParam = 1 | ((scanCode & 0xFF) << 16);
@@ -232,6 +233,8 @@ int16_t GetAsyncKeyState(uint32_t virtualKey) {
     keyPressedSinceQuery[virtualKey] = false;
     return state;
 }
+
+bool IsKeyHeld(uint32_t virtualKey) { return virtualKey < 256 && keyHeld[virtualKey]; }
 
 bool IsCapsLockToggled() {
     if (!capsLockKnown) {

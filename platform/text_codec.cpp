@@ -49,7 +49,16 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
             outLeft = out.size() - used;
             continue;
         }
-        // An invalid or truncated sequence: emit '?' for one byte and go on.
+        // A character that is invalid, truncated or missing from the target:
+        // one '?' for the whole character, as Windows gives, and go on.
+        size_t width = 1;
+        const auto first = static_cast<unsigned char>(in[0]);
+        if (fromCodePage == 65001 && first >= 0xC0) {
+            while (width < inLeft && width < 4 && (static_cast<unsigned char>(in[width]) & 0xC0) == 0x80) ++width;
+        } else if (fromCodePage == activeCodePage && inLeft >= 2 && IsLeadByte(first) &&
+                   IsTrailByte(static_cast<unsigned char>(in[1]))) {
+            width = 2;
+        }
         if (outLeft == 0) {
             size_t used = static_cast<size_t>(outPtr - out.data());
             out.resize(out.size() * 2);
@@ -58,8 +67,8 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
         }
         *outPtr++ = '?';
         outLeft--;
-        in++;
-        inLeft--;
+        in += width;
+        inLeft -= width;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(static_cast<size_t>(outPtr - out.data()));

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/file_drop.h"
 #include "platform/input_state.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
@@ -32,6 +33,7 @@ struct TWindowRecord {
     TWindowHandle owner = kNoWindow;
     bool invalid = false;
     TRect update;
+    uint32_t validations = 0;  // BeginPaint and ValidateRect calls
     std::vector<TTimer> timers;
     std::vector<uint32_t> picture;  // clientWidth x clientHeight, b | g << 8 | r << 16
     TRect windowedRect;             // outer rectangle before full screen
@@ -101,10 +103,34 @@ void SetClientGeometry(TWindowHandle window, int x, int y, int clientWidth, int 
 }
 
 void RemoveQueuedFor(TWindowHandle window) {
-    std::lock_guard<std::mutex> hold(queueLock);
-    postable.erase(window);
-    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const TMessage& m) { return m.window == window; }),
-                queue.end());
+    std::vector<TWParam> drops;
+    {
+        std::lock_guard<std::mutex> hold(queueLock);
+        postable.erase(window);
+        for (const TMessage& m : queue)
+            if (m.window == window && m.message == WM_DROPFILES) drops.push_back(m.wParam);
+        queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const TMessage& m) { return m.window == window; }),
+                    queue.end());
+    }
+    // A drop nobody will read is freed with its message.
+    for (TWParam drop : drops) DragFinish(drop);
+}
+
+// When `window` hides or goes, the focus passes to its owner if that is
+// shown, else to the first shown window left, as Windows activates another.
+void PassFocusFrom(TWindowHandle window, TWindowHandle owner) {
+    if (focusWindow != window) return;
+    focusWindow = kNoWindow;
+    if (TWindowRecord* record = Find(owner); record && record->state.visible && !record->destroying) {
+        focusWindow = owner;
+        return;
+    }
+    for (auto& [handle, other] : windows) {
+        if (handle != window && other->state.visible && !other->destroying) {
+            focusWindow = handle;
+            return;
+        }
+    }
 }
 
 bool TakeQueued(TMessage* out, bool remove) {
@@ -208,9 +234,10 @@ bool DestroyWindow(TWindowHandle window) {
     SendMessage(window, WM_DESTROY, 0, 0);
     const TBackend& backend = GetBackend();
     if (backend.DestroyNativeWindow) backend.DestroyNativeWindow(window);
+    const TWindowHandle owner = record->owner;
     windows.erase(window);
     RemoveQueuedFor(window);
-    if (focusWindow == window) focusWindow = kNoWindow;
+    PassFocusFrom(window, owner);
     return true;
 }
 
@@ -283,6 +310,9 @@ bool ShowWindow(TWindowHandle window, bool visible) {
     if (was == visible) return was;
     record->state.visible = visible;
     SyncNative(*record);
+    // Showing a window activates it; hiding the active one activates another.
+    if (visible) focusWindow = window;
+    else PassFocusFrom(window, record->owner);
     SendMessage(window, WM_SHOWWINDOW, visible ? 1 : 0, 0);
     if (visible) InvalidateRect(window, nullptr);
     return was;
@@ -450,8 +480,10 @@ bool WaitMessage(uint32_t timeoutMs) {
 }
 
 uint32_t CharacterForKey(uint32_t key) {
-    const bool shift = GetAsyncKeyState(VK_SHIFT) < 0;
-    const bool control = GetAsyncKeyState(VK_CONTROL) < 0;
+    // The held state only: the "pressed since the last query" bit belongs to
+    // the game's own GetAsyncKeyState calls.
+    const bool shift = IsKeyHeld(VK_SHIFT);
+    const bool control = IsKeyHeld(VK_CONTROL);
     if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) return key;
     if (key == VK_SPACE) return ' ';
     if (key >= 'A' && key <= 'Z') {
@@ -482,10 +514,14 @@ void TranslateMessage(const TMessage& message) {
 
 TLResult DispatchMessage(const TMessage& message) {
     if (message.window == kNoWindow) return 0;
+    TWindowRecord* record = message.message == WM_PAINT ? Find(message.window) : nullptr;
+    const uint32_t validations = record ? record->validations : 0;
     const TLResult result = SendMessage(message.window, message.message, message.wParam, message.lParam);
     // A paint that nobody validated would come back at once and keep the
-    // pump from ever finding the queue empty.
-    if (message.message == WM_PAINT) ValidateRect(message.window, nullptr);
+    // pump from ever finding the queue empty; a region invalidated after the
+    // handler's own BeginPaint stays for the next paint.
+    if (record && Find(message.window) == record && record->validations == validations)
+        ValidateRect(message.window, nullptr);
     return result;
 }
 
@@ -517,7 +553,9 @@ size_t GetQueuedMessageCount() {
 bool SetTimer(TWindowHandle window, uintptr_t id, uint32_t elapseMs) {
     TWindowRecord* record = Find(window);
     if (!record) return false;
-    elapseMs = std::max<uint32_t>(elapseMs, 1);
+    // As on Windows: at least 10 ms, and at most 0x7FFFFFFF, so a due time is
+    // always ahead of now in the wrapping comparison.
+    elapseMs = std::clamp<uint32_t>(elapseMs, 10, 0x7FFFFFFF);
     const uint32_t dueAt = GetTickMs() + elapseMs;
     for (TTimer& timer : record->timers) {
         if (timer.id == id) {
@@ -569,6 +607,7 @@ bool InvalidateRect(TWindowHandle window, const TRect* rect) {
 bool ValidateRect(TWindowHandle window, const TRect* rect) {
     TWindowRecord* record = Find(window);
     if (!record) return false;
+    ++record->validations;
     if (!record->invalid) return true;
     if (!rect) {
         record->invalid = false;
@@ -607,6 +646,7 @@ bool GetUpdateRect(TWindowHandle window, TRect* rect) {
 bool BeginPaint(TWindowHandle window, TPaint* paint) {
     TWindowRecord* record = Find(window);
     if (!record || !paint) return false;
+    ++record->validations;
     paint->window = window;
     paint->update = record->invalid ? record->update : TRect{};
     record->invalid = false;

@@ -109,6 +109,8 @@ TEST_F(NativeEventsTest, AltMakesSystemKeys) {
     EXPECT_EQ(received[1].message, WM_SYSKEYDOWN);
     EXPECT_EQ(received[1].wParam, static_cast<TWParam>('F'));
     EXPECT_EQ((static_cast<uint32_t>(received[1].lParam) >> 29) & 1, 1u);  // context bit
+    EXPECT_EQ(received.back().message, WM_SYSKEYUP) << "releasing Alt is a system key too";
+    EXPECT_EQ(received.back().wParam, VK_MENU);
 }
 
 TEST_F(NativeEventsTest, CapsLockPressFlipsTheToggle) {

@@ -14,6 +14,8 @@ TEST(TextCodec, ShiftJisRoundTripsThroughUtf8) {
 TEST(TextCodec, BrokenBytesBecomeQuestionMarks) {
     // A lone lead byte at the end cannot convert.
     EXPECT_EQ(platform::ToUtf8("ab\x83"), "ab?");
+    // A character the code page lacks is one '?', whatever its length.
+    EXPECT_EQ(platform::FromUtf8("caf\u00e9 \ud55c \U0001F600!"), "caf? ? ?!");
 }
 
 TEST(TextCodec, LeadBytesOfShiftJis) {

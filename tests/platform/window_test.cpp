@@ -87,12 +87,60 @@ TEST_F(WindowTest, PostedMessagesComeBeforeQuitPaintAndTimers) {
     EXPECT_FALSE(PeekMessage(nullptr, false));
 }
 
+TEST_F(WindowTest, ShowingAWindowGivesItTheFocusAndItsEndGivesItBack) {
+    TWindowDesc desc;
+    desc.visible = false;
+    TWindowHandle main = CreateWindow(desc);
+    ASSERT_NE(main, kNoWindow);
+    ShowWindow(main, true);
+    EXPECT_EQ(GetForegroundWindow(), main);
+    desc.visible = true;
+    desc.owner = main;
+    TWindowHandle dialog = CreateWindow(desc);
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetForegroundWindow(), main) << "the owner is active again";
+    ShowWindow(main, false);
+    EXPECT_EQ(GetForegroundWindow(), window) << "another shown window";
+    DestroyWindow(main);
+}
+
+TEST_F(WindowTest, RegionInvalidatedAfterTheHandlersBeginPaintIsPaintedAgain) {
+    static int paints;
+    paints = 0;
+    TWindowDesc desc;
+    desc.proc = [](TWindowHandle w, uint32_t message, TWParam wParam, TLParam lParam) -> TLResult {
+        if (message != WM_PAINT) return DefWindowProc(w, message, wParam, lParam);
+        TPaint paint;
+        BeginPaint(w, &paint);
+        EndPaint(paint);
+        if (++paints == 1) InvalidateRect(w, nullptr);  // drawn again on the next paint
+        return 0;
+    };
+    TWindowHandle painter = CreateWindow(desc);
+    ASSERT_NE(painter, kNoWindow);
+    Drain();
+    EXPECT_EQ(paints, 2);
+    DestroyWindow(painter);
+}
+
 TEST_F(WindowTest, QuitCarriesItsExitCode) {
     PostQuitMessage(-1);
     TMessage message;
     ASSERT_TRUE(PeekMessage(&message, true));
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(static_cast<int>(message.wParam), -1);
+}
+
+TEST_F(WindowTest, TimerIntervalsAreHeldBetweenTenMillisecondsAndTheSignedMaximum) {
+    ASSERT_TRUE(SetTimer(window, 1, 0x90000000u));
+    ASSERT_TRUE(SetTimer(window, 2, 0));
+    AdvanceVirtualClock(9);
+    EXPECT_TRUE(Drain().empty()) << "neither fires at once";
+    AdvanceVirtualClock(1);
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_TIMER});
+    KillTimer(window, 1);
+    KillTimer(window, 2);
 }
 
 TEST_F(WindowTest, TimersFireOnThePlatformClockAndStopWhenKilled) {
