@@ -158,10 +158,7 @@ int32_t InputMessageHandler(TWindowHandle window, uint32_t message, TWParam wPar
             // The wheel stamps its slot without holding it.
             const int delta = platform::WheelDeltaFromWParam(wParam);
             const int slot = delta > 0 ? kInputWheelForward : (delta < 0 ? kInputWheelBack : -1);
-            if (slot >= 0) {
-                RecordInputPress(slot);
-                RecordInputRelease(slot);
-            }
+            if (slot >= 0) RecordInputStamp(slot);
             break;
         }
         case platform::WM_LBUTTONDOWN:

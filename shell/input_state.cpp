@@ -17,17 +17,25 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < kInputSlotCount; }
 // While the mouse is disabled the scripts see no input at all.
 bool IsInputDisabled() { return IsMouseDisabled() != 0; }
 
-// Signed distance between two ticks of the wrapping clock.
-int32_t TickDistance(uint32_t a, int32_t b) { return std::abs(static_cast<int32_t>(a - static_cast<uint32_t>(b))); }
+// Distance between two ticks of the wrapping clock, either way round.
+uint32_t TickDistance(uint32_t a, int32_t b) {
+    const uint32_t ahead = a - static_cast<uint32_t>(b);
+    return ahead > 0x80000000u ? 0u - ahead : ahead;
+}
 
 }  // namespace
+
+void RecordInputStamp(int slot) {
+    if (!ValidSlot(slot)) return;
+    // A stamp of 0 would read as "no press".
+    const uint32_t tick = GetTick();
+    LiveKeySlots[slot].stamp = static_cast<int32_t>(tick ? tick : 1);
+}
 
 void RecordInputPress(int slot) {
     if (!ValidSlot(slot)) return;
     LiveKeySlots[slot].down = 1;
-    // A stamp of 0 would read as "no press".
-    const uint32_t tick = GetTick();
-    LiveKeySlots[slot].stamp = static_cast<int32_t>(tick ? tick : 1);
+    RecordInputStamp(slot);
 }
 
 void RecordInputRelease(int slot) {

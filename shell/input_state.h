@@ -25,6 +25,9 @@ struct TKeySlot {
 // marks it held; a release clears the held mark.
 void RecordInputPress(int slot);
 void RecordInputRelease(int slot);
+// A press without a held mark (the wheel): the stamp only, so a key held
+// on the same slot stays held.
+void RecordInputStamp(int slot);
 // A middle-button press whose held mark is cleared at once.
 void PostMiddleClick();
 

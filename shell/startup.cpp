@@ -194,9 +194,9 @@ void CreateMainWindow(TStoredWindowState* stored) {
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
     input.clientHeight = GetEnvClientHeight();
-    input.developmentMode = IsDevelopmentMode();
     // The window is made by its client size and no status bar is drawn, so
-    // neither the frame nor the status bar changes the size asked for.
+    // neither the frame nor a status bar changes the size asked for.
+    input.developmentMode = false;
     input.captionHeight = 0;
     const TWindowPlacement placement = PlaceMainWindow(input);
     if (!placement.restoreScreenMode) stored->winStat = 0;

@@ -126,6 +126,13 @@ TEST_F(InputHandlerTest, SlotsFollowPressReleaseWheelAndFocus) {
     SnapshotInput();
     EXPECT_NE(TakeInputTrigger(kInputWheelBack), 0u);
     EXPECT_EQ(TakeInputTrigger(kInputWheelForward), 0u);
+    // The wheel shares its slot with Page Up/Down and stamps it only: a
+    // held key stays held.
+    InputMessageHandler(window, platform::WM_KEYDOWN, kInputWheelForward, 0);
+    InputMessageHandler(window, platform::WM_MOUSEWHEEL, platform::MakeWParam(0, 120), 0);
+    SnapshotInput();
+    EXPECT_EQ(IsInputDown(kInputWheelForward), 1);
+    InputMessageHandler(window, platform::WM_KEYUP, kInputWheelForward, 0);
 
     // Tab without Shift: its own slot, 128 and 135.
     InputMessageHandler(window, platform::WM_KEYDOWN, platform::VK_TAB, 0);

@@ -56,6 +56,20 @@ TEST(WindowPlacementTest, StoredPositionRules) {
     }
 }
 
+TEST(WindowPlacementTest, ExtremeStoredPositionsAndSizesDoNotOverflow) {
+    TWindowPlacementInput input;
+    input.screen = MeasureVirtualScreen(0, 0, 1920, 1080, 1920, 1080);
+    input.storedX = INT32_MAX - 10;
+    input.storedY = INT32_MAX - 10;
+    input.clientWidth = 1000000000;
+    input.clientHeight = 1000000000;
+    input.frame = {3, 42, 3, 3};
+    const TWindowPlacement placement = PlaceMainWindow(input);
+    EXPECT_TRUE(placement.defaultPosition);
+    EXPECT_EQ(placement.outerWidth, 1000000006);
+    EXPECT_EQ(placement.y, 1080 - 1000000000 / 3);
+}
+
 TEST(WindowPlacementTest, FrameAndStatusBarGrowTheOuterSize) {
     TWindowPlacementInput input;
     input.screen = MeasureVirtualScreen(0, 0, 1920, 1080, 1920, 1080);
