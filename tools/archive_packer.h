@@ -26,6 +26,12 @@ struct TPackDamage {
     bool unsortedKeys = false;       // index left in file order instead of key order
 };
 
+// Whether any damage is asked for.
+inline bool AsksForDamage(const TPackDamage& d) {
+    return d.wrongMagic || d.shortIndex || d.countTooLarge || d.offsetPastEnd || d.decreasingOffsets ||
+           d.sentinelShift != 0 || d.lengthChange != 0 || d.unsortedKeys;
+}
+
 // The key of a packed name under a format: CRC-32 (V1, V2) or CRC-64 (V3) of
 // the lower-cased base name.
 uint64_t PackKey(TPackFormat format, const std::string& name);

@@ -53,6 +53,15 @@ uint32_t LineCountOf(const TAssembly& assembly, int64_t requested) {
 
 bool WriteObjectBytes(const TAssembly& assembly, const TObjectWriteOptions& options, std::vector<uint8_t>* bytes,
                       std::string* error) {
+    // The loader refuses an entry or function that starts at or past the end
+    // of the code: such a file is no object, so it is not written.
+    const size_t codeSize = assembly.code.size();
+    bool outside = assembly.entry_offset >= 0 && static_cast<size_t>(assembly.entry_offset) >= codeSize;
+    for (const TAsmFunction& f : assembly.functions) outside = outside || f.offset >= codeSize;
+    if (outside) {
+        if (error) *error = "an entry or function label stands at the end of the code, with no code after it";
+        return false;
+    }
     std::vector<uint8_t> code = assembly.code;
     if (options.scrambled && !ScrambleObjectCode(code.data(), code.size())) {
         if (error) *error = "no code transform is known for scrambled objects";

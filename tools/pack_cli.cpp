@@ -94,6 +94,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // An archive with no entries is refused by the engine: unless a damaged
+    // archive is asked for, writing one would only hide the mistake.
+    if (files.empty() && folder.empty() && !AsksForDamage(damage)) {
+        std::fprintf(stderr, "lumeto-pack: no files to pack: an archive without entries is not readable\n");
+        return 1;
+    }
     bool ok = folder.empty() ? WriteArchive(out, format, files, damage) : WriteDataFolder(folder, files);
     if (!ok) {
         std::fprintf(stderr, "lumeto-pack: cannot write %s\n", folder.empty() ? out.c_str() : folder.c_str());

@@ -11,6 +11,7 @@
 #include "engine/hash.h"
 #include "engine/opcodes.h"
 #include "tools/assembler.h"
+#include "tools/object_writer.h"
 #include "tools/disassembler.h"
 
 namespace {
@@ -140,6 +141,16 @@ TEST(AssemblerTest, BadLinesAreReportedWithTheirNumber) {
         TAssembly a;
         EXPECT_FALSE(Assemble(c.text, &a)) << c.text;
         EXPECT_EQ(a.error, c.error) << c.text;
+    }
+}
+
+TEST(ObjectWriterTest, ALabelWithNoCodeAfterItIsNoObject) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(AssembleObject(".func f\n ReturnFromFunction\n", TObjectWriteOptions{}, &bytes, &error)) << error;
+    for (const char* text : {".func f\n ReturnFromFunction\n.func g\n", " ReturnFromFunction\n.entry\n"}) {
+        EXPECT_FALSE(AssembleObject(text, TObjectWriteOptions{}, &bytes, &error)) << text;
+        EXPECT_NE(error.find("end of the code"), std::string::npos) << error;
     }
 }
 
