@@ -2,6 +2,8 @@
 // words and operands little-endian, and patches label offsets at the end.
 #include "tools/assembler.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +269,8 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
     case kOperandLine:
         if (!need(1) || !ParseInt(args[0], &v)) return Fail(st, "bad line operand");
         Emit16(st, static_cast<uint16_t>(v));
+        if (const auto line = static_cast<int16_t>(v); line > 0)
+            st.out->highest_line = std::max(st.out->highest_line, static_cast<uint32_t>(line));
         return true;
     case kOperandSwitch: {
         Emit16(st, static_cast<uint16_t>(args.size()));

@@ -48,6 +48,7 @@ struct TAssembly {
     std::vector<TAsmLine> lines;
     std::map<std::string, uint32_t> labels;
     int64_t entry_offset = -1;  // -1: no entry
+    uint32_t highest_line = 0;  // the largest positive SetLineNumber operand
     std::string error;          // "line N: message" when assembling failed
 };
 

@@ -222,5 +222,9 @@ std::string Disassemble(const uint8_t* code, size_t size, const std::vector<TAsm
         }
         out += "    " + line + "\n";
     }
+    // Functions that start at no instruction (inside one, or at the end)
+    // cannot stand as labels; they are listed so that none goes unseen.
+    for (const auto& [offset, name] : funcs)
+        if (!starts.count(offset)) out += "; .func " + name + " at offset " + std::to_string(offset) + ", no instruction starts there\n";
     return out;
 }

@@ -2,6 +2,7 @@
 // scrambled with the engine's own transform for the scrambled variant.
 #include "tools/object_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -46,7 +47,9 @@ uint32_t HighestLineOperand(const std::vector<uint8_t>& code) {
 
 uint32_t LineCountOf(const TAssembly& assembly, int64_t requested) {
     if (requested >= 0) return static_cast<uint32_t>(requested);
-    return HighestLineOperand(assembly.code);
+    // The walk also sees line opcodes written as raw words; the assembler's
+    // own record sees those after raw bytes that end the walk.
+    return std::max(HighestLineOperand(assembly.code), assembly.highest_line);
 }
 
 }  // namespace

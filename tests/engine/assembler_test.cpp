@@ -209,6 +209,12 @@ done:
     EXPECT_NE(listing.find("    JumpIfFalse L"), std::string::npos) << listing;
     EXPECT_NE(listing.find("    .bytes 153 9"), std::string::npos) << "the unknown word keeps its bytes\n" << listing;
     EXPECT_NE(listing.find("    SwitchJump L0 L"), std::string::npos) << listing;
+
+    // A function entry inside an instruction is listed, not lost.
+    std::vector<TAsmFunction> inside = first.functions;
+    inside.push_back(TAsmFunction{"odd", Crc32String("odd"), 1});
+    const std::string withOdd = Disassemble(first.code.data(), first.code.size(), &inside);
+    EXPECT_NE(withOdd.find("; .func odd at offset 1"), std::string::npos) << withOdd;
 }
 
 TEST(DisassemblerTest, CountsLargerThanTheBlockGiveRawBytesWithoutReadingPastIt) {

@@ -337,6 +337,12 @@ TEST_F(ObjectLoaderTest, WrittenObjectsCountTheirLinesFromTheLineOpcodes) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->line_count, 17u);
     }
+    // Raw bytes in the middle hide no later line mark.
+    const std::string raw = ObjectBytes(".entry\n    SetLineNumber 2\n    .bytes 0xFF 0xFF\n    SetLineNumber 40\n"
+                                        "    ReturnFromFunction\n",
+                                        false, -1);
+    EXPECT_EQ(LoadScriptObjectFromBytes("raw", reinterpret_cast<const uint8_t*>(raw.data()), raw.size())->line_count,
+              40u);
     const std::string none = ObjectBytes(kStartText, false, -1);
     EXPECT_EQ(LoadScriptObjectFromBytes("none", reinterpret_cast<const uint8_t*>(none.data()), none.size())->line_count,
               0u);
