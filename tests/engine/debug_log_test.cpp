@@ -64,18 +64,24 @@ TEST(DebugLogEntry, TextIsCutAt2047Bytes) {
 }
 
 TEST_F(DebugLogTest, AppendsOneLinePerEntryWithTodaysStamp) {
+    auto today = [] {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[8];
+        std::strftime(text, sizeof text, "%y%m%d", &local);
+        return std::string(text);
+    };
+    const std::string before = today();  // a run across midnight may see either day
     DebugLog("first");
     DebugLog("second");
+    const std::string after = today();
     std::string log = Log();
     std::regex line("([0-9]{6}_[0-9]{4}) first\n([0-9]{6}_[0-9]{4}) second\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(log, match, line)) << log;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char today[8];
-    std::strftime(today, sizeof today, "%y%m%d", &local);
-    EXPECT_EQ(match[1].str().substr(0, 6), today);
+    const std::string stamped = match[1].str().substr(0, 6);
+    EXPECT_TRUE(stamped == before || stamped == after) << stamped;
 }
 
 TEST_F(DebugLogTest, ReleaseModeWritesNothing) {

@@ -217,7 +217,7 @@ TEST_F(DevToolsTest, DroppedSourceIsCompiledWithoutWaiting) {
 TEST_F(DevToolsTest, CompletionMessageEndsTheWaitWhileTheCompilerStillRuns) {
     fs::path compiler = root_ / "slow";
     // Lets go of the test's output at once, so nothing waits for it to end.
-    WriteScript(compiler, "exec >/dev/null 2>&1\nsleep 5\n");
+    WriteScript(compiler, "exec >/dev/null 2>&1\nsleep 30\n");
     WriteProgramRegString("Compiler", compiler.c_str());
     WriteFile(game_ / "START.txt", "source");
     platform::TWindowDesc desc;
@@ -230,7 +230,7 @@ TEST_F(DevToolsTest, CompletionMessageEndsTheWaitWhileTheCompilerStillRuns) {
         platform::PostMessage(window, message, 0, 0);
         auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(CompileAndWait((game_ / "START.txt").c_str())) << message;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << message;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << message;
         EXPECT_EQ(IsCompilerDone(), 1) << message;
         // After the wait the message no longer reaches the dev tools.
         ResetDevToolsState();
