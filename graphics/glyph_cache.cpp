@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+#include "engine/user_data_path.h"
+#include "platform/path_resolver.h"
+#include "shell/config_getters.h"
 #include "shell/env_file.h"
 
 namespace {
@@ -15,6 +18,12 @@ int BuildFromKeys(const char* nameKey, const char* widthKey, const char* heightK
     const int width = GetEnvInt(widthKey, 0);
     const int height = GetEnvInt(heightKey, 0);
     if (face[0] == '\0' || width == 0 || height == 0) return 0;
+    // An existing cache file is never rebuilt.
+    char name[400];
+    std::snprintf(name, sizeof name, "savedata\\%s_%s_%03dx%03d.fcd", GetEnvFontCacheSmart() != 0 ? "fca" : "fc",
+                  face, 4 * width, 4 * height);
+    const char* path = MakeUserDataPath(name);
+    if (path != nullptr && path[0] != '\0' && platform::IsRegularFile(path)) return 0;  // a host path
     std::fprintf(stderr, "lumeto: glyph cache for %s not built (no glyph renderer yet)\n", nameKey);
     return -1;
 }
