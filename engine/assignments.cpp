@@ -172,8 +172,12 @@ void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
     if (pop) PopValue();
 }
 
-void AssignToElement(const TVarOperand& op, int offset, int type, bool pop) {
-    if (CurrentFrame->stack_pointer < ElementIndexCount(op.flags) + 1) return ReportStackUnderflow();
+void AssignToElement(const TVarOperand& given, int offset, int type, bool pop) {
+    if (CurrentFrame->stack_pointer < ElementIndexCount(given.flags) + 1) return ReportStackUnderflow();
+    // The array is looked up as the kind this opcode writes, whatever the
+    // operand's type bits say, so an int never lands on a string record.
+    TVarOperand op = given;
+    op.flags = static_cast<int16_t>((static_cast<uint16_t>(op.flags) & ~0x0700u) | (type << 8));
     TArrayElement* e = PopArrayElement(op, 1);
     TScriptValue* top = TopValue();
 

@@ -334,6 +334,11 @@ void UnwindStack(int base, int top, int discard) {
     TScriptValue* stack = CurrentThread->stack;
     if (discard || top <= base) {
         for (int k = top - 1; k >= base; --k) ReleaseValue(&stack[k]);
+        // A callee that popped below its base released caller slots.
+        if (top < base) {
+            CurrentFrame->stack_pointer = top;
+            RestoreStackTo(base);
+        }
         CurrentFrame->stack_pointer = base;
         if (!discard) PushInt(0);
         return;

@@ -135,6 +135,7 @@ void CleanUpBuiltinStack(int base, int discard) {
     TScriptThread* thread = CurrentThread;
     TCallFrame* frame = CurrentFrame;
     if (base < 1) base = 1;  // slot 0 belongs to the thread
+    RestoreStackTo(base);    // a handler that popped more than its arguments
     // A handler that left no result still leaves one slot for a kept call.
     if (frame->stack_pointer <= base) {
         if (discard) return;

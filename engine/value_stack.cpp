@@ -31,6 +31,16 @@ void GrowValueStack(TScriptThread* thread) {
     thread->stack_capacity = capacity;
 }
 
+void RestoreStackTo(int base) {
+    TScriptValue* stack = CurrentThread->stack;
+    for (int k = CurrentFrame->stack_pointer; k < base; ++k) {
+        stack[k].raw = 0;
+        stack[k].type = kTypeInt;
+        stack[k].scope = kScopeLocal;
+    }
+    if (CurrentFrame->stack_pointer < base) CurrentFrame->stack_pointer = base;
+}
+
 void PushValue(const TScriptValue* value) {
     *FreeSlot() = *value;
     AfterPush(CurrentThread, CurrentFrame);

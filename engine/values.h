@@ -145,6 +145,10 @@ int32_t PopInt();
 TScriptValue* TopValue();
 // Number of values above the current frame's locals base.
 int StackDepth();
+// Raises the current frame's stack pointer back to `base` when code has
+// popped below it: the slots in between were already released by those
+// pops, so they come back as plain int 0s, never as released records.
+void RestoreStackTo(int base);
 
 // Pops one to three indexes (innermost on top) and returns the element index
 // into the array held by `arrayValue`, every index wrapped into its extent.

@@ -97,6 +97,31 @@ TEST_F(ControlOpcodesTest, DroppedResultLeavesTheCallersStackAsBefore) {
     EXPECT_EQ(Global("@kept@GLOBAL")->str->refs, 1);
 }
 
+TEST_F(ControlOpcodesTest, CalleePoppingBelowItsFrameLeavesNoReleasedValueToTheCaller) {
+    // The callee takes the caller's two strings; on return their slots hold
+    // nothing the caller could release a second time.
+    const char* text = R"(
+.func thief
+    AssignStringPop global string @t1@GLOBAL
+    AssignStringPop global string @t2@GLOBAL
+    AssignStringPop global string @t3@GLOBAL
+    ReturnFromFunction
+.func main
+    PushStringConst "abc"
+    PushStringConst "def"
+    CallScriptFunctionDrop thief 0
+    AssignIntPop global int @m1@GLOBAL
+    AssignIntPop global int @m2@GLOBAL
+    ReturnFromFunction
+)";
+    RunMain(text);
+    EXPECT_STREQ(ValueText(Global("@t2@GLOBAL")), "def");
+    EXPECT_STREQ(ValueText(Global("@t3@GLOBAL")), "abc");
+    EXPECT_EQ(Global("@t3@GLOBAL")->str->refs, 1);
+    EXPECT_EQ(GlobalInt("@m1@GLOBAL"), 0);
+    EXPECT_EQ(GlobalInt("@m2@GLOBAL"), 0);
+}
+
 TEST_F(ControlOpcodesTest, TruthOfPoppedValues) {
     struct Case {
         const char* push;

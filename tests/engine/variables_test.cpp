@@ -460,6 +460,31 @@ TEST_F(VariablesTest, UntrustedSlotsAndTypesAreCheckedBeforeUse) {
     EXPECT_NE(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str, nullptr);
     EXPECT_STREQ(StringText(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str), "");
     EXPECT_EQ(CurrentFrame->stack_pointer, 1);
+    // Operand type bits that disagree with the opcode: the array is taken
+    // as the kind the opcode writes, so an int never lands on a string
+    // record and an int is never released as one.
+    Operand stringFlags(kScopeGlobal, kTypeString, "@sa@GLOBAL", 0, 1);
+    PushInt(0x1234);
+    PushInt(0);
+    Assign(0x02D0, stringFlags);  // int = element, pop form
+    TScriptValue ia{};
+    ia.hash = Crc32String("@ia@GLOBAL");
+    ia.scope = kScopeGlobal;
+    ia.type = kTypeIntArray;
+    InitValue(&ia);
+    StoreVariable(&ia, nullptr);
+    ArrayElements(Global("@ia@GLOBAL")->arr)[0].i = 0x4141;
+    Operand intFlags(kScopeGlobal, kTypeInt, "@ia@GLOBAL", 0, 1);
+    PushString("x");
+    PushInt(0);
+    Assign(0x02D2, intFlags);  // string = element, pop form
+    PushString("y");
+    PushInt(0);
+    Assign(0x02F2, intFlags);  // string += element, pop form
+    EXPECT_EQ(ArrayElements(Global("@ia@GLOBAL")->arr)[0].i, 0x4141);
+    EXPECT_STREQ(StringText(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str), "");
+    EXPECT_EQ(BoxesContaining("配列ではない変数"), 6);
+    EXPECT_EQ(CurrentFrame->stack_pointer, 1);
 }
 
 TEST_F(VariablesTest, EveryAssignmentOpcodeLeavesTheStackAsItsFormSays) {
