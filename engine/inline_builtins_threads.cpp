@@ -220,12 +220,13 @@ int SetTimerSpeedBuiltin(int argumentCount) {
 int TimerDropLagBuiltin(int /*argumentCount*/) {
     const uint32_t tick = GetTick();
     if (ClockPause) {
-        if (std::abs(TicksUntil(platform::GetTickMs(), tick)) > 500) ClockPause = 0;
+        const int32_t apart = TicksUntil(platform::GetTickMs(), tick);
+        if (apart > 500 || apart < -500) ClockPause = 0;
         return Finish(0);
     }
     int32_t lag = TicksUntil(ComputeVirtualClock(), tick);
     if (lag > 1000) lag = 1000;
-    if (lag > 0) SetClockOffset(GetClockOffset() - lag);
+    if (lag > 0) SetClockOffset(static_cast<int32_t>(static_cast<uint32_t>(GetClockOffset()) - static_cast<uint32_t>(lag)));
     return Finish(0);
 }
 

@@ -119,12 +119,7 @@ void RestartThread(TScriptThread* thread) {
     thread->state = kThreadRestarted;
     if (thread == CurrentThread) CurrentFrame = &thread->frames[0];
     // The slot pushed at sp + 1 later needs room: keep the growth rule.
-    if (f0.stack_pointer >= thread->stack_capacity - kTableHeadroom) {
-        int capacity = thread->stack_capacity + kTableGrowth;
-        thread->stack = static_cast<TScriptValue*>(
-            MemRealloc(thread->stack, static_cast<size_t>(capacity) * sizeof(TScriptValue)));
-        thread->stack_capacity = capacity;
-    }
+    if (f0.stack_pointer >= thread->stack_capacity - kTableHeadroom) GrowValueStack(thread);
 }
 
 }  // namespace
