@@ -110,7 +110,7 @@ std::recursive_mutex& ArchiveLock() {
 void SetDataDir(const char* path) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     gDataDir = path ? path : "";
-    if (!gDataDir.empty() && gDataDir.back() != '\\' && gDataDir.back() != '/') gDataDir += '\\';
+    platform::EndWithSeparator(&gDataDir);
 }
 
 const char* GetDataDir() {

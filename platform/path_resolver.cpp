@@ -358,6 +358,21 @@ bool StaysBelowBase(std::string_view name, const std::vector<std::string>& parts
 
 }  // namespace
 
+void EndWithSeparator(std::string* enginePath) {
+    bool endsInSeparator = false;
+    for (size_t i = 0; i < enginePath->size(); ++i) {
+        unsigned char c = static_cast<unsigned char>((*enginePath)[i]);
+        if (IsLeadByte(c) && i + 1 < enginePath->size() &&
+            IsTrailByte(static_cast<unsigned char>((*enginePath)[i + 1]))) {
+            ++i;
+            endsInSeparator = false;
+        } else {
+            endsInSeparator = c == '\\' || c == '/';
+        }
+    }
+    if (!enginePath->empty() && !endsInSeparator) *enginePath += '\\';
+}
+
 namespace {
 
 // `name` joined below `baseDir` when it stays there.
@@ -366,7 +381,7 @@ bool JoinContained(std::string_view baseDir, std::string_view name, std::string*
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
     joined->assign(baseDir);
-    if (!joined->empty() && joined->back() != '\\' && joined->back() != '/') *joined += '\\';
+    EndWithSeparator(joined);
     joined->append(name);
     return true;
 }

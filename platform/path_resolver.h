@@ -32,6 +32,11 @@ bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name
 bool FindContainedFile(std::string_view baseDir, std::string_view name, std::string* diskPath);
 bool FindContainedDiskFile(const std::string& diskBase, std::string_view name, std::string* diskPath);
 
+// Appends '\' to a non-empty engine path unless it already ends in a
+// separator. Double-byte aware: a character whose trail byte is 0x5C (as in
+// "表") is no separator.
+void EndWithSeparator(std::string* enginePath);
+
 // fopen of ResolvePath(enginePath).
 FILE* OpenFile(std::string_view enginePath, const char* mode);
 

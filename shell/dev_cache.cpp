@@ -79,7 +79,7 @@ void Trim(std::string* line) {
 
 std::string CachedCopyPath(const char* name) {
     std::string folder = ArchiveCacheFolder;
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    platform::EndWithSeparator(&folder);
     return platform::ResolvePath(folder + name + ".arc");
 }
 

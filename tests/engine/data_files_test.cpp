@@ -68,6 +68,15 @@ protected:
     std::string folder_;
 };
 
+TEST_F(DataFilesTest, DataFolderNamedWithATrailByte5CFindsItsLooseFiles) {
+    // "表" ends in byte 0x5C in Shift-JIS: the folder still gets its separator.
+    const std::string folder = root_ + "/ゲーム表";
+    ASSERT_TRUE(WriteDataFolder(folder, {{"lumeto.env", "TITLEBAR x"}}));
+    SetDataDir(platform::DiskPathToEngine(folder).c_str());
+    EXPECT_TRUE(DataFileExists("lumeto.env"));
+    EXPECT_EQ(ReadData("LUMETO.ENV"), "TITLEBAR x");
+}
+
 // Four containers registered in this order, each holding some of the names,
 // plus loose files in the data folder.
 TEST_F(DataFilesTest, LookupOrder) {

@@ -85,6 +85,26 @@ TEST_F(PathResolverTest, NamesFromGameDataStayBelowTheirBase) {
     }
 }
 
+TEST_F(PathResolverTest, BaseEndingInATrailByte5CStillGetsItsSeparator) {
+    // The second byte of "表" in Shift-JIS is 0x5C, the backslash.
+    ASSERT_TRUE(WriteWholeFile(root_ + "/ゲーム表/start.lmo", "obj"));
+    const std::string base = Engine(root_ + "/ゲーム表");
+    ASSERT_EQ(base.back(), '\\');
+    std::string disk;
+    ASSERT_TRUE(platform::FindContainedFile(base, "start.lmo", &disk));
+    EXPECT_EQ(disk, root_ + "/ゲーム表/start.lmo");
+
+    struct Case {
+        std::string path;
+        std::string ended;
+    } cases[] = {{base, base + "\\"}, {"a\\", "a\\"}, {"a/", "a/"}, {"a", "a\\"}, {"", ""}};
+    for (Case& c : cases) {
+        std::string path = c.path;
+        platform::EndWithSeparator(&path);
+        EXPECT_EQ(path, c.ended) << c.path;
+    }
+}
+
 TEST_F(PathResolverTest, RawShiftJisNamesOnDiskAreFoundToo) {
     // A file unpacked without conversion keeps its Shift-JIS bytes as name.
     const std::string raw = platform::FromUtf8("立ち絵.png");
