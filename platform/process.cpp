@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -15,23 +14,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-
-std::mutex DetachedLock;
-std::vector<TProcessId> DetachedChildren;
-
-// Reaps the detached children that have ended, so none stays a zombie.
-void ReapDetachedChildren() {
-    std::lock_guard<std::mutex> guard(DetachedLock);
-    for (size_t i = 0; i < DetachedChildren.size();) {
-        int status = 0;
-        pid_t result = waitpid(DetachedChildren[i], &status, WNOHANG);
-        if (result == DetachedChildren[i] || result < 0) {
-            DetachedChildren.erase(DetachedChildren.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
-}
 
 int DecodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -42,7 +24,6 @@ int DecodeStatus(int status) {
 }  // namespace
 
 TProcessId StartProcess(const std::vector<std::string>& arguments, const std::string& workingDir) {
-    ReapDetachedChildren();
     if (arguments.empty() || arguments[0].empty()) return 0;
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -52,6 +33,9 @@ TProcessId StartProcess(const std::vector<std::string>& arguments, const std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    // The engine's own files (data files, logs, the instance lock) stay
+    // with the engine: the child gets only standard input and output.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The engine blocks SIGTERM and SIGINT for its signal thread; a child
     // starts with no signal blocked and their default actions, so Ctrl+C
     // and a logout still stop it.
@@ -77,8 +61,8 @@ TProcessId StartProcess(const std::vector<std::string>& arguments, const std::st
 
 void DetachProcess(TProcessId process) {
     if (process <= 0) return;
-    std::lock_guard<std::mutex> guard(DetachedLock);
-    DetachedChildren.push_back(process);
+    // A thread of its own waits for the child, so it never stays a zombie.
+    std::thread([process] { waitpid(process, nullptr, 0); }).detach();
 }
 
 bool StartDetachedProcess(const std::vector<std::string>& arguments, const std::string& workingDir) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <fstream>
@@ -45,6 +48,33 @@ TEST(Process, ChildStartsWithTheStopSignalsUnblocked) {
     int code = -1;
     ASSERT_TRUE(platform::WaitProcessExit(child, 10000, &code)) << "SIGTERM did not stop the child";
     EXPECT_EQ(code, 128 + SIGTERM);
+}
+
+TEST(Process, ChildGetsNoneOfTheEnginesOpenFiles) {
+    const std::string path = ::testing::TempDir() + "process-open.txt";
+    FILE* open = std::fopen(path.c_str(), "w");
+    ASSERT_NE(open, nullptr);
+    const std::string fd = std::to_string(fileno(open));
+    platform::TProcessId child = platform::StartProcess({"sh", "-c", "[ ! -e /proc/$$/fd/" + fd + " ]"}, "");
+    ASSERT_NE(child, 0);
+    int code = -1;
+    ASSERT_TRUE(platform::WaitProcessExit(child, 10000, &code));
+    EXPECT_EQ(code, 0) << "descriptor " << fd << " reached the child";
+    std::fclose(open);
+    std::remove(path.c_str());
+}
+
+TEST(Process, DetachedChildIsReapedWithoutAnotherStart) {
+    platform::TProcessId child = platform::StartProcess({"true"}, "");
+    ASSERT_NE(child, 0);
+    platform::DetachProcess(child);
+    // A zombie still answers kill(0); a reaped child is gone.
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+        gone = kill(child, 0) != 0 && errno == ESRCH;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
