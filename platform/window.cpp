@@ -46,10 +46,12 @@ TWindowHandle focusWindow = kNoWindow;
 // The mode a window switched the screen to; width 0 while the desktop's own.
 TDisplayMode activeMode;
 
-std::mutex queueLock;
-std::deque<TMessage> queue;
+// Never destroyed: the signal thread may still post while the process
+// runs its exit routines.
+std::mutex& queueLock = *new std::mutex;
+std::deque<TMessage>& queue = *new std::deque<TMessage>;
 // Live window ids for posting from other threads (guarded by queueLock).
-std::set<TWindowHandle> postable;
+std::set<TWindowHandle>& postable = *new std::set<TWindowHandle>;
 bool quitPosted = false;
 int quitCode = 0;
 
