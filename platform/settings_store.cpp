@@ -233,23 +233,30 @@ bool SameValueName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The file's bytes; a missing file reads as empty. False when the file is
+// there but cannot be read whole.
 bool ReadWholeFile(const std::string& path, std::string* text) {
+    text->clear();
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return errno == ENOENT;
     char chunk[4096];
     size_t got;
-    text->clear();
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
+    const bool whole = !std::ferror(file);
     std::fclose(file);
-    return true;
+    return whole;
 }
 
 // Lines of the values file: type, tab, name, tab, data. Lines that do not
-// parse (a damaged or hand-edited file) are skipped.
-std::vector<TStoredValue> ReadValues(const std::string& folder) {
+// parse (a damaged or hand-edited file) are skipped. `readable` tells
+// whether the file could be read (a missing one can): a writer must not
+// replace a file it could not read, or it would lose the other values.
+std::vector<TStoredValue> ReadValues(const std::string& folder, bool* readable = nullptr) {
     std::vector<TStoredValue> values;
     std::string text;
-    if (!ReadWholeFile(folder + "/" + kValuesFileName, &text)) return values;
+    const bool read = ReadWholeFile(folder + "/" + kValuesFileName, &text);
+    if (readable != nullptr) *readable = read;
+    if (!read) return values;
     size_t start = 0;
     bool first = true;
     while (start < text.size()) {
@@ -393,7 +400,9 @@ int WriteSetting(int root, std::string_view keyPath, std::string_view name, int 
     std::lock_guard<std::mutex> guard(StoreLock);
     std::string folder = KeyFolder(root, keyPath);
     if (folder.empty() || !MakeFolders(folder)) return -1;
-    std::vector<TStoredValue> values = ReadValues(folder);
+    bool readable = false;
+    std::vector<TStoredValue> values = ReadValues(folder, &readable);
+    if (!readable) return -1;
     bool replaced = false;
     for (TStoredValue& value : values) {
         if (!SameValueName(value.name, name)) continue;
@@ -410,7 +419,9 @@ int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name
     std::lock_guard<std::mutex> guard(StoreLock);
     std::string folder = KeyFolder(root, keyPath);
     if (folder.empty() || !IsFolder(folder)) return -1;
-    std::vector<TStoredValue> values = ReadValues(folder);
+    bool readable = false;
+    std::vector<TStoredValue> values = ReadValues(folder, &readable);
+    if (!readable) return -1;
     for (size_t i = 0; i < values.size(); ++i) {
         if (!SameValueName(values[i].name, name)) continue;
         values.erase(values.begin() + static_cast<long>(i));
@@ -457,19 +468,22 @@ int DeleteSettingsKey(int root, std::string_view keyPath) {
     // The root itself is never deleted.
     if (folder.empty() || keyPath.empty() || !IsFolder(folder)) return -1;
     if (!SubkeyFolderNames(folder).empty()) return -1;
-    // Only the files this store writes are removed; anything else in the
-    // folder keeps it (rmdir then fails and the key stays).
-    std::string valuesPath = folder + "/" + kValuesFileName;
-    ::unlink(valuesPath.c_str());
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        std::string tempPrefix = std::string(kValuesFileName) + ".tmp-";
-        while (dirent* entry = ::readdir(dir)) {
-            if (std::string_view(entry->d_name).starts_with(tempPrefix)) {
-                ::unlink((folder + "/" + entry->d_name).c_str());
-            }
-        }
-        ::closedir(dir);
+    // Only the files this store writes are removed, and only when nothing
+    // else is in the folder: a key that cannot go keeps its values.
+    const std::string tempPrefix = std::string(kValuesFileName) + ".tmp-";
+    std::vector<std::string> ownFiles;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    bool foreign = false;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (name == kValuesFileName || name.starts_with(tempPrefix)) ownFiles.push_back(folder + "/" + entry->d_name);
+        else foreign = true;
     }
+    ::closedir(dir);
+    if (foreign) return -1;
+    for (const std::string& path : ownFiles) ::unlink(path.c_str());
     return ::rmdir(folder.c_str()) == 0 ? 0 : -1;
 }
 

@@ -160,6 +160,15 @@ TEST_F(SettingsStoreTest, KeysAreDeletedOnlyWithoutSubkeys) {
     EXPECT_TRUE(fs::is_directory(fs::path(folder_) / "user"));
 }
 
+TEST_F(SettingsStoreTest, KeyHoldingAForeignFileStaysWithItsValues) {
+    ASSERT_EQ(platform::WriteSetting(platform::kSettingsUser, kKey, "Kept", 1, "yes", false), 0);
+    {
+        std::ofstream(fs::path(platform::GetSettingsKeyFolder(platform::kSettingsUser, kKey)) / "note.txt") << "x";
+    }
+    EXPECT_EQ(platform::DeleteSettingsKey(platform::kSettingsUser, kKey), -1);
+    EXPECT_EQ(ReadString(kKey, "Kept"), "yes");
+}
+
 TEST_F(SettingsStoreTest, DamagedLinesAreSkipped) {
     ASSERT_EQ(platform::WriteSetting(platform::kSettingsUser, kKey, "Good", 1, "yes", false), 0);
     fs::path valuesFile = fs::path(platform::GetSettingsKeyFolder(platform::kSettingsUser, kKey)) / ".values";
