@@ -19,12 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TArchiveEntry& entry : record.index) {
         if (static_cast<uint64_t>(entry.offset) + entry.size > size) std::abort();
         for (uint32_t i = 0; i < entry.size; ++i) sum += data[entry.offset + i];
-        if (!FindArchiveEntry(record, entry.key)) continue;  // unsorted keys may hide entries
+        // Unsorted keys may hide an entry from the search; it must still
+        // stay inside the index.
+        (void)FindArchiveEntry(record, entry.key);
     }
     for (const TArchiveEntry64& entry : record.index64) {
         if (static_cast<uint64_t>(entry.offset) + entry.size > size) std::abort();
         for (uint32_t i = 0; i < entry.size; ++i) sum += data[entry.offset + i];
-        if (!FindArchiveEntry64(record, entry.key)) continue;
+        (void)FindArchiveEntry64(record, entry.key);
     }
     // Keys that are not there.
     FindArchiveEntry(record, sum);
