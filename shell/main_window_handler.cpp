@@ -18,7 +18,8 @@ int32_t HandleClose() {
     // With GUIEXITDLG the script's own exit screen asks instead; that goes
     // through the system requests, which come with the menus.
     if (GetEnvInt("GUIEXITDLG", 0) != 0) return 1;
-    if (closeInProgress) return 1;
+    // A close queued behind a shutdown finds the game already torn down.
+    if (closeInProgress || IsShutdownStarted()) return 1;
     closeInProgress = true;
     SaveSettings();
     if (AskYesNoUtf8("종료하시겠습니까?") != 0) {
@@ -43,6 +44,7 @@ int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam
             platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
             return 1;
         case kShutdownMessage:
+            if (IsShutdownStarted()) return 1;
             SaveSettings();
             ShutDownAfterSettings();
             return 1;

@@ -101,6 +101,8 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Leak checking stays on in the child: a leak changes its exit code.
         setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+        // The box answers come from the headless queue, whatever ran before.
+        setenv("LUMETO_BACKEND", "headless", 1);
         // A fixed folder per test: the death-test child runs this set-up again
         // (wiping it before its run) and the parent then reads what it left.
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -170,6 +172,20 @@ TEST_F(CloseBoxTest, ShutdownMessageNeedsNoQuestion) {
         },
         testing::ExitedWithCode(0), "");
     ExpectOrderlyExitValues(folder_, "0xA00B");
+}
+
+TEST_F(CloseBoxTest, CloseQueuedBehindAShutdownAsksNothing) {
+    EXPECT_EXIT(
+        {
+            // A No would mark the torn-down game running again.
+            platform::HeadlessPushBoxAnswer(kBoxNo);
+            StartGameHere();
+            platform::PostMessage(GetMainWindow(), 0xA00B, 0, 0);
+            platform::PostMessage(GetMainWindow(), platform::WM_CLOSE, 0, 0);
+            RunLoop();
+        },
+        testing::ExitedWithCode(0), "");
+    ExpectOrderlyExitValues(folder_, "0xA00B, then a close");
 }
 
 }  // namespace
