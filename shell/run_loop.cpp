@@ -16,6 +16,7 @@
 #include "platform/exit.h"
 #include "platform/text_codec.h"
 #include "shell/config_getters.h"
+#include "shell/main_window.h"
 #include "shell/message_boxes.h"
 #include "shell/save_files.h"
 #include "shell/startup.h"
@@ -42,6 +43,7 @@ bool EnterStartObject() {
             // Release mode silences the report, and there is nowhere to start:
             // end here rather than restart without end.
             ShowErrorBox(platform::FromUtf8(kNoEntryMessage).c_str(), reportedName.c_str());
+            CallExitHook();  // the orderly part of every -1 exit
             platform::ExitProgram(-1);
         }
         ReportScriptError(kNoEntryMessage, reportedName.c_str());  // takes its format as UTF-8

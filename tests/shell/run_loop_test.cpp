@@ -157,4 +157,16 @@ TEST(RunLoopTest, StartObjectWithoutEntryIsReported) {
         << result.stderrText;
 }
 
+TEST(RunLoopTest, ReleaseStartObjectWithoutEntryEndsThroughTheExitHook) {
+    const std::string folder = MakeGameFolder("no-entry-release");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR run loop no entry release\n");
+    PlaceStartObject(folder, TPlace::Loose, "",
+                     StartObjectBytes(".func $init@GLOBAL\n PushIntConst 0\n ReturnFromFunction\n"));
+    const engine_run::TEngineResult result = RunEngine(folder);
+    EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+    EXPECT_NE(result.stderrText.find("実行関数が設定されていません"), std::string::npos) << result.stderrText;
+    // The run-state mark says the game ended, not that it crashed.
+    EXPECT_EQ(engine_run::ProgramValue(folder, "AbnormalTerminateFlg"), "0");
+}
+
 }  // namespace
