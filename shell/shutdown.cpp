@@ -64,8 +64,7 @@ void DoKatazuke() {
 
 void EmergencyExit() {
     WriteProgramRegInt("AbnormalTerminateFlg", 0);
-    // The saved MPEG playback mapping is a Windows setting that is never
-    // changed here, so there is nothing to put back.
+    RestoreMciExtensions();
     TearDownOnce(false);
     platform::PostQuitMessage(0);
 }

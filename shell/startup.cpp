@@ -86,7 +86,8 @@ void LocateEnvironmentFile() {
             // Started with the wrong working folder (a shortcut, a desktop
             // launcher): look again beside the program.
             const std::string folder = ProgramFolder();
-            if (folder.empty() || chdir(folder.c_str()) != 0) continue;
+            // A failed change leaves nowhere else to look.
+            if (folder.empty() || chdir(folder.c_str()) != 0) break;
             ResetArchives();
         }
     }
@@ -310,8 +311,9 @@ void StartUp(const char* commandLine, int showCommand) {
     // enumerate here.
     RefuseSecondInstance();  // 9
     MarkRunning();           // 10
-    // 11. The local machine's MPEG playback mapping is a Windows setting
-    // that movie playback here does not use.
+    // 11. The MPEG playback mapping: its "local machine" is the store's own
+    // machine root, so the system's settings are never touched.
+    SetMciExtensionsForRun();
     if (IsDevelopmentMode()) ShowBootDialog(platform::kNoWindow, "NAMECACHE");  // 12
     RegisterRemainingArchives();                                                // 13
     CloseBootDialog();                                                          // 14
