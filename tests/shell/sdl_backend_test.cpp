@@ -31,6 +31,7 @@ int32_t Recorder(TWindowHandle, uint32_t message, TWParam wParam, TLParam lParam
 class SdlBackendTest : public testing::Test {
 protected:
     void SetUp() override {
+        hadVideoDriver_ = std::getenv("SDL_VIDEODRIVER") != nullptr;
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ASSERT_STREQ(platform::GetBackendName(), "sdl");
@@ -51,6 +52,7 @@ protected:
     void TearDown() override {
         RemoveMessageHandler(Recorder);
         platform::SwitchBackend(platform::kHeadlessBackend);
+        if (!hadVideoDriver_) unsetenv("SDL_VIDEODRIVER");
     }
     std::vector<TSeen> Seen(uint32_t message) const {
         std::vector<TSeen> found;
@@ -80,6 +82,7 @@ protected:
     }
     TWindowHandle window = platform::kNoWindow;
     uint32_t sdlId = 0;
+    bool hadVideoDriver_ = false;
 };
 
 TEST_F(SdlBackendTest, KeysArriveWithWindowsVirtualKeyCodes) {
