@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,11 +72,22 @@ bool ParseInt(const std::string& s, int64_t* value) {
     bool negative = *p == '-';
     if (negative || *p == '+') ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    unsigned long long v = std::strtoull(p, &end, 0);
-    if (*end) return false;
+    // Decimal, or hexadecimal after "0x"; a leading zero is no octal mark.
+    const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    errno = 0;
+    unsigned long long v = std::strtoull(p, &end, hex ? 16 : 10);
+    if (*end || errno == ERANGE || v > 0xFFFFFFFFull) return false;
     *value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     return true;
 }
+
+// A number that fits a field of `bits` bits, read as signed or unsigned.
+bool ParseSized(const std::string& s, int bits, int64_t* value) {
+    return ParseInt(s, value) && *value >= -(int64_t{1} << (bits - 1)) && *value < (int64_t{1} << bits);
+}
+
+// Counts of strings, type lists and switch tables are signed 16-bit words.
+constexpr size_t kMaxOperandCount = 32767;
 
 bool ParseFloat(const std::string& s, float* value) {
     char* end = nullptr;
@@ -138,6 +150,7 @@ uint32_t HashOf(const std::string& token) {
 bool EmitOffset(TAsmState& st, const std::string& token, size_t relativeTo) {
     int64_t v;
     if (ParseInt(token, &v)) {
+        if (!ParseSized(token, 32, &v)) return Fail(st, "offset out of range " + token);
         Emit32(st, static_cast<uint32_t>(v));
         return true;
     }
@@ -181,9 +194,9 @@ bool EmitVar(TAsmState& st, const std::vector<std::string>& args) {
         if (eq == std::string::npos) return Fail(st, "bad var option " + a);
         std::string key = Lower(a.substr(0, eq)), value = Lower(a.substr(eq + 1));
         if (key == "slot") {
-            if (!ParseInt(value, &slot)) return Fail(st, "bad slot " + value);
+            if (!ParseSized(value, 16, &slot)) return Fail(st, "bad slot " + value);
         } else if (key == "idx") {
-            if (!ParseInt(value, &idx)) return Fail(st, "bad idx " + value);
+            if (!ParseInt(value, &idx) || idx < 0 || idx > 31) return Fail(st, "bad idx " + value);
         } else if (key == "inc") {
             static const char* names[] = {"none", "preinc", "predec", "postinc", "postdec"};
             inc = -1;
@@ -215,7 +228,7 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
     case kOperandNone: return args.empty() || Fail(st, std::string(info.name) + " takes no operand");
     case kOperandVar: return EmitVar(st, args);
     case kOperandInt:
-        if (!need(1) || !ParseInt(args[0], &v)) return Fail(st, "bad int operand");
+        if (!need(1) || !ParseSized(args[0], 32, &v)) return Fail(st, "bad int operand");
         Emit32(st, static_cast<uint32_t>(v));
         return true;
     case kOperandFloat: {
@@ -233,15 +246,16 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
         std::string text;
         if (!need(1) || !ParseQuoted(args[0], &text)) return Fail(st, "bytes operand must be a quoted string");
         text.push_back('\0');
+        if (text.size() > kMaxOperandCount) return Fail(st, "string longer than 32766 bytes");
         Emit16(st, static_cast<uint16_t>(text.size()));
         st.out->code.insert(st.out->code.end(), text.begin(), text.end());
         return true;
     }
     case kOperandCall: {
-        if (!need(2) || !ParseInt(args[1], &v)) return Fail(st, "call needs NAME ARGCOUNT");
+        if (!need(2) || !ParseSized(args[1], 16, &v)) return Fail(st, "call needs NAME ARGCOUNT");
         int64_t cache = 0;
         for (size_t k = 2; k < args.size(); ++k)
-            if (args[k].rfind("cache=", 0) != 0 || !ParseInt(args[k].substr(6), &cache))
+            if (args[k].rfind("cache=", 0) != 0 || !ParseSized(args[k].substr(6), 32, &cache))
                 return Fail(st, "bad call option " + args[k]);
         Emit32(st, HashOf(args[0]));
         Emit32(st, static_cast<uint32_t>(cache));
@@ -249,15 +263,16 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
         return true;
     }
     case kOperandBuiltin: {
-        if (!need(2) || !ParseInt(args[1], &v)) return Fail(st, "builtin needs NAME ARGCOUNT");
+        if (!need(2) || !ParseSized(args[1], 16, &v)) return Fail(st, "builtin needs NAME ARGCOUNT");
         int64_t sel;
         bool hex = args[0].size() > 2 && args[0][0] == '0' && (args[0][1] == 'x' || args[0][1] == 'X') &&
-                   ParseInt(args[0], &sel);
+                   ParseSized(args[0], 32, &sel);
         Emit32(st, hex ? static_cast<uint32_t>(sel) : BuiltinSelector(args[0]));
         Emit16(st, static_cast<uint16_t>(v));
         return true;
     }
     case kOperandTypes: {
+        if (args.size() > kMaxOperandCount) return Fail(st, "too many types");
         Emit16(st, static_cast<uint16_t>(args.size()));
         for (const std::string& a : args) {
             int t = ParseType(a);
@@ -267,14 +282,16 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
         return true;
     }
     case kOperandLine:
-        if (!need(1) || !ParseInt(args[0], &v)) return Fail(st, "bad line operand");
+        if (!need(1) || !ParseSized(args[0], 16, &v)) return Fail(st, "bad line operand");
         Emit16(st, static_cast<uint16_t>(v));
         if (const auto line = static_cast<int16_t>(v); line > 0)
             st.out->highest_line = std::max(st.out->highest_line, static_cast<uint32_t>(line));
         return true;
     case kOperandSwitch: {
+        if (args.size() > kMaxOperandCount) return Fail(st, "too many switch targets");
         Emit16(st, static_cast<uint16_t>(args.size()));
-        for (const std::string& a : args) EmitOffset(st, a, st.out->code.size() + 4);
+        for (const std::string& a : args)
+            if (!EmitOffset(st, a, st.out->code.size() + 4)) return false;
         return true;
     }
     }
@@ -317,7 +334,7 @@ bool AssembleLine(TAsmState& st, std::string_view text) {
     if (directive == ".bytes" || directive == ".word") {
         for (const std::string& a : args) {
             int64_t v;
-            if (!ParseInt(a, &v)) return Fail(st, "bad number " + a);
+            if (!ParseSized(a, directive == ".word" ? 16 : 8, &v)) return Fail(st, "bad number " + a);
             if (directive == ".word") Emit16(st, static_cast<uint16_t>(v));
             else out.code.push_back(static_cast<uint8_t>(v));
         }
@@ -327,6 +344,7 @@ bool AssembleLine(TAsmState& st, std::string_view text) {
     int64_t raw;
     if (ParseInt(tokens[0], &raw)) {
         if (!args.empty()) return Fail(st, "a raw opcode word takes no operands");
+        if (!ParseSized(tokens[0], 16, &raw)) return Fail(st, "opcode word out of range " + tokens[0]);
         Emit16(st, static_cast<uint16_t>(raw));
         return true;
     }

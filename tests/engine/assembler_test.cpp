@@ -136,11 +136,41 @@ TEST(AssemblerTest, BadLinesAreReportedWithTheirNumber) {
         {"PushStringConst \"open", "line 1: unterminated string"},
         {"a:\na:", "line 2: label defined twice: a"},
         {"ReturnFromFunction 3", "line 1: ReturnFromFunction takes no operand"},
+        // Numbers that do not fit their field are refused, not cut.
+        {"PushIntConst 4294967296", "line 1: bad int operand"},
+        {"PushIntConst 99999999999999999999", "line 1: bad int operand"},
+        {"SetLineNumber 70000", "line 1: bad line operand"},
+        {".bytes 256", "line 1: bad number 256"},
+        {"PushVariable global int a slot=65536", "line 1: bad slot 65536"},
+        {"0x10000", "line 1: opcode word out of range 0x10000"},
     };
     for (const auto& c : cases) {
         TAssembly a;
         EXPECT_FALSE(Assemble(c.text, &a)) << c.text;
         EXPECT_EQ(a.error, c.error) << c.text;
+    }
+    // A string whose count word cannot hold its length.
+    TAssembly a;
+    EXPECT_FALSE(Assemble("PushStringConst \"" + std::string(40000, 'x') + "\"", &a));
+    EXPECT_EQ(a.error, "line 1: string longer than 32766 bytes");
+}
+
+TEST(AssemblerTest, NumbersAreDecimalOrHexAndFitSignedOrUnsigned) {
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> operand;
+    } cases[] = {
+        {"PushIntConst 010", {10, 0, 0, 0}},
+        {"PushIntConst 0x10", {0x10, 0, 0, 0}},
+        {"PushIntConst -2147483648", {0, 0, 0, 0x80}},
+        {"PushIntConst 4294967295", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"SetLineNumber 40000", {0x40, 0x9C}},
+    };
+    for (const auto& c : cases) {
+        TAssembly a;
+        ASSERT_TRUE(Assemble(c.text, &a)) << c.text << ": " << a.error;
+        ASSERT_EQ(a.code.size(), 2 + c.operand.size()) << c.text;
+        EXPECT_EQ(std::vector<uint8_t>(a.code.begin() + 2, a.code.end()), c.operand) << c.text;
     }
 }
 
