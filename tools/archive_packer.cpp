@@ -59,6 +59,22 @@ uint64_t PackKey(TPackFormat format, const std::string& name) {
     return format == TPackFormat::V3 ? Crc64String(lower.c_str()) : Crc32String(lower.c_str());
 }
 
+std::string ArchiveFault(TPackFormat format, const std::vector<TPackFile>& files) {
+    std::vector<std::pair<uint64_t, const std::string*>> keys;
+    uint64_t end = kArchiveHeaderSize + (files.size() + 1) * 16;
+    for (const TPackFile& file : files) {
+        keys.emplace_back(PackKey(format, file.name), &file.name);
+        end += file.data.size();
+    }
+    if (end > 0xFFFFFFFFu) return "the data reaches past 4 GiB";
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].first == keys[i - 1].first)
+            return "\"" + *keys[i - 1].second + "\" and \"" + *keys[i].second + "\" have the same key";
+    }
+    return "";
+}
+
 std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files, const TPackDamage& damage) {
     std::vector<TPlacedFile> placed;
     for (const TPackFile& file : files) placed.push_back(TPlacedFile{PackKey(format, file.name), &file});
@@ -124,6 +140,7 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
 
 bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,
                   const TPackDamage& damage) {
+    if (!AsksForDamage(damage) && !ArchiveFault(format, files).empty()) return false;
     return WriteWholeFile(diskPath, BuildArchive(format, files, damage));
 }
 

@@ -36,12 +36,18 @@ inline bool AsksForDamage(const TPackDamage& d) {
 // the lower-cased base name.
 uint64_t PackKey(TPackFormat format, const std::string& name);
 
+// Why `files` cannot make a readable archive of `format` ("" when they can):
+// two names with one key (the engine's search reaches only one of them), or
+// data reaching past the 32-bit offsets.
+std::string ArchiveFault(TPackFormat format, const std::vector<TPackFile>& files);
+
 // The archive's bytes: header, index in ascending key order, then the data
 // in index order.
 std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files,
                          const TPackDamage& damage = {});
 
-// Writes BuildArchive to `diskPath`; false when the file cannot be written.
+// Writes BuildArchive to `diskPath`; false when the file cannot be written,
+// or when it would be unreadable (ArchiveFault) and no damage was asked for.
 bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,
                   const TPackDamage& damage = {});
 

@@ -100,6 +100,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumeto-pack: no files to pack: an archive without entries is not readable\n");
         return 1;
     }
+    if (folder.empty() && !AsksForDamage(damage)) {
+        const std::string fault = ArchiveFault(format, files);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "lumeto-pack: %s\n", fault.c_str());
+            return 1;
+        }
+    }
     bool ok = folder.empty() ? WriteArchive(out, format, files, damage) : WriteDataFolder(folder, files);
     if (!ok) {
         std::fprintf(stderr, "lumeto-pack: cannot write %s\n", folder.empty() ? out.c_str() : folder.c_str());

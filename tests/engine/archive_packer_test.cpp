@@ -74,6 +74,21 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
     }
 }
 
+TEST(ArchivePackerTest, NamesSharingAKeyMakeNoArchive) {
+    // The engine's search would reach only one of two entries with one key.
+    const std::vector<TPackFile> clash = {{"A.png", "1"}, {"sub\\a.png", "2"}};
+    for (TPackFormat format : {TPackFormat::V1, TPackFormat::V2, TPackFormat::V3}) {
+        EXPECT_NE(ArchiveFault(format, clash), "");
+        EXPECT_FALSE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", format, clash));
+    }
+    EXPECT_EQ(ArchiveFault(TPackFormat::V3, kFiles), "");
+    // Damage on purpose still writes what it is asked for.
+    TPackDamage damage;
+    damage.unsortedKeys = true;
+    EXPECT_TRUE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", TPackFormat::V2, clash, damage));
+    std::filesystem::remove(LUMETO_BINARY_DIR "/test-scratch/clash.arc");
+}
+
 TEST(ArchivePackerTest, DataFolderAndFolderInput) {
     std::string root = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "packer");
     ASSERT_FALSE(root.empty());
