@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(assembly.code.data()), static_cast<std::streamsize>(assembly.code.size()));
+    out.close();  // the last bytes reach the file only here
     if (!out) {
         std::fprintf(stderr, "lumeto-asm: cannot write %s\n", argv[2]);
         return 1;

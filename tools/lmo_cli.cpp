@@ -2,6 +2,7 @@
 //   lumeto-lmo [-x] [-lines N] input.txt output.lmo
 // -x writes the scrambled variant; -lines sets the read-mark line count
 // (default: the highest line a line opcode names).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,14 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-x") == 0) {
             options.scrambled = true;
         } else if (std::strcmp(argv[i], "-lines") == 0 && i + 1 < argc) {
-            options.line_count = std::strtoll(argv[++i], nullptr, 10);
+            char* end = nullptr;
+            errno = 0;
+            const long long lines = std::strtoll(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || errno == ERANGE || lines < 0 || lines > 0xFFFFFFFFll) {
+                std::fprintf(stderr, "lumeto-lmo: -lines takes a count from 0 to 4294967295, not %s\n", argv[i]);
+                return 2;
+            }
+            options.line_count = lines;
         } else if (input == nullptr) {
             input = argv[i];
         } else if (output == nullptr) {
