@@ -17,12 +17,14 @@ void FreeAllPagesAtExit() { FreeAllPages(); }
 }  // namespace
 
 TPage* AllocPage(int width, int height, int is8Bit, int keep) {
+    if (height == INT32_MIN) return nullptr;  // no size to negate into
     if (height < 0) height = -height;
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t stride = is8Bit ? (static_cast<int64_t>(width) + 3) / 4 * 4
                                   : (3 * static_cast<int64_t>(width) + 3) / 4 * 4;
-    const int64_t size = stride * height;
-    if (stride > INT32_MAX || size > INT32_MAX) return nullptr;
+    if (stride > INT32_MAX) return nullptr;
+    const int64_t size = stride * height;  // both below 2^31: no overflow
+    if (size > INT32_MAX) return nullptr;
     TPage* page = static_cast<TPage*>(std::calloc(1, sizeof(TPage)));
     if (page == nullptr) return nullptr;
     page->bits = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
