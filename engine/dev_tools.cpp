@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/archives.h"
+#include "engine/bounded_text.h"
 #include "engine/data_files.h"
 #include "engine/errors.h"
 #include "engine/hash.h"
@@ -64,16 +65,6 @@ std::string FolderOf(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
-// The file-name part without folder and extension.
-std::string BaseNameOf(const char* name) {
-    std::string path = name != nullptr ? name : "";
-    size_t separator = FindLastSeparator(path);
-    std::string file = separator == std::string::npos ? path : path.substr(separator + 1);
-    size_t dot = file.rfind('.');
-    if (dot != std::string::npos) file.resize(dot);
-    return file;
-}
-
 // Whether the located path names the object's own file (not an archive).
 bool IsLooseObjectFile(const std::string& located, const std::string& objectName) {
     size_t separator = FindLastSeparator(located);
@@ -110,16 +101,10 @@ int32_t CompilerDoneMessageHandler(TWindowHandle, uint32_t message, TWParam, TLP
     return 0;
 }
 
-void CopyBounded(char* buffer, size_t size, const char* text) {
-    size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-}
-
 }  // namespace
 
 bool FindObjectSource(const char* objectName, std::string* sourcePath) {
-    std::string base = BaseNameOf(objectName);
+    std::string base = ObjectBaseName(objectName);
     char located[kDataFilePathSize];
     if (LocateDataFile((base + ".lmo").c_str(), located, sizeof located) == nullptr) return false;
     std::string sourceFolder = FolderOf(FolderOf(located));
@@ -186,7 +171,7 @@ int IsCompilerDone() {
 
 int LoadObject(const char* name) {
     if (GetReleaseMode() == 1) return 0;
-    std::string base = BaseNameOf(name);
+    std::string base = ObjectBaseName(name);
     std::string objectName = base + ".lmo";
     while (true) {
         std::string source;
@@ -245,8 +230,9 @@ std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate
             }
         }
     };
-    replaceFirst("%fn%", sourceHostPath);
+    // The line first: a "%line%" inside the file name stays part of it.
     replaceFirst("%line%", std::to_string(line));
+    replaceFirst("%fn%", sourceHostPath);
     return arguments;
 }
 

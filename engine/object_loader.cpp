@@ -39,21 +39,6 @@ size_t FileNameStart(const char* name) {
     return start;
 }
 
-// The file-name part up to its last dot.
-std::string BaseName(const char* name) {
-    const char* part = name + FileNameStart(name);
-    size_t end = std::strlen(part);
-    for (size_t i = 0; part[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(part[i]);
-        if (platform::IsLeadByte(c) && part[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (c == '.') end = i;
-    }
-    return std::string(part, end);
-}
-
 std::string UpperCaseEngineText(const std::string& text) {
     std::string out = text;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -176,7 +161,22 @@ void FreeObjectImage(TObjectImage* image) {
     image->code = nullptr;
 }
 
-std::string MakeObjectFileName(const char* name) { return BaseName(name ? name : "") + ".lmo"; }
+std::string ObjectBaseName(const char* name) {
+    if (name == nullptr) name = "";
+    const char* part = name + FileNameStart(name);
+    size_t end = std::strlen(part);
+    for (size_t i = 0; part[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(part[i]);
+        if (platform::IsLeadByte(c) && part[i + 1] != '\0') {
+            ++i;
+            continue;
+        }
+        if (c == '.') end = i;
+    }
+    return std::string(part, end);
+}
+
+std::string MakeObjectFileName(const char* name) { return ObjectBaseName(name) + ".lmo"; }
 
 std::string MakeStoredObjectName(const char* name) { return UpperCaseEngineText(MakeObjectFileName(name)); }
 

@@ -53,6 +53,9 @@ void FreeObjectImage(TObjectImage* image);
 // the data-file layer.
 std::string MakeObjectFileName(const char* name);
 std::string MakeStoredObjectName(const char* name);
+// The file-name part of an object name: no folder (after '\', '/' or ':')
+// and nothing from its last dot on; double-byte characters kept whole.
+std::string ObjectBaseName(const char* name);
 
 // Registers "scenario", then "scenario9" down to "scenario1".
 void RegisterScenarioArchives();

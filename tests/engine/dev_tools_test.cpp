@@ -338,6 +338,9 @@ TEST_F(DevToolsTest, EditorTemplateFillsWholeArguments) {
     for (const Case& c : cases) {
         EXPECT_EQ(BuildEditorArguments(c.commandTemplate, path, 42), c.expected) << c.commandTemplate;
     }
+    // A placeholder spelled inside the file name stays part of the name.
+    const std::vector<std::string> expected = {"ed", "/g/a%line%b.txt", "+42"};
+    EXPECT_EQ(BuildEditorArguments("ed %fn% +%line%", "/g/a%line%b.txt", 42), expected);
 }
 
 TEST_F(DevToolsTest, EditorOpensExactlyTheFileWithBlanksQuotesAndSemicolons) {
