@@ -179,6 +179,8 @@ void ReadDevCacheSecondPass() {
 int CopyIfExists(char* destination, const char* programFile, const char* commandTemplate) {
     if (destination == nullptr || programFile == nullptr) return 0;
     if (FindProgram(programFile).empty()) return 0;
+    // As in SetEditorCommand: a command that does not fit is no candidate.
+    if (commandTemplate == nullptr || std::strlen(commandTemplate) >= kEditorCommandSize) return 0;
     CopyBounded(destination, kEditorCommandSize, commandTemplate);
     return 1;
 }

@@ -16,6 +16,7 @@
 #include "engine/threads.h"
 #include "engine/user_data_path.h"
 #include "engine/values.h"
+#include "platform/clipboard.h"
 #include "platform/headless/headless_control.h"
 #include "shell/message_boxes.h"
 
@@ -145,6 +146,7 @@ TEST_F(DialogBuiltinsTest, DebugoutDialogShowsAndCopiesTheStackText) {
     EXPECT_EQ(Call("debugout_dialog"), 0);
     ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
     EXPECT_EQ(platform::HeadlessShownBoxes()[0], "1 2.500000 abc \n?(0)\n-------------------");
+    EXPECT_EQ(platform::ReadClipboardText(), "1 2.500000 abc \n?(0)\n-------------------");
 }
 
 TEST(DialogBuiltinsTable, RegistersTheEighteenNamesWithTheirAgreedSelectors) {
