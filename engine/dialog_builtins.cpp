@@ -72,6 +72,7 @@ int BuiltinDebugoutDialog(int argumentCount) {
         std::string text = DebugLogStack(argumentCount);
         SetClipboardText(text.c_str());
         ShowScriptBox(text, platform::OK, platform::Stop);
+        SetSkipMode(kSkipModeOff);  // an error-icon box, like dialog_error_*
     }
     PushInt(0);
     return 0;

@@ -18,6 +18,7 @@
 #include "engine/values.h"
 #include "platform/clipboard.h"
 #include "platform/headless/headless_control.h"
+#include "shell/main_window.h"
 #include "shell/message_boxes.h"
 
 namespace {
@@ -105,6 +106,19 @@ TEST_F(DialogBuiltinsTest, BoxesSwitchSkippingOff) {
     platform::HeadlessPushBoxAnswer(kBoxOk);
     Call("dialog_ok");
     EXPECT_FALSE(IsSkipping());
+    // Error-icon boxes switch it off once more after the box: the dialog
+    // hook here stands for anything that turns skipping on while it is open.
+    SetDialogHook([] { SetSkipMode(kSkipModeForce); });
+    for (const char* name : {"dialog_error_ok", "debugout_dialog"}) {
+        platform::HeadlessPushBoxAnswer(kBoxOk);
+        Call(name);
+        EXPECT_EQ(GetFastStat(), 0) << name;
+    }
+    platform::HeadlessPushBoxAnswer(kBoxOk);
+    Call("dialog_ok");
+    EXPECT_NE(GetFastStat(), 0) << "other boxes switch it off only before";
+    SetDialogHook(nullptr);
+    SetSkipMode(kSkipModeOff);
 }
 
 TEST_F(DialogBuiltinsTest, ReleaseModeSilencesOnlyTheErrorBoxes) {
