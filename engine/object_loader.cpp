@@ -13,7 +13,9 @@
 #include "engine/data_files.h"
 #include "engine/errors.h"
 #include "engine/hash.h"
+#include "engine/memory.h"
 #include "engine/object_scramble.h"
+#include "engine/threads.h"
 #include "platform/text_codec.h"
 #include "shell/message_boxes.h"
 
@@ -65,6 +67,16 @@ bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
     return got == bytes->size();
 }
 
+// Frames running an object's old code cache its old read-mark record, which
+// a relink may have freed: they look the record up again at their next line.
+void ForgetReadMark(TReadMark* record) {
+    for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next) {
+        for (int k = 0; k <= t->frame_index && k < kMaxFrames; ++k) {
+            if (t->frames[k].read_mark == record) t->frames[k].read_mark = kReadMarkUnknown;
+        }
+    }
+}
+
 // Moves a checked image into the record and links its read marks.
 void InstallImage(TScriptObject* object, TObjectImage* image, const std::string& storedName, uint64_t fileTime) {
     const bool listed = IsObjectListed(object);
@@ -81,7 +93,9 @@ void InstallImage(TScriptObject* object, TObjectImage* image, const std::string&
     object->code = image->code;
     image->functions = nullptr;
     image->code = nullptr;
+    TReadMark* const oldReadMark = object->read_mark;
     object->read_mark = GetReadMarkHooks().link_object(object->name, object->line_count);
+    if (listed && oldReadMark != nullptr && oldReadMark != object->read_mark) ForgetReadMark(oldReadMark);
     if (!listed) InsertObject(object);
 }
 

@@ -319,8 +319,11 @@ TEST_F(ObjectLoaderTest, EveryLoadAsksTheReadMarkListForItsRecord) {
     EXPECT_EQ(b->read_mark, nullptr);
     // Without an installed list no object gets a record.
     SetReadMarkHooks(TReadMarkHooks{nullptr, nullptr});
+    main_thread->frames[0].read_mark = a->read_mark;  // a frame in the old code cached it
     EXPECT_EQ(LoadScriptObjectFromBytes("start", reinterpret_cast<const uint8_t*>(twelve.data()), twelve.size())->read_mark,
               nullptr);
+    // The relink may have freed the old record: the frame looks it up again.
+    EXPECT_EQ(main_thread->frames[0].read_mark, kReadMarkUnknown);
 }
 
 }  // namespace
