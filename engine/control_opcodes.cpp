@@ -76,7 +76,8 @@ uint8_t* ResolveCall(uint32_t hash, uint8_t* cache, const uint8_t** begin, const
     return code;
 }
 
-// Takes n arguments and the count from the caller into a new frame.
+}  // namespace
+
 bool EnterCallee(int argumentCount, int discard) {
     TScriptThread* t = CurrentThread;
     TCallFrame* caller = CurrentFrame;
@@ -92,14 +93,14 @@ bool EnterCallee(int argumentCount, int discard) {
     return true;
 }
 
-// `begin` and `end` bound the callee's block; null lets the dispatch loop
-// find it.
-void StartCallee(uint8_t* target, const uint8_t* begin = nullptr, const uint8_t* end = nullptr) {
+void StartCallee(uint8_t* target, const uint8_t* begin, const uint8_t* end) {
     TCallFrame* f = CurrentFrame;
     f->code = target;
     f->code_begin = begin;
     f->code_end = end;
 }
+
+namespace {
 
 void CallScriptFunction(uint8_t* operand, int discard) {
     uint32_t hash = LoadLe32(operand);

@@ -9,6 +9,14 @@
 // behind that fixed part.
 void ExecuteControlOpcode(uint16_t opcode, uint8_t* operand);
 
+// Moves `argumentCount` arguments and their count from the caller into a
+// new frame, the caller's discard flag set as given; false (the thread
+// stopped after a report) when the caller's stack lacks them.
+bool EnterCallee(int argumentCount, int discard);
+// Points the new frame at `target`; `begin` and `end` bound its code block,
+// null lets the dispatch loop find it.
+void StartCallee(uint8_t* target, const uint8_t* begin = nullptr, const uint8_t* end = nullptr);
+
 // The return opcode (also run for a frame whose code pointer is 0).
 // `fromOpcode`: the code pointer stands behind a return opcode.
 void ReturnFromFunction(bool fromOpcode);

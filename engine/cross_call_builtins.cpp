@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_opcodes.h"
 #include "engine/dispatcher.h"
 #include "engine/errors.h"
 #include "engine/events.h"
@@ -35,15 +36,7 @@ int32_t PopArgumentInt() {
 // their count, as a call opcode does; the caller's discard flag gets the
 // keep/drop choice of the built-in.
 void EnterBuiltinCallee(int argumentCount, int discard, uint8_t* target) {
-    TCallFrame* caller = CurrentFrame;
-    PushInt(argumentCount);
-    caller = CurrentFrame;
-    caller->discard_result = discard;
-    PushFrame(CurrentThread);
-    caller->stack_pointer -= argumentCount + 1;
-    CurrentFrame->code = target;
-    CurrentFrame->code_begin = nullptr;  // found when the frame runs
-    CurrentFrame->code_end = nullptr;
+    if (EnterCallee(argumentCount, discard)) StartCallee(target);
 }
 
 // No code to run: the remaining arguments are dropped and int 0 is the
@@ -98,14 +91,6 @@ void LoadLibraryBuiltin(int argumentCount, int discard) { CallObjectEntry(argume
 void CallSubBuiltin(int argumentCount, int discard) { CallObjectFunction(argumentCount, discard, false); }
 void CallSubStrBuiltin(int argumentCount, int discard) { CallObjectFunction(argumentCount, discard, true); }
 
-// Moves the top n values off the stack (deepest first) without releasing.
-std::vector<TScriptValue> MoveArgumentsOff(int n) {
-    const int base = CurrentFrame->stack_pointer - n;
-    std::vector<TScriptValue> values(CurrentThread->stack + base, CurrentThread->stack + base + n);
-    CurrentFrame->stack_pointer = base;
-    return values;
-}
-
 // Frame 0 of the reset thread gets the arguments back and their count.
 void StartResetThread(const std::vector<TScriptValue>& arguments) {
     for (const TScriptValue& value : arguments) PushValue(&value);
@@ -118,7 +103,7 @@ void StartResetThread(const std::vector<TScriptValue>& arguments) {
 void ExecBuiltin(int argumentCount, int discard) {
     if (TooFewArguments(argumentCount, 1, discard)) return;
     const std::string name = PopText();
-    std::vector<TScriptValue> arguments = MoveArgumentsOff(argumentCount - 1);
+    std::vector<TScriptValue> arguments = TakeArguments(argumentCount - 1, 0);
     RunObjectEntry(name.c_str());
     StartResetThread(arguments);
 }
@@ -127,7 +112,7 @@ void ExecBuiltin(int argumentCount, int discard) {
 void ExecFuncBuiltin(int argumentCount, int discard) {
     if (TooFewArguments(argumentCount, 1, discard)) return;
     const uint32_t hash = static_cast<uint32_t>(PopArgumentInt());
-    std::vector<TScriptValue> arguments = MoveArgumentsOff(argumentCount - 1);
+    std::vector<TScriptValue> arguments = TakeArguments(argumentCount - 1, 0);
     ResetThread(CurrentThread);
     // The reset thread has no current object: the search is in list order.
     CurrentFrame->code = FindFunction(hash);

@@ -3,8 +3,10 @@
 #include "engine/events.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "engine/memory.h"
 #include "engine/threads.h"
 #include "engine/values.h"
 
@@ -62,6 +64,8 @@ void PushHandlerCall(TScriptThread* thread, uint8_t* handler, const std::vector<
     CurrentFrame->code_end = nullptr;
 }
 
+}  // namespace
+
 // Step 1 of raising: the top n values move off the stack (deepest first)
 // without being released; the optional result takes their place.
 std::vector<TScriptValue> TakeArguments(int argumentCount, int resultFlag) {
@@ -75,6 +79,8 @@ std::vector<TScriptValue> TakeArguments(int argumentCount, int resultFlag) {
     if (resultFlag) PushInt(0);
     return arguments;
 }
+
+namespace {
 
 void ReleaseArguments(std::vector<TScriptValue>* arguments) {
     for (TScriptValue& value : *arguments) ReleaseValue(&value);
@@ -114,7 +120,7 @@ void RaiseEventOnThread(uint32_t key, int threadId, int argumentCount, int resul
 }
 
 TEventHandler* AddEventHandler(uint32_t key, uint8_t* handler, int ownerThreadId, bool atHead) {
-    TEventHandler* entry = static_cast<TEventHandler*>(std::calloc(1, sizeof(TEventHandler)));
+    auto* entry = static_cast<TEventHandler*>(std::memset(MemAlloc(sizeof(TEventHandler)), 0, sizeof(TEventHandler)));
     entry->owner_thread_id = ownerThreadId;
     entry->key = key;
     entry->handler = handler;

@@ -3,6 +3,9 @@
 // handler as a nested call onto a script thread.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "engine/values.h"
 
 struct TEventHandler {
     int32_t owner_thread_id;  // thread that registered it
@@ -25,6 +28,11 @@ void RaiseEvent(uint32_t key, int argumentCount, int resultFlag);
 // The same onto the one thread with that id, whoever registered the entry;
 // the first registered handler runs first.
 void RaiseEventOnThread(uint32_t key, int threadId, int argumentCount, int resultFlag);
+
+// Moves the top n values (deepest first; at most what lies above slot 0)
+// off the current stack without releasing them: the caller takes over their
+// references. With `resultFlag` an int 0 takes their place.
+std::vector<TScriptValue> TakeArguments(int argumentCount, int resultFlag);
 
 // Registration (event_hook, event_hook_first).
 TEventHandler* AddEventHandler(uint32_t key, uint8_t* handler, int ownerThreadId, bool atHead);
