@@ -6,7 +6,9 @@ set -u
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/lumeto-test.XXXXXX")"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_RUNTIME_DIR="$scratch/run" XDG_DOCUMENTS_DIR="$scratch/home/Documents" LUMETO_TEST_SCRATCH="$scratch/work"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$LUMETO_TEST_SCRATCH"
+# Temporary files too, so two runs on one machine never share a name.
+export TMPDIR="$scratch/tmp" TEST_TMPDIR="$scratch/tmp/"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$LUMETO_TEST_SCRATCH" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$LUMETO_TEST_SCRATCH" && "$@"
 status=$?
