@@ -103,15 +103,16 @@ TEST_F(DebugLogTest, OpenDebugLogHandsTheLogToTheDesktopOpener) {
     std::filesystem::path record = folder_ / "opened";
     {
         std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << record.string() << "'\n";
+        // Written aside and moved into place, so the record appears whole.
+        script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << record.string() << ".part' && mv '" << record.string()
+               << ".part' '" << record.string() << "'\n";
     }
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
     setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
     OpenDebugLog();
     setenv("PATH", oldPath.c_str(), 1);
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) usleep(10000);
-    usleep(20000);
+    for (int i = 0; i < 2000 && !std::filesystem::exists(record); ++i) usleep(10000);
     EXPECT_EQ(ReadFile(record), (folder_ / "debugout.log").string() + std::string(1, '\0'));
 }
 

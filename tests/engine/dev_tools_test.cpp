@@ -69,6 +69,13 @@ std::vector<std::string> SplitRecorded(const std::string& recorded) {
     return parts;
 }
 
+// A stub program's body that records its arguments, NUL-separated, in
+// `record`; written aside and moved into place, so the record appears whole.
+std::string RecordArgumentsScript(const fs::path& record) {
+    return "printf '%s\\0' \"$@\" > '" + record.string() + ".part' && mv '" + record.string() + ".part' '" +
+           record.string() + "'\n";
+}
+
 // Waits (real time, bounded) for a detached child to write its record.
 bool WaitForFile(const fs::path& path) {
     for (int i = 0; i < 500; ++i) {
@@ -346,7 +353,7 @@ TEST_F(DevToolsTest, EditorTemplateFillsWholeArguments) {
 TEST_F(DevToolsTest, EditorOpensExactlyTheFileWithBlanksQuotesAndSemicolons) {
     fs::path editor = root_ / "stub editor";
     fs::path record = root_ / "editor_args";
-    WriteScript(editor, "printf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+    WriteScript(editor, RecordArgumentsScript(record));
     WriteFile(game_ / "scenario" / "START.lmo", "object");
     fs::path source = game_ / "it's a \"game\"; x.txt";
     ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveFolder);
@@ -362,7 +369,7 @@ TEST_F(DevToolsTest, EditorOpensExactlyTheFileWithBlanksQuotesAndSemicolons) {
 TEST_F(DevToolsTest, OpenEditorAtLineUsesTheObjectsSource) {
     fs::path editor = root_ / "stub editor";
     fs::path record = root_ / "editor_args";
-    WriteScript(editor, "printf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+    WriteScript(editor, RecordArgumentsScript(record));
     WriteObjectAndSource(0);
     SetEditorCommand(("\"" + editor.string() + "\" +%line% \"%fn%\"").c_str());
     OpenEditorAtLine("START.LMO", 42);
@@ -376,7 +383,7 @@ TEST_F(DevToolsTest, OpenEditorAtLineUsesTheObjectsSource) {
 TEST_F(DevToolsTest, ScriptErrorOpensTheEditorAtTheErrorLine) {
     fs::path editor = root_ / "stub editor";
     fs::path record = root_ / "editor_args";
-    WriteScript(editor, "printf '%s\\0' \"$@\" > '" + record.string() + "'\n");
+    WriteScript(editor, RecordArgumentsScript(record));
     WriteFile(game_ / "scenario" / "START.lmo", MakeObjectBytes(50));
     WriteFile(game_ / "START.txt", "source");
     ASSERT_EQ(RegisterArchive("scenario", 0), kArchiveFolder);

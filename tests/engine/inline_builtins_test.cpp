@@ -579,7 +579,9 @@ TEST_F(InlineBuiltinsTest, RestartFunctionBecomesTheThreadsRestartPosition) {
 
 using InlineBuiltinsDeathTest = InlineBuiltinsTest;
 
-TEST_F(InlineBuiltinsDeathTest, SystemEndTearsDownAndEndsTheProcessWithCodeZero) {
+// The teardown and the settings it writes are checked end to end by the
+// shutdown tests of the shell.
+TEST_F(InlineBuiltinsDeathTest, SystemEndEndsTheProcessWithCodeZero) {
     Load("o", ".func $f@O\n    ReturnFromFunction\n");
     EXPECT_EXIT(
         {

@@ -132,6 +132,7 @@ TEST_F(VmResetTest, KeptHandlersSurviveTheReset) {
 TEST_F(VmResetTest, KeepSoundOnceSpansExactlyOneReset) {
     InitExec();
     KeepSoundOnce();
+    EXPECT_EQ(IsKeepSoundOnce(), 1);
     InitExec();
     EXPECT_EQ(IsKeepSoundOnce(), 0);
 }

@@ -21,6 +21,9 @@ TEST(DemoTest, RunsToItsEndOnBothBackends) {
         const engine_run::TEngineResult result = engine_run::RunEngine(
             folder, {backendEnv, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
         EXPECT_EQ(result.exitCode, 0) << backend << "\n" << result.stderrText;
+        // The sdl run must really be one: the engine falls back to headless
+        // when SDL cannot start, and would pass the rest as well.
+        EXPECT_EQ(result.stderrText.find("could not start"), std::string::npos) << backend << result.stderrText;
         // What the demo saw: the start event twice, two runs with the worker's
         // count and the function's result, then its end.
         const std::string log = engine_run::ReadFileText(folder + "/debugout.log");

@@ -144,7 +144,13 @@ int32_t CheckRunningMarks(TWindowHandle, uint32_t message, TWParam, TLParam) {
     char winStat[16];
     ReadProgramRegString("AbnormalTerminateFlg", "", flag, sizeof flag);
     ReadProgramRegString("WinStat", "", winStat, sizeof winStat);
-    std::_Exit(std::string(flag) == "1" && std::string(winStat) == "0" ? 40 : 41);
+    // The question was asked (one box) after the settings were written (the
+    // window position only comes from that write): a close that did nothing
+    // would leave the start-up marks alone and pass the mark check too.
+    char winPos[16];
+    ReadProgramRegString("WinPosX", "", winPos, sizeof winPos);
+    const bool asked = platform::HeadlessShownBoxes().size() == 1 && winPos[0] != '\0';
+    std::_Exit(asked && std::string(flag) == "1" && std::string(winStat) == "0" ? 40 : 41);
 }
 
 TEST_F(CloseBoxTest, NoKeepsTheGameRunningAndMarkedRunning) {
