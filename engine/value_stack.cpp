@@ -34,6 +34,7 @@ void GrowValueStack(TScriptThread* thread) {
 void RestoreStackTo(int base) {
     TScriptValue* stack = CurrentThread->stack;
     for (int k = CurrentFrame->stack_pointer; k < base; ++k) {
+        stack[k].hash = 0;
         stack[k].raw = 0;
         stack[k].type = kTypeInt;
         stack[k].scope = kScopeLocal;

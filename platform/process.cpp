@@ -34,7 +34,7 @@ TProcessId StartProcess(const std::vector<std::string>& arguments, const std::st
     posix_spawn_file_actions_init(&actions);
     if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     // The engine's own files (data files, logs, the instance lock) stay
-    // with the engine: the child gets only standard input and output.
+    // with the engine: the child gets only standard input, output and error.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The engine blocks SIGTERM and SIGINT for its signal thread; a child
     // starts with no signal blocked and their default actions, so Ctrl+C
