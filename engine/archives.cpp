@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "engine/archive_formats.h"
@@ -92,7 +93,11 @@ bool FindDataFolder(const char* name, std::string* diskPath) {
         return true;
     }
     if (platform::ResolveContainedPath("", name, &candidate) && platform::IsDirectory(candidate)) {
-        *diskPath = candidate;
+        // The folder's directory strings name it from the root, as the
+        // current directory does.
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(candidate, error);
+        *diskPath = error ? candidate : absolute.lexically_normal().string();
         return true;
     }
     return false;

@@ -1,6 +1,8 @@
 // Data-folder scan: files below a folder become CRC-64 keyed entries.
 #include "engine/data_folder_scan.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -55,6 +57,12 @@ void WarnDuplicate(const TArchive& record, const std::string& name, int32_t exis
     ShowErrorRetryBox("%s", text.c_str());
 }
 
+// The ASCII letters upper-cased; other bytes as they are.
+unsigned char UpperAscii(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
 void ScanFolder(TScanState& state, const std::string& diskFolder) {
     uint64_t device = 0, inode = 0;
     if (!platform::GetFolderIdentity(diskFolder, &device, &inode)) return;
@@ -64,16 +72,24 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
     platform::ListDirectory(diskFolder, &items);
     std::vector<TListedEntry> listed;
     for (platform::TDirectoryItem& item : items) {
-        if (item.hidden) continue;
+        // Hidden files, and the folder settings file Windows keeps as a
+        // system file (copies to Linux lose both attributes).
+        if (item.hidden || strcasecmp(item.name.c_str(), "desktop.ini") == 0) continue;
         std::string engineName = platform::DiskPathToEngine(item.name);
         std::string folded = LowerFileName(engineName.c_str());
         listed.push_back(TListedEntry{std::move(item.name), std::move(engineName), std::move(folded),
                                       item.isDirectory, item.isRegularFile});
     }
-    // Scan in name order, as the game's own tools listed folders, so that
-    // duplicate names are tried in a stable order.
+    // Scan in the order Windows lists a folder (names compared upper-cased,
+    // so "_old" comes after "a.png"), so that duplicate names are tried in
+    // the order the game was made with.
     std::sort(listed.begin(), listed.end(), [](const TListedEntry& a, const TListedEntry& b) {
-        return a.folded != b.folded ? a.folded < b.folded : a.diskName < b.diskName;
+        const size_t common = std::min(a.folded.size(), b.folded.size());
+        for (size_t i = 0; i < common; ++i) {
+            const unsigned char x = UpperAscii(a.folded[i]), y = UpperAscii(b.folded[i]);
+            if (x != y) return x < y;
+        }
+        return a.folded.size() != b.folded.size() ? a.folded.size() < b.folded.size() : a.diskName < b.diskName;
     });
 
     TArchive* record = state.record;

@@ -226,6 +226,32 @@ TEST_F(DataFilesTest, DataFolderSkipRules) {
         EXPECT_FALSE(DataFileExists(name)) << name;
 }
 
+TEST_F(DataFilesTest, FoldersAreListedAsWindowsListsThem) {
+    // Upper-cased order: the file "a.png" comes before the folder "_old";
+    // desktop.ini is a system file there and stays out.
+    ASSERT_TRUE(WriteDataFolder(Path("dev"), {{"_old\\a.png", "old"}, {"a.png", "top"}, {"desktop.ini", "x"}}));
+    platform::HeadlessPushBoxAnswer(kBoxRetry);  // the duplicate name's warning
+    ASSERT_EQ(RegisterArchive("dev", 0), kArchiveFolder);
+    EXPECT_EQ(ReadData("a.png"), "top");
+    EXPECT_FALSE(DataFileExists("desktop.ini"));
+    // A folder holding nothing but desktop.ini holds no data.
+    ASSERT_TRUE(WriteDataFolder(Path("fastdata"), {{"Desktop.ini", "x"}}));
+    EXPECT_EQ(RegisterArchive("fastdata", 0), -1);
+}
+
+TEST_F(DataFilesTest, FolderFoundFromTheCurrentDirectoryIsNamedFromTheRoot) {
+    ASSERT_TRUE(WriteDataFolder(Path("update"), {{"x.png", "x"}}));
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    SetDataDir("");  // as in the update pass, before the data folder is known
+    const int result = RegisterArchive("update", 0);
+    const std::string located = Located("x.png");
+    ASSERT_EQ(chdir(before), 0);
+    ASSERT_EQ(result, kArchiveFolder);
+    EXPECT_EQ(located, platform::DiskPathToEngine(Path("update/x.png")));
+}
+
 TEST_F(DataFilesTest, NameInTwoDataFolderPlacesWarnsAndIsTriedInScanOrder) {
     ASSERT_TRUE(WriteDataFolder(Path("dev"), {{"a\\same.png", "from a"},
                                               {"b\\SAME.png", "from b"},
