@@ -61,6 +61,7 @@ inline constexpr uint32_t VK_SUBTRACT = 0x6D;
 inline constexpr uint32_t VK_DECIMAL = 0x6E;
 inline constexpr uint32_t VK_DIVIDE = 0x6F;
 inline constexpr uint32_t VK_F1 = 0x70;  // F1..F24 are 0x70..0x87
+inline constexpr uint32_t VK_F4 = VK_F1 + 3;
 inline constexpr uint32_t VK_F12 = 0x7B;
 inline constexpr uint32_t VK_F24 = 0x87;
 inline constexpr uint32_t VK_NUMLOCK = 0x90;

@@ -535,6 +535,11 @@ TLResult DefWindowProc(TWindowHandle window, uint32_t message, TWParam wParam, T
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
             return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 (Alt held, not a repeat) is the close command.
+            if (wParam == VK_F4 && (lParam & (1 << 29)) != 0 && (lParam & (1 << 30)) == 0)
+                PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
         case WM_PAINT:
             ValidateRect(window, nullptr);
             return 0;
@@ -577,15 +582,8 @@ bool KillTimer(TWindowHandle window, uintptr_t id) {
     const auto end = std::remove_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.id == id; });
     const bool found = end != timers.end();
     timers.erase(end, timers.end());
-    // A WM_TIMER already queued for it is dropped as Windows does.
-    if (found) {
-        std::lock_guard<std::mutex> hold(queueLock);
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [&](const TMessage& m) {
-                                       return m.window == window && m.message == WM_TIMER && m.wParam == id;
-                                   }),
-                    queue.end());
-    }
+    // Timer messages are made when the pump finds the queue empty, so none
+    // is pending; a WM_TIMER somebody posted stays, as on Windows.
     return found;
 }
 

@@ -51,6 +51,8 @@ bool Init() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SIGINT and SIGTERM belong to the engine's own signal thread.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A double click stays within Windows' 4 x 4 pixel rectangle.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -258,7 +260,8 @@ void HandleEvent(const SDL_Event& event) {
             const TMouseButton button = ButtonOf(event.button.button, &known);
             if (window != kNoWindow && known)
                 DeliverMouseButton(window, button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y,
-                                   event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks == 2);
+                                   // Every second click of a run is a double click, as on Windows.
+                                   event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks % 2 == 0);
             break;
         }
         case SDL_MOUSEWHEEL: {

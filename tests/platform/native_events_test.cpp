@@ -113,6 +113,24 @@ TEST_F(NativeEventsTest, AltMakesSystemKeys) {
     EXPECT_EQ(received.back().wParam, VK_MENU);
 }
 
+TEST_F(NativeEventsTest, AltF4ClosesTheWindowThroughTheDefaultProcedure) {
+    HeadlessInjectKey(window, VK_LMENU, true);
+    HeadlessInjectKey(window, VK_F4, true);
+    Pump();
+    // The close command, then the close, which the default procedure
+    // answers by destroying the window.
+    bool command = false, close = false;
+    for (const TMessage& m : received) {
+        command = command || (m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE);
+        close = close || m.message == WM_CLOSE;
+    }
+    EXPECT_TRUE(command);
+    EXPECT_TRUE(close);
+    EXPECT_FALSE(IsWindow(window));
+    HeadlessInjectKey(other, VK_F4, false);
+    HeadlessInjectKey(other, VK_LMENU, false);
+}
+
 TEST_F(NativeEventsTest, CapsLockPressFlipsTheToggle) {
     HeadlessSetCapsLock(false);
     HeadlessInjectKey(window, VK_CAPITAL, true);

@@ -69,13 +69,13 @@ protected:
         event.key.keysym.scancode = scan;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
-    void PushButton(uint8_t button, bool down, int x, int y) {
+    void PushButton(uint8_t button, bool down, int x, int y, uint8_t clicks = 1) {
         SDL_Event event{};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         event.button.windowID = sdlId;
         event.button.button = button;
         event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
+        event.button.clicks = clicks;
         event.button.x = x;
         event.button.y = y;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
@@ -145,6 +145,21 @@ TEST_F(SdlBackendTest, MouseClickArrivesAsButtonMessagesWithClientCoordinates) {
     EXPECT_EQ(platform::XFromLParam(ups[0].lParam), 41);
     EXPECT_EQ(ups[0].wParam & platform::MK_LBUTTON, 0u);
     EXPECT_EQ(platform::YFromLParam(rights[0].lParam), 6);
+}
+
+TEST_F(SdlBackendTest, EverySecondClickOfARunIsADoubleClick) {
+    // Four quick clicks in place: down, double, down, double, as on Windows.
+    for (uint8_t clicks = 1; clicks <= 4; ++clicks) {
+        PushButton(SDL_BUTTON_LEFT, true, 10, 10, clicks);
+        PushButton(SDL_BUTTON_LEFT, false, 10, 10, clicks);
+    }
+    PumpMessages();
+    std::vector<uint32_t> presses;
+    for (const TSeen& s : seen)
+        if (s.message == platform::WM_LBUTTONDOWN || s.message == platform::WM_LBUTTONDBLCLK) presses.push_back(s.message);
+    const std::vector<uint32_t> expected = {platform::WM_LBUTTONDOWN, platform::WM_LBUTTONDBLCLK,
+                                            platform::WM_LBUTTONDOWN, platform::WM_LBUTTONDBLCLK};
+    EXPECT_EQ(presses, expected);
 }
 
 TEST_F(SdlBackendTest, WheelMoveCloseAndFocusBecomeTheirMessages) {
