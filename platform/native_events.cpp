@@ -112,7 +112,7 @@ void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repea
     if (down ? (repeat || wasHeld) : true) lParam |= 1u << 30;
     if (!down) lParam |= 1u << 31;
     const uint32_t character = down ? CharacterForKey(virtualKey) : 0;
-    PostKeyMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)), character);
+    PostInputMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)), character);
 }
 
 void DeliverText(TWindowHandle window, const std::string& utf8) {
@@ -123,7 +123,7 @@ void DeliverText(TWindowHandle window, const std::string& utf8) {
 void DeliverMouseMove(TWindowHandle window, int x, int y) {
     NoteCursor(window, x, y);
     window = MouseTarget(window, &x, &y);
-    PostMessage(window, WM_MOUSEMOVE, ModifierFlags(), MakeLParam(x, y));
+    PostInputMessage(window, WM_MOUSEMOVE, ModifierFlags(), MakeLParam(x, y));
 }
 
 void DeliverMouseButton(TWindowHandle window, TMouseButton button, bool down, int x, int y, bool doubleClick) {
@@ -146,14 +146,14 @@ void DeliverMouseButton(TWindowHandle window, TMouseButton button, bool down, in
             wParam |= MakeWParam(0, button == kMouseX1 ? 1 : 2);
             break;
     }
-    PostMessage(window, message, wParam, MakeLParam(x, y));
+    PostInputMessage(window, message, wParam, MakeLParam(x, y));
 }
 
 void DeliverWheel(TWindowHandle window, int notches, int x, int y) {
     if (notches == 0) return;
     // The wheel message carries screen coordinates.
     ClientToScreen(window, &x, &y);
-    PostMessage(window, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(ModifierFlags()), notches * WHEEL_DELTA),
+    PostInputMessage(window, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(ModifierFlags()), notches * WHEEL_DELTA),
                 MakeLParam(x, y));
 }
 

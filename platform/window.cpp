@@ -135,19 +135,21 @@ void PassFocusFrom(TWindowHandle window, TWindowHandle owner) {
     }
 }
 
+// Posted messages first, then the quit message, then device input, each in
+// the order it came.
 bool TakeQueued(TMessage* out, bool remove) {
     std::lock_guard<std::mutex> hold(queueLock);
-    if (!queue.empty()) {
-        *out = queue.front();
-        if (remove) queue.pop_front();
-        return true;
-    }
-    if (quitPosted) {
+    auto next = std::find_if(queue.begin(), queue.end(), [](const TMessage& m) { return !m.input; });
+    if (next == queue.end() && quitPosted) {
         *out = TMessage{kNoWindow, WM_QUIT, static_cast<TWParam>(static_cast<intptr_t>(quitCode)), 0, GetTickMs()};
         if (remove) quitPosted = false;
         return true;
     }
-    return false;
+    if (next == queue.end()) next = queue.begin();
+    if (next == queue.end()) return false;
+    *out = *next;
+    if (remove) queue.erase(next);
+    return true;
 }
 
 bool TakePaint(TMessage* out) {
@@ -497,11 +499,12 @@ uint32_t CharacterForKey(uint32_t key) {
     return 0;
 }
 
-bool PostKeyMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam, uint32_t character) {
+bool PostInputMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam, uint32_t character) {
     std::lock_guard<std::mutex> hold(queueLock);
     if (window != kNoWindow && !postable.count(window)) return false;
     TMessage queued{window, message, wParam, lParam, GetTickMs()};
     queued.character = character;
+    queued.input = true;
     queue.push_back(queued);
     return true;
 }

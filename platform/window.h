@@ -28,6 +28,9 @@ struct TMessage {
     // For key downs: the character the key gave with the modifiers held
     // when it was pressed (0 = none); TranslateMessage turns it into WM_CHAR.
     uint32_t character = 0;
+    // Device input (keys, buttons, wheel, mouse moves): handed out after the
+    // posted messages and the quit message, as on Windows.
+    bool input = false;
 };
 
 // What a new window looks like. Captions are engine text (active code page).

@@ -19,8 +19,10 @@ void SetFocusWindow(TWindowHandle window);
 // calling back into the backend; WM_SIZE/WM_MOVE are posted by the caller.
 void RecordNativeClientSize(TWindowHandle window, int clientWidth, int clientHeight);
 void RecordNativePosition(TWindowHandle window, int x, int y);
-// Posts a key message carrying the character it translates to.
-bool PostKeyMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam, uint32_t character);
+// Posts a device-input message (a key message carrying the character it
+// translates to, or a mouse message).
+bool PostInputMessage(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam,
+                      uint32_t character = 0);
 // The character a key down gives with the current shift, control and
 // CapsLock state (0 = none).
 uint32_t CharacterForKey(uint32_t virtualKey);

@@ -149,14 +149,31 @@ TEST_F(NativeEventsTest, CapturedMouseMessagesGoToTheCapturingWindowInItsCoordin
     ReleaseCapture();
     HeadlessInjectMouseMove(other, 1, 2);
     Pump();
-    ASSERT_GE(received.size(), 3u);
-    EXPECT_EQ(received[0].window, window);
-    EXPECT_EQ(received[0].message, WM_LBUTTONUP);
-    EXPECT_EQ(XFromLParam(received[0].lParam), 310);
-    EXPECT_EQ(YFromLParam(received[0].lParam), 270);
-    EXPECT_EQ(received[1].message, WM_CAPTURECHANGED);
-    EXPECT_EQ(received.back().window, other);
-    EXPECT_EQ(received.back().message, WM_MOUSEMOVE);
+    // The capture change is a posted message and comes before device input;
+    // the button went to the capturing window, the later move to its own.
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].message, WM_CAPTURECHANGED);
+    EXPECT_EQ(received[1].window, window);
+    EXPECT_EQ(received[1].message, WM_LBUTTONUP);
+    EXPECT_EQ(XFromLParam(received[1].lParam), 310);
+    EXPECT_EQ(YFromLParam(received[1].lParam), 270);
+    EXPECT_EQ(received[2].window, other);
+    EXPECT_EQ(received[2].message, WM_MOUSEMOVE);
+}
+
+TEST_F(NativeEventsTest, PostedMessagesAndTheQuitMessageComeBeforeDeviceInput) {
+    HeadlessInjectKey(window, 'A', true);
+    HeadlessInjectMouseButton(window, 0, true, 5, 5);
+    PostMessage(window, WM_APP, 0, 0);
+    PostQuitMessage(5);
+    std::vector<uint32_t> order;
+    TMessage message;
+    while (PeekMessage(&message, true)) order.push_back(message.message);
+    const std::vector<uint32_t> expected = {WM_APP, WM_QUIT, WM_KEYDOWN, WM_LBUTTONDOWN};
+    EXPECT_EQ(order, expected);
+    HeadlessInjectKey(window, 'A', false);
+    HeadlessInjectMouseButton(window, 0, false, 5, 5);
+    Pump();
 }
 
 TEST_F(NativeEventsTest, CoordinatesLeftOfTheWindowStayNegative) {
