@@ -20,11 +20,11 @@ bool IsSet(const char* name) {
 }
 
 const TBackend& Start(const TBackend& wanted) {
-    if (wanted.Init && wanted.Init()) return wanted;
+    if (wanted.init && wanted.init()) return wanted;
     if (&wanted != &kHeadlessBackend) {
         std::fprintf(stderr, "lumeto: the %s backend could not start; running headless\n", wanted.name);
     }
-    kHeadlessBackend.Init();
+    kHeadlessBackend.init();
     return kHeadlessBackend;
 }
 
@@ -51,13 +51,13 @@ bool SwitchBackend(const TBackend& backend) {
     std::lock_guard<std::recursive_mutex> hold(selectLock);
     if (active) {
         for (TWindowHandle window : ListWindows())
-            if (active->DestroyNativeWindow) active->DestroyNativeWindow(window);
+            if (active->destroyNativeWindow) active->destroyNativeWindow(window);
         ResetWindowTable();
         ResetNativeInputState();
-        if (active->Quit) active->Quit();
+        if (active->quit) active->quit();
         active = nullptr;
     }
-    if (!backend.Init || !backend.Init()) {
+    if (!backend.init || !backend.init()) {
         active = &Start(kHeadlessBackend);
         return false;
     }

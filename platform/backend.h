@@ -50,47 +50,47 @@ struct TMessageBoxRequest {
 struct TBackend {
     const char* name;
     // Called once, on the first platform call that needs the backend.
-    bool (*Init)();
-    void (*Quit)();
+    bool (*init)();
+    void (*quit)();
 
-    bool (*CreateNativeWindow)(const TNativeWindowState& state);
-    void (*DestroyNativeWindow)(TWindowHandle window);
+    bool (*createNativeWindow)(const TNativeWindowState& state);
+    void (*destroyNativeWindow)(TWindowHandle window);
     // Caption, geometry, visibility, topmost or full-screen state changed.
-    void (*UpdateNativeWindow)(const TNativeWindowState& state);
-    void (*RaiseNativeWindow)(TWindowHandle window);
-    TFrameInsets (*GetFrameInsets)(TWindowHandle window);
-    bool (*GetScreenSize)(int* width, int* height);
+    void (*updateNativeWindow)(const TNativeWindowState& state);
+    void (*raiseNativeWindow)(TWindowHandle window);
+    TFrameInsets (*getFrameInsets)(TWindowHandle window);
+    bool (*getScreenSize)(int* width, int* height);
     // Shows the client picture (after painting); `area` is what changed.
-    void (*PresentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
+    void (*presentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
 
     // Turns pending native events into posted window messages, without waiting.
-    void (*GatherEvents)();
+    void (*gatherEvents)();
     // Waits up to `timeoutMs` for a native event; false on time-out.
-    bool (*WaitEvent)(uint32_t timeoutMs);
+    bool (*waitEvent)(uint32_t timeoutMs);
 
     // Returns one of the TBoxResult codes.
-    int (*ShowMessageBox)(const TMessageBoxRequest& request);
-    bool (*SetClipboardText)(const std::string& utf8);
+    int (*showMessageBox)(const TMessageBoxRequest& request);
+    bool (*setClipboardText)(const std::string& utf8);
     // False when the clipboard holds no text.
-    bool (*GetClipboardText)(std::string* utf8);
+    bool (*getClipboardText)(std::string* utf8);
     // Text input (the input method) on or off for a window.
-    void (*SetTextInput)(TWindowHandle window, bool on);
+    void (*setTextInput)(TWindowHandle window, bool on);
 
-    void (*SetMouseCapture)(TWindowHandle window, bool on);
+    void (*setMouseCapture)(TWindowHandle window, bool on);
     // Cursor position in screen coordinates.
-    bool (*GetCursorPos)(int* x, int* y);
-    bool (*SetCursorPos)(int x, int y);
-    void (*ShowCursor)(bool show);
+    bool (*getCursorPos)(int* x, int* y);
+    bool (*setCursorPos)(int x, int y);
+    void (*showCursor)(bool show);
     // The CapsLock toggle as the device reports it.
-    bool (*GetCapsLockToggle)();
+    bool (*getCapsLockToggle)();
 
     // Display modes of the primary screen; false past the last.
-    bool (*GetDisplayMode)(int index, TDisplayMode* mode);
-    bool (*GetDesktopDisplayMode)(TDisplayMode* mode);
+    bool (*getDisplayMode)(int index, TDisplayMode* mode);
+    bool (*getDesktopDisplayMode)(TDisplayMode* mode);
 
     // The desktop's screen saver (and display blanking): allowed or held off.
-    bool (*IsScreenSaverEnabled)();
-    void (*SetScreenSaverEnabled)(bool on);
+    bool (*isScreenSaverEnabled)();
+    void (*setScreenSaverEnabled)(bool on);
 };
 
 // The backend in use; the first call selects and initialises it:

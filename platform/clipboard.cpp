@@ -9,13 +9,13 @@ namespace platform {
 
 bool WriteClipboardText(std::string_view engineText) {
     const TBackend& backend = GetBackend();
-    return backend.SetClipboardText && backend.SetClipboardText(ToUtf8(engineText));
+    return backend.setClipboardText && backend.setClipboardText(ToUtf8(engineText));
 }
 
 std::string ReadClipboardText() {
     const TBackend& backend = GetBackend();
     std::string utf8;
-    if (!backend.GetClipboardText || !backend.GetClipboardText(&utf8)) return std::string();
+    if (!backend.getClipboardText || !backend.getClipboardText(&utf8)) return std::string();
     return FromUtf8(utf8);
 }
 

@@ -21,7 +21,7 @@ int ShowMessageBoxUtf8(std::string_view utf8Text, std::string_view engineTitle, 
     request.icon = icon;
     request.topmost = topmost;
     request.owner = GetForegroundWindow();
-    return GetBackend().ShowMessageBox(request);
+    return GetBackend().showMessageBox(request);
 }
 
 }  // namespace platform

@@ -239,7 +239,7 @@ bool IsKeyHeld(uint32_t virtualKey) { return virtualKey < 256 && keyHeld[virtual
 bool IsCapsLockToggled() {
     if (!capsLockKnown) {
         const TBackend& backend = GetBackend();
-        if (backend.GetCapsLockToggle) capsLockToggled = backend.GetCapsLockToggle();
+        if (backend.getCapsLockToggle) capsLockToggled = backend.getCapsLockToggle();
         capsLockKnown = true;
     }
     return capsLockToggled;
@@ -261,13 +261,13 @@ void SetCapture(TWindowHandle window) {
     const TBackend& backend = GetBackend();
     if (captureWindow != kNoWindow && captureWindow != window) PostMessage(captureWindow, WM_CAPTURECHANGED, 0, window);
     captureWindow = window;
-    if (backend.SetMouseCapture) backend.SetMouseCapture(window, true);
+    if (backend.setMouseCapture) backend.setMouseCapture(window, true);
 }
 
 void ReleaseCapture() {
     if (captureWindow == kNoWindow) return;
     const TBackend& backend = GetBackend();
-    if (backend.SetMouseCapture) backend.SetMouseCapture(captureWindow, false);
+    if (backend.setMouseCapture) backend.setMouseCapture(captureWindow, false);
     PostMessage(captureWindow, WM_CAPTURECHANGED, 0, 0);
     captureWindow = kNoWindow;
 }
@@ -283,7 +283,7 @@ bool IsTrackingMouseLeave(TWindowHandle window) { return window != kNoWindow && 
 bool GetCursorPos(int* x, int* y) {
     const TBackend& backend = GetBackend();
     int bx = 0, by = 0;
-    if (backend.GetCursorPos && backend.GetCursorPos(&bx, &by)) {
+    if (backend.getCursorPos && backend.getCursorPos(&bx, &by)) {
         cursorX = bx;
         cursorY = by;
     }
@@ -296,12 +296,12 @@ bool SetCursorPos(int x, int y) {
     cursorX = x;
     cursorY = y;
     const TBackend& backend = GetBackend();
-    return !backend.SetCursorPos || backend.SetCursorPos(x, y);
+    return !backend.setCursorPos || backend.setCursorPos(x, y);
 }
 
 void ShowCursor(bool show) {
     const TBackend& backend = GetBackend();
-    if (backend.ShowCursor) backend.ShowCursor(show);
+    if (backend.showCursor) backend.showCursor(show);
 }
 
 // ---- dropped files ------------------------------------------------------
@@ -333,7 +333,7 @@ namespace platform {
 
 void SetTextInputEnabled(TWindowHandle window, bool on) {
     const TBackend& backend = GetBackend();
-    if (backend.SetTextInput) backend.SetTextInput(window, on);
+    if (backend.setTextInput) backend.setTextInput(window, on);
 }
 
 }  // namespace platform

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-bool IsScreenSaverEnabled() { return GetBackend().IsScreenSaverEnabled(); }
+bool IsScreenSaverEnabled() { return GetBackend().isScreenSaverEnabled(); }
 
-void SetScreenSaverEnabled(bool on) { GetBackend().SetScreenSaverEnabled(on); }
+void SetScreenSaverEnabled(bool on) { GetBackend().setScreenSaverEnabled(on); }
 
 }  // namespace platform

@@ -72,7 +72,7 @@ TRect ClientBounds(const TWindowRecord& record) {
 
 void SyncNative(const TWindowRecord& record) {
     const TBackend& backend = GetBackend();
-    if (backend.UpdateNativeWindow) backend.UpdateNativeWindow(record.state);
+    if (backend.updateNativeWindow) backend.updateNativeWindow(record.state);
 }
 
 void SetClientGeometry(TWindowHandle window, int x, int y, int clientWidth, int clientHeight, bool syncNative) {
@@ -199,11 +199,11 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     record->state.visible = desc.visible;
     record->state.resizable = desc.resizable;
     int screenWidth = 0, screenHeight = 0;
-    if (!backend.GetScreenSize || !backend.GetScreenSize(&screenWidth, &screenHeight)) {
+    if (!backend.getScreenSize || !backend.getScreenSize(&screenWidth, &screenHeight)) {
         screenWidth = 1920;
         screenHeight = 1080;
     }
-    const TFrameInsets insets = backend.GetFrameInsets ? backend.GetFrameInsets(kNoWindow) : TFrameInsets{};
+    const TFrameInsets insets = backend.getFrameInsets ? backend.getFrameInsets(kNoWindow) : TFrameInsets{};
     const int outerWidth = record->state.clientWidth + insets.left + insets.right;
     const int outerHeight = record->state.clientHeight + insets.top + insets.bottom;
     record->state.x = desc.x != TWindowDesc::kCentred ? desc.x : std::max(0, (screenWidth - outerWidth) / 2);
@@ -211,7 +211,7 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
     record->invalid = true;
     record->update = ClientBounds(*record);
-    if (backend.CreateNativeWindow && !backend.CreateNativeWindow(record->state)) return kNoWindow;
+    if (backend.createNativeWindow && !backend.createNativeWindow(record->state)) return kNoWindow;
     windows[handle] = std::move(record);
     {
         std::lock_guard<std::mutex> hold(queueLock);
@@ -237,7 +237,7 @@ bool DestroyWindow(TWindowHandle window) {
     for (TWindowHandle handle : owned) DestroyWindow(handle);
     SendMessage(window, WM_DESTROY, 0, 0);
     const TBackend& backend = GetBackend();
-    if (backend.DestroyNativeWindow) backend.DestroyNativeWindow(window);
+    if (backend.destroyNativeWindow) backend.destroyNativeWindow(window);
     const TWindowHandle owner = record->owner;
     windows.erase(window);
     RemoveQueuedFor(window);
@@ -272,7 +272,7 @@ TFrameInsets GetFrameInsets(TWindowHandle window) {
     TWindowRecord* record = Find(window);
     if (!record || record->state.fullScreen) return {};
     const TBackend& backend = GetBackend();
-    return backend.GetFrameInsets ? backend.GetFrameInsets(window) : TFrameInsets{};
+    return backend.getFrameInsets ? backend.getFrameInsets(window) : TFrameInsets{};
 }
 
 bool GetWindowRect(TWindowHandle window, TRect* rect) {
@@ -338,7 +338,7 @@ bool SetWindowTopmost(TWindowHandle window, bool topmost) {
 bool SetForegroundWindow(TWindowHandle window) {
     if (!Find(window)) return false;
     const TBackend& backend = GetBackend();
-    if (backend.RaiseNativeWindow) backend.RaiseNativeWindow(window);
+    if (backend.raiseNativeWindow) backend.raiseNativeWindow(window);
     focusWindow = window;
     return true;
 }
@@ -384,12 +384,12 @@ bool SetWindowFullScreen(TWindowHandle window, bool fullScreen) {
 
 bool EnumDisplayMode(int index, TDisplayMode* mode) {
     const TBackend& backend = GetBackend();
-    return index >= 0 && mode && backend.GetDisplayMode && backend.GetDisplayMode(index, mode);
+    return index >= 0 && mode && backend.getDisplayMode && backend.getDisplayMode(index, mode);
 }
 
 bool GetDesktopDisplayMode(TDisplayMode* mode) {
     const TBackend& backend = GetBackend();
-    return mode && backend.GetDesktopDisplayMode && backend.GetDesktopDisplayMode(mode);
+    return mode && backend.getDesktopDisplayMode && backend.getDesktopDisplayMode(mode);
 }
 
 bool TestDisplayMode(const TDisplayMode& wanted) {
@@ -434,7 +434,7 @@ bool GetScreenSize(TWindowHandle, int* width, int* height) {
         return true;
     }
     const TBackend& backend = GetBackend();
-    return backend.GetScreenSize && backend.GetScreenSize(width, height);
+    return backend.getScreenSize && backend.getScreenSize(width, height);
 }
 
 // ---- messages -----------------------------------------------------------
@@ -462,7 +462,7 @@ void PostQuitMessage(int exitCode) {
 
 bool PeekMessage(TMessage* message, bool remove) {
     const TBackend& backend = GetBackend();
-    if (backend.GatherEvents) backend.GatherEvents();
+    if (backend.gatherEvents) backend.gatherEvents();
     TMessage taken;
     if (TakeQueued(&taken, remove) || TakePaint(&taken) || TakeTimer(&taken, remove)) {
         if (message) *message = taken;
@@ -479,7 +479,7 @@ bool WaitMessage(uint32_t timeoutMs) {
         if (waited >= timeoutMs) return false;
         const TBackend& backend = GetBackend();
         const uint32_t slice = std::min<uint32_t>(timeoutMs - waited, 10);
-        if (!backend.WaitEvent || !backend.WaitEvent(slice)) SleepMs(std::min<uint32_t>(slice, 1));
+        if (!backend.waitEvent || !backend.waitEvent(slice)) SleepMs(std::min<uint32_t>(slice, 1));
     }
 }
 
@@ -661,7 +661,7 @@ void EndPaint(const TPaint& paint) {
     TWindowRecord* record = Find(paint.window);
     if (!record) return;
     const TBackend& backend = GetBackend();
-    if (backend.PresentClient) backend.PresentClient(paint.window, GetClientPicture(paint.window), paint.update);
+    if (backend.presentClient) backend.presentClient(paint.window, GetClientPicture(paint.window), paint.update);
 }
 
 void FillClientRect(TWindowHandle window, const TRect& rect, uint32_t colour) {

@@ -175,10 +175,31 @@ void SetScreenSaver(bool on) { screenSaverEnabled = on; }
 }  // namespace
 
 extern const TBackend kHeadlessBackend = {
-    "headless",     Init,          Quit,          CreateNative,  DestroyNative,  UpdateNative, RaiseNative,
-    FrameInsets,    ScreenSize,    Present,       Gather,        Wait,           ShowBox,      SetClipboard,
-    GetClipboard,   SetTextInput,  SetMouseCapture, GetCursor,   SetCursor,      ShowCursorNative, CapsToggle,
-    DisplayMode,    DesktopMode,   ScreenSaverOn, SetScreenSaver,
+    .name = "headless",
+    .init = Init,
+    .quit = Quit,
+    .createNativeWindow = CreateNative,
+    .destroyNativeWindow = DestroyNative,
+    .updateNativeWindow = UpdateNative,
+    .raiseNativeWindow = RaiseNative,
+    .getFrameInsets = FrameInsets,
+    .getScreenSize = ScreenSize,
+    .presentClient = Present,
+    .gatherEvents = Gather,
+    .waitEvent = Wait,
+    .showMessageBox = ShowBox,
+    .setClipboardText = SetClipboard,
+    .getClipboardText = GetClipboard,
+    .setTextInput = SetTextInput,
+    .setMouseCapture = SetMouseCapture,
+    .getCursorPos = GetCursor,
+    .setCursorPos = SetCursor,
+    .showCursor = ShowCursorNative,
+    .getCapsLockToggle = CapsToggle,
+    .getDisplayMode = DisplayMode,
+    .getDesktopDisplayMode = DesktopMode,
+    .isScreenSaverEnabled = ScreenSaverOn,
+    .setScreenSaverEnabled = SetScreenSaver,
 };
 
 // ---- test controls ------------------------------------------------------

@@ -442,10 +442,31 @@ void SetScreenSaver(bool on) {
 }  // namespace
 
 extern const TBackend kSdlBackend = {
-    "sdl",        Init,         Quit,         CreateNative,    DestroyNative, UpdateNative, RaiseNative,
-    Insets,       ScreenSize,   Present,      Gather,          Wait,          ShowBox,      SetClipboard,
-    GetClipboard, SetTextInput, SetMouseCapture, GetCursor,    SetCursor,     ShowCursorNative, CapsToggle,
-    DisplayMode,  DesktopMode,  ScreenSaverOn, SetScreenSaver,
+    .name = "sdl",
+    .init = Init,
+    .quit = Quit,
+    .createNativeWindow = CreateNative,
+    .destroyNativeWindow = DestroyNative,
+    .updateNativeWindow = UpdateNative,
+    .raiseNativeWindow = RaiseNative,
+    .getFrameInsets = Insets,
+    .getScreenSize = ScreenSize,
+    .presentClient = Present,
+    .gatherEvents = Gather,
+    .waitEvent = Wait,
+    .showMessageBox = ShowBox,
+    .setClipboardText = SetClipboard,
+    .getClipboardText = GetClipboard,
+    .setTextInput = SetTextInput,
+    .setMouseCapture = SetMouseCapture,
+    .getCursorPos = GetCursor,
+    .setCursorPos = SetCursor,
+    .showCursor = ShowCursorNative,
+    .getCapsLockToggle = CapsToggle,
+    .getDisplayMode = DisplayMode,
+    .getDesktopDisplayMode = DesktopMode,
+    .isScreenSaverEnabled = ScreenSaverOn,
+    .setScreenSaverEnabled = SetScreenSaver,
 };
 
 uint32_t SdlWindowId(TWindowHandle window) {

@@ -64,7 +64,7 @@ TEST_F(ClipboardTest, EngineTextTravelsAsUtf8) {
     // "文字" in Shift-JIS.
     SetClipboardText("\x95\xB6\x8E\x9A");
     std::string utf8;
-    ASSERT_TRUE(platform::GetBackend().GetClipboardText(&utf8));
+    ASSERT_TRUE(platform::GetBackend().getClipboardText(&utf8));
     EXPECT_EQ(utf8, "文字");
     EXPECT_EQ(platform::ReadClipboardText(), "\x95\xB6\x8E\x9A");
 }
