@@ -295,9 +295,11 @@ void DestroyMixerBuffer(TMixerBuffer* buffer) {
     delete buffer;
 }
 
-int CountMixerBuffers() {
+int CountMixerBuffers(bool playingOnly) {
+    CatchUp();
     std::lock_guard<std::mutex> hold(MixLock);
-    return static_cast<int>(Buffers.size());
+    if (!playingOnly) return static_cast<int>(Buffers.size());
+    return static_cast<int>(std::count_if(Buffers.begin(), Buffers.end(), [](const TMixerBuffer* b) { return b->playing; }));
 }
 
 bool LockMixerBuffer(TMixerBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,

@@ -47,7 +47,8 @@ bool StartMixer();
 TMixerBuffer* CreateMixerBuffer(const TPcmFormat& format, uint32_t bytes);
 // Null is ignored.
 void DestroyMixerBuffer(TMixerBuffer* buffer);
-int CountMixerBuffers();
+// The buffers there are (or only those playing).
+int CountMixerBuffers(bool playingOnly = false);
 
 // Locks `bytes` from `offset`: one part, or two when the range passes the
 // end of the buffer (the second part starts at offset 0). The parts hold
