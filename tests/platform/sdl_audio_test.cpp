@@ -1,9 +1,10 @@
-// The sdl audio output under SDL's dummy driver (the tests' SDL_AUDIODRIVER):
-// the device opens in the first primary format and pulls the mix in real
+// The sdl audio output under SDL's dummy driver: the device opens in the first primary format and pulls the mix in real
 // time, so a one-shot buffer plays to its end.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/sound_mixer.h"
@@ -12,8 +13,26 @@
 namespace platform {
 namespace {
 
-TEST(SdlAudioOutput, OpensUnderTheDummyDriverAndPlaysABufferToItsEnd) {
-    UseVirtualClock(false);
+// SDL_AUDIODRIVER=dummy for the test, then as it was.
+class SdlAudioOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        hadDriver_ = driver != nullptr;
+        if (driver) driver_ = driver;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        UseVirtualClock(false);
+    }
+    void TearDown() override {
+        CloseMixer();
+        if (hadDriver_) setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+    bool hadDriver_ = false;
+    std::string driver_;
+};
+
+TEST_F(SdlAudioOutput, OpensUnderTheDummyDriverAndPlaysABufferToItsEnd) {
     ASSERT_TRUE(OpenMixer(kSdlAudioOutput));
     ASSERT_TRUE(SetMixerFormat({44100, 2, 16}));
     ASSERT_TRUE(StartMixer());
