@@ -135,6 +135,34 @@ TEST_F(SoundMixerTest, ABuffersSamplesReachTheSinkExactlyAtFullVolume) {
     }
 }
 
+TEST_F(SoundMixerTest, PlayingBuffersAddUpAndTheSumIsClippedTo16Bits) {
+    Start();
+    struct TSumCase {
+        int16_t first;
+        int16_t second;
+        int16_t heard;
+    };
+    const TSumCase cases[] = {
+        {10000, -3000, 7000},
+        {20000, 15000, 32767},
+        {-20000, -15000, -32768},
+        {32767, -32768, -1},
+    };
+    for (const TSumCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " + " << c.second);
+        TMixerBuffer* first = MakeBuffer({44100, 1, 16}, Samples16(std::vector<int16_t>(441, c.first)));
+        TMixerBuffer* second = MakeBuffer({22050, 2, 16}, Samples16(std::vector<int16_t>(442, c.second)));
+        ASSERT_TRUE(PlayMixerBuffer(first, true));
+        ASSERT_TRUE(PlayMixerBuffer(second, true));
+        const std::vector<int16_t> heard = Play(10);
+        ASSERT_EQ(heard.size(), 882u);
+        for (int16_t sample : heard) ASSERT_EQ(sample, c.heard);
+        DestroyMixerBuffer(first);
+        DestroyMixerBuffer(second);
+    }
+    EXPECT_EQ(CountMixerBuffers(), 0);
+}
+
 struct TGainCase {
     int32_t volume;
     int32_t pan;
@@ -194,7 +222,7 @@ struct TCursorCase {
 
 // One second of 44.1 kHz 16-bit mono (88200 bytes) on a 44.1 kHz output.
 // Each row runs once mixed into the sink in 7 ms steps and once with the
-// sink only moving the cursors in one step: both give the same cursor.
+// sink only moving the cursors, in two steps: both give the same cursor.
 TEST_F(SoundMixerTest, CursorsOfLoopingAndOneShotBuffersFollowTheClock) {
     const TCursorCase cases[] = {
         {"looping, a quarter second in", true, 0, 250, 22050, true},
@@ -224,7 +252,9 @@ TEST_F(SoundMixerTest, CursorsOfLoopingAndOneShotBuffersFollowTheClock) {
                     HeadlessAudioCatchUp();
                 }
             } else {
-                AdvanceVirtualClock(c.ms);
+                AdvanceVirtualClock(c.ms / 2);
+                HeadlessAudioCatchUp();
+                AdvanceVirtualClock(c.ms - c.ms / 2);
             }
             EXPECT_EQ(Cursor(buffer), c.cursor);
             EXPECT_EQ(Playing(buffer), c.playing);
@@ -309,9 +339,12 @@ TEST_F(SoundMixerTest, ALockAroundTheRingsEndComesInTwoPartsWrittenAtUnlock) {
     for (size_t n = 0; n < 88; ++n) ASSERT_EQ(heard[2 * n], n < 50 ? tail[n] : head[n - 50]) << n;
 
     // A lock hands out the bytes the buffer holds.
-    ASSERT_TRUE(LockMixerBuffer(buffer, 900, 200, &part1, &bytes1, &part2, &bytes2));
-    EXPECT_EQ(std::memcmp(part1, tail.data(), 100), 0);
-    EXPECT_EQ(std::memcmp(part2, head.data(), 100), 0);
+    ASSERT_TRUE(LockMixerBuffer(buffer, 850, 200, &part1, &bytes1, &part2, &bytes2));
+    ASSERT_EQ(bytes1, 150u);
+    const std::vector<uint8_t> zeros(50, 0);
+    EXPECT_EQ(std::memcmp(part1, zeros.data(), 50), 0);
+    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(part1) + 50, tail.data(), 100), 0);
+    EXPECT_EQ(std::memcmp(part2, head.data(), 50), 0);
     ASSERT_TRUE(UnlockMixerBuffer(buffer, part1, 0, part2, 0));
 
     struct TBadLock {

@@ -155,7 +155,9 @@ TEST_F(OggReaderTest, TheLoopFileFollowsTheFileWhileLoopsAreLeft) {
 TEST_F(OggReaderTest, AQueuedPairTakesOverWhenTheCurrentDataEnds) {
     const std::string a = WriteOgg("a.ogg", 1, 22050, 10000, 8);
     const std::string b = WriteOgg("b.ogg", 1, 22050, 7000, 9);
-    const std::string c = WriteOgg("c.ogg", 1, 22050, 8000, 10);
+    // Longer than one read: a queued file cut off after the read that
+    // switched to it would show.
+    const std::string c = WriteOgg("c.ogg", 1, 22050, 40000, 10);
     const std::string d = WriteOgg("d.ogg", 1, 22050, 6000, 11);
     struct TCase {
         const char* shows;

@@ -181,6 +181,7 @@ TEST_F(WavReaderTest, DamagedFilesAreRefused) {
          MakeRiff({{"fmt ", MakeFmtBody(2, 1, 22050, 11155, 512, 4, true, MsAdpcmExtra(1012).substr(0, 12))},
                    {"data", data}})},
         {"a fmt chunk longer than the file", MakeRiff({{"fmt ", fmt, 100000}})},
+        {"a fmt chunk claiming 4 GiB is refused before anything is read", MakeRiff({{"fmt ", fmt, 0xFFFFFFF0}})},
         {"a chunk whose size passes the end of the file",
          MakeRiff({{"fmt ", fmt}, {"LIST", "abcd", 1 << 20}, {"data", data}})},
         {"block align 0", MakeRiff({{"fmt ", MakeFmtBody(1, 2, 44100, 176400, 0, 16)}, {"data", data}})},
