@@ -4,12 +4,15 @@
 #include "sound/ogg_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/memory.h"
 #include "platform/code_page_text.h"
 #include "sound/sound_files.h"
+
+static_assert(std::endian::native == std::endian::little, "PCM is written in host order");
 
 namespace {
 
@@ -65,24 +68,34 @@ void ClearStates(TOggDecoder* d) {
     d->headersReady = 0;
 }
 
-int16_t ToSample16(float value) {
-    const float scaled = value * 32767.0f;
-    if (scaled != scaled) return 0;  // NaN from a damaged packet
-    if (scaled >= 32767.0f) return 32767;
-    if (scaled <= -32768.0f) return -32768;
-    return static_cast<int16_t>(scaled);  // truncated toward zero
+// x 32767, truncated toward zero, clamped to 16 bits. Written as two
+// selects (a NaN from a damaged packet becomes 32767), which compile to
+// the processor's min and max.
+inline int16_t ToSample16(float value) {
+    float scaled = value * 32767.0f;
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;
+    scaled = scaled > -32768.0f ? scaled : -32768.0f;
+    return static_cast<int16_t>(scaled);
 }
 
-// Appends `frames` frames of every channel, interleaved.
+// Appends `frames` frames of every channel, interleaved little-endian.
 void AppendFrames(std::vector<uint8_t>& out, float** pcm, int channels, int frames) {
     const size_t start = out.size();
     out.resize(start + static_cast<size_t>(frames) * channels * 2);
     uint8_t* at = out.data() + start;
+    if (channels == 2) {
+        const float* left = pcm[0];
+        const float* right = pcm[1];
+        for (int i = 0; i < frames; ++i, at += 4) {
+            const int16_t pair[2] = {ToSample16(left[i]), ToSample16(right[i])};
+            std::memcpy(at, pair, 4);
+        }
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c, at += 2) {
-            const uint16_t bits = static_cast<uint16_t>(ToSample16(pcm[c][i]));
-            at[0] = static_cast<uint8_t>(bits & 0xFF);
-            at[1] = static_cast<uint8_t>(bits >> 8);
+            const int16_t sample = ToSample16(pcm[c][i]);
+            std::memcpy(at, &sample, 2);
         }
     }
 }
