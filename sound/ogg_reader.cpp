@@ -291,7 +291,7 @@ int32_t ReadOggPcm(TOggDecoder* d, int32_t wanted, uint8_t** out) {
     if (pending.size() < want && d->end && d->loops == 0) {
         // Played out: what is left, then silence of the asked length.
         std::memset(block, 0, want);
-        std::memcpy(block, pending.data(), pending.size());
+        if (!pending.empty()) std::memcpy(block, pending.data(), pending.size());
         pending.clear();
         *out = block;
         return wanted;
@@ -305,7 +305,7 @@ int32_t ReadOggPcm(TOggDecoder* d, int32_t wanted, uint8_t** out) {
         return wanted;
     }
     const size_t give = std::min(pending.size(), want);
-    std::memcpy(block, pending.data(), give);
+    if (give > 0) std::memcpy(block, pending.data(), give);
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(give));
     *out = block;
     return static_cast<int32_t>(give);
