@@ -87,7 +87,7 @@ std::string EncodeTestFile() {
 
 // The file, loose in a scratch game folder that is the data folder.
 const std::string& TestFilePath() {
-    static const std::string path = [] {
+    static const std::string Path = [] {
         const std::string folder =
             MakeScratchFolder(std::filesystem::temp_directory_path().string(), "lumeto-bench-ogg");
         const std::string file = folder + "/music.ogg";
@@ -95,7 +95,7 @@ const std::string& TestFilePath() {
         SetDataDir(platform::DiskPathToEngine(folder).c_str());
         return file;
     }();
-    return path;
+    return Path;
 }
 
 void BM_StreamReaderDecode(benchmark::State& state) {
@@ -116,7 +116,8 @@ void BM_StreamReaderDecode(benchmark::State& state) {
         FreeOggDecoder(decoder);
     }
     state.SetBytesProcessed(bytes);
-    state.counters["x_realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StreamReaderDecode)->Unit(benchmark::kMillisecond);
 
@@ -133,14 +134,16 @@ void BM_VorbisfileOvRead(benchmark::State& state) {
         }
         int section = 0;
         long got = 0;
-        while ((got = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section)) > 0) {
+        while ((got = ov_read(&file, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section)) >
+               0) {
             bytes += got;
             benchmark::DoNotOptimize(buffer.data());
         }
         ov_clear(&file);
     }
     state.SetBytesProcessed(bytes);
-    state.counters["x_realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_VorbisfileOvRead)->Unit(benchmark::kMillisecond);
 

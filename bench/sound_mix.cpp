@@ -17,7 +17,9 @@ constexpr uint32_t kRate = 44100;
 constexpr uint32_t kStep = 512;
 constexpr uint32_t kRingBytes = 705600;  // a stream's ring: 4 s
 
-bool TakeAnyFormat(const platform::TPcmFormat&) { return true; }
+bool TakeAnyFormat(const platform::TPcmFormat&) {
+    return true;
+}
 
 // An output that never pulls: the benchmark calls RenderMix itself.
 const platform::TAudioOutput kBenchOutput = {

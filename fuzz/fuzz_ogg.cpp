@@ -35,7 +35,8 @@ void SetUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
-    if (!WriteWholeFile(Folder + "/f.ogg", std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+    if (!WriteWholeFile(Folder + "/f.ogg", std::string(reinterpret_cast<const char*>(data), size)))
+        std::abort();
     TOggDecoder* decoder = OpenOggDecoder("f.ogg", "", kLoopCountFinite + 2);
     if (!decoder) return 0;
     TWaveFormat format;

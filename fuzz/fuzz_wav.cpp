@@ -54,7 +54,8 @@ void Decode(const TWaveFormat& format, const uint8_t* input, size_t length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
-    if (!WriteWholeFile(Folder + "/f.wav", std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+    if (!WriteWholeFile(Folder + "/f.wav", std::string(reinterpret_cast<const char*>(data), size)))
+        std::abort();
     auto* stream = static_cast<TSoundStream*>(std::calloc(1, sizeof(TSoundStream)));
     std::snprintf(stream->file, kStreamNameSize, "f.wav");
     if (OpenStreamWave(stream, stream->file, stream->fileContainerPath) == 0) {
@@ -67,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t read = 0; read < stream->dataSize && stream->unitIn > 0; read += stream->unitIn) {
             const int32_t want = std::min(stream->unitIn, stream->dataSize - read);
             std::vector<uint8_t> unit(static_cast<size_t>(want));
-            const int64_t got = ReadSoundContainer(stream->fileContainerPath,
-                                                   static_cast<int64_t>(stream->dataOffset) + read, unit.data(),
-                                                   unit.size());
+            const int64_t got =
+                ReadSoundContainer(stream->fileContainerPath, static_cast<int64_t>(stream->dataOffset) + read,
+                                   unit.data(), unit.size());
             if (got != want) std::abort();
             if (file.formatTag == kWaveFormatMsAdpcm) Decode(file, unit.data(), unit.size());
         }
@@ -83,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint16_t channels : {1, 2}) {
             TWaveFormat format = MakePcm16Format(channels, 22050);
             format.formatTag = kWaveFormatMsAdpcm;
-            static const uint8_t kExtra[] = {0xF4, 0x03, 7,    0,    0,    1, 0, 0, 0,    2, 0,    0xFF, 0, 0, 0, 0,
-                                             0xC0, 0,    0x40, 0,    0xF0, 0, 0, 0, 0xCC, 1, 0x30, 0xFF, 0x88, 1, 0x18, 0xFF};
+            static const uint8_t kExtra[] = {0xF4, 0x03, 7,    0, 0,    1,    0,    0,    0,    2,    0,
+                                             0xFF, 0,    0,    0, 0,    0xC0, 0,    0x40, 0,    0xF0, 0,
+                                             0,    0,    0xCC, 1, 0x30, 0xFF, 0x88, 1,    0x18, 0xFF};
             format.extra.assign(kExtra, kExtra + sizeof kExtra);
             Decode(format, data, size);
         }

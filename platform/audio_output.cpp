@@ -18,6 +18,8 @@ const TAudioOutput& GetAudioOutput() {
     return std::string_view(GetBackendName()) == "sdl" ? kSdlAudioOutput : kHeadlessAudioOutput;
 }
 
-void SelectAudioOutput(const TAudioOutput* output) { ChosenOutput = output; }
+void SelectAudioOutput(const TAudioOutput* output) {
+    ChosenOutput = output;
+}
 
 }  // namespace platform

@@ -108,7 +108,8 @@ void MixRun(const TMixerBuffer& buffer, uint64_t position, uint64_t step, uint32
         for (uint32_t k = 0; k < run; ++k, ++frame) {
             const float left = SampleAt<Bits>(data, frame * InChannels);
             const float right = InChannels == 2 ? SampleAt<Bits>(data, frame * InChannels + 1) : left;
-            AddFrame<OutChannels>(out + static_cast<size_t>(k) * OutChannels, left * gainLeft, right * gainRight);
+            AddFrame<OutChannels>(out + static_cast<size_t>(k) * OutChannels, left * gainLeft,
+                                  right * gainRight);
         }
         return;
     }
@@ -158,8 +159,8 @@ void PassEnd(TMixerBuffer& buffer, uint64_t end) {
 // The cursor moved on as mixing would move it.
 void AdvanceBuffer(TMixerBuffer& buffer, uint64_t frames) {
     const uint64_t end = static_cast<uint64_t>(buffer.frames) << 32;
-    const unsigned __int128 moved =
-        static_cast<unsigned __int128>(buffer.position) + static_cast<unsigned __int128>(StepOf(buffer)) * frames;
+    const unsigned __int128 moved = static_cast<unsigned __int128>(buffer.position) +
+                                    static_cast<unsigned __int128>(StepOf(buffer)) * frames;
     if (moved < end) {
         buffer.position = static_cast<uint64_t>(moved);
         return;
@@ -231,7 +232,9 @@ void CloseMixer() {
     Output = nullptr;
 }
 
-bool IsMixerOpen() { return Output.load() != nullptr; }
+bool IsMixerOpen() {
+    return Output.load() != nullptr;
+}
 
 bool SetMixerFormat(const TPcmFormat& format) {
     const TAudioOutput* output = Output.load();
@@ -299,7 +302,8 @@ int CountMixerBuffers(bool playingOnly) {
     CatchUp();
     std::lock_guard<std::mutex> hold(MixLock);
     if (!playingOnly) return static_cast<int>(Buffers.size());
-    return static_cast<int>(std::count_if(Buffers.begin(), Buffers.end(), [](const TMixerBuffer* b) { return b->playing; }));
+    return static_cast<int>(
+        std::count_if(Buffers.begin(), Buffers.end(), [](const TMixerBuffer* b) { return b->playing; }));
 }
 
 bool LockMixerBuffer(TMixerBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
@@ -333,7 +337,8 @@ bool UnlockMixerBuffer(TMixerBuffer* buffer, void* part1, uint32_t bytes1, void*
     if (!buffer->locked || part1 != buffer->lockArea.data() || bytes1 > buffer->lockBytes1 ||
         bytes2 > buffer->lockBytes2)
         return false;
-    if (buffer->lockBytes2 > 0 && bytes2 > 0 && part2 != buffer->lockArea.data() + buffer->lockBytes1) return false;
+    if (buffer->lockBytes2 > 0 && bytes2 > 0 && part2 != buffer->lockArea.data() + buffer->lockBytes1)
+        return false;
     std::memcpy(buffer->data.data() + buffer->lockOffset, buffer->lockArea.data(), bytes1);
     if (bytes2 > 0) std::memcpy(buffer->data.data(), buffer->lockArea.data() + buffer->lockBytes1, bytes2);
     buffer->locked = false;

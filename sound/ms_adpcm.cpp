@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                 768, 614, 512, 409, 307, 230, 230, 230};
 constexpr int kMinDelta = 16;
 constexpr int kMaxChannels = 2;
 
@@ -20,7 +21,9 @@ struct TChannelState {
     int sample2;
 };
 
-int16_t ReadSigned16(const uint8_t* p) { return static_cast<int16_t>(LoadLe16(p)); }
+int16_t ReadSigned16(const uint8_t* p) {
+    return static_cast<int16_t>(LoadLe16(p));
+}
 
 void PutSample(uint8_t* out, int value) {
     const uint16_t bits = static_cast<uint16_t>(static_cast<int16_t>(value));
@@ -31,16 +34,20 @@ void PutSample(uint8_t* out, int value) {
 // The decoder's arithmetic is 32-bit: a damaged block whose delta keeps
 // growing wraps around as in 32-bit two's complement instead of
 // overflowing.
-int32_t Wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+int32_t Wrap32(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
 
 int DecodeNibble(TChannelState& state, int code) {
     const int signedCode = code > 7 ? code - 16 : code;
     // An arithmetic shift: predictions round toward minus infinity.
     const int32_t prediction = Wrap32(static_cast<int64_t>(state.sample1) * state.coefficient1 +
-                                      static_cast<int64_t>(state.sample2) * state.coefficient2) >> 8;
+                                      static_cast<int64_t>(state.sample2) * state.coefficient2) >>
+                               8;
     const int32_t step = Wrap32(static_cast<int64_t>(signedCode) * state.delta);
     const int sample = std::clamp<int32_t>(Wrap32(static_cast<int64_t>(prediction) + step), -32768, 32767);
-    state.delta = std::max(Wrap32(static_cast<int64_t>(kAdaptation[code & 15]) * state.delta) >> 8, kMinDelta);
+    state.delta =
+        std::max(Wrap32(static_cast<int64_t>(kAdaptation[code & 15]) * state.delta) >> 8, kMinDelta);
     state.sample2 = state.sample1;
     state.sample1 = sample;
     return sample;

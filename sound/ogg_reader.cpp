@@ -22,7 +22,9 @@ constexpr int kSamplesPerTake = 4096;
 // A queued pair whose loop count is 0 plays once, as a queued WAV pair does.
 constexpr int32_t kLoopOnce = kLoopCountFinite | 1;
 
-const char* CurrentName(const TOggDecoder* d) { return d->loopFileInUse ? d->loopFile : d->file; }
+const char* CurrentName(const TOggDecoder* d) {
+    return d->loopFileInUse ? d->loopFile : d->file;
+}
 const char* CurrentContainer(const TOggDecoder* d) {
     return d->loopFileInUse ? d->loopFileContainerPath : d->fileContainerPath;
 }
@@ -49,8 +51,9 @@ int32_t ReadPiece(TOggDecoder* d) {
     if (want <= 0) return 0;
     char* buffer = ogg_sync_buffer(&d->sync, want);
     if (!buffer) return -1;
-    const int64_t got = ReadSoundContainer(CurrentContainer(d), static_cast<int64_t>(d->dataOffset) + d->bytesRead,
-                                           buffer, static_cast<size_t>(want));
+    const int64_t got =
+        ReadSoundContainer(CurrentContainer(d), static_cast<int64_t>(d->dataOffset) + d->bytesRead, buffer,
+                           static_cast<size_t>(want));
     if (got < 0) return -1;
     d->bytesRead += static_cast<int32_t>(got);
     ogg_sync_wrote(&d->sync, static_cast<long>(got));
@@ -184,7 +187,9 @@ TDecodeResult DecodeOggPcm(TOggDecoder* d, size_t wanted) {
     return TDecodeResult::Done;
 }
 
-void CopyName(char* field, const char* name) { platform::CopyTextBounded(field, kStreamNameSize, name ? name : ""); }
+void CopyName(char* field, const char* name) {
+    platform::CopyTextBounded(field, kStreamNameSize, name ? name : "");
+}
 
 }  // namespace
 
@@ -311,9 +316,13 @@ int32_t ReadOggPcm(TOggDecoder* d, int32_t wanted, uint8_t** out) {
     return static_cast<int32_t>(give);
 }
 
-int IsOggAtEnd(const TOggDecoder* d) { return d ? d->end : -1; }
+int IsOggAtEnd(const TOggDecoder* d) {
+    return d ? d->end : -1;
+}
 
-int32_t GetOggLoopCount(const TOggDecoder* d) { return d ? d->loops : -1; }
+int32_t GetOggLoopCount(const TOggDecoder* d) {
+    return d ? d->loops : -1;
+}
 
 void FreeOggDecoder(TOggDecoder* d) {
     if (!d) return;

@@ -29,13 +29,13 @@ struct TOggDecoder {
     char loopFileContainerPath[kStreamNameSize];
     char queuedFile[kStreamNameSize];
     char queuedLoopFile[kStreamNameSize];
-    FILE* fileHandle;        // open only inside the locate step
+    FILE* fileHandle;  // open only inside the locate step
     int32_t loopFileInUse;
-    int32_t dataOffset;      // of the current file in its container
-    int32_t bytesRead;       // of the current file, handed to libogg
-    int32_t dataSize;        // of the current file
-    int32_t headersReady;    // the libogg and libvorbis states are set up
-    int32_t end;             // the end of the data was reached
+    int32_t dataOffset;    // of the current file in its container
+    int32_t bytesRead;     // of the current file, handed to libogg
+    int32_t dataSize;      // of the current file
+    int32_t headersReady;  // the libogg and libvorbis states are set up
+    int32_t end;           // the end of the data was reached
     int32_t loops;
     int32_t queuedLoops;
     // Decoded bytes past what the last read asked for: the next read hands

@@ -34,6 +34,8 @@ TSoundBufferNode* BufferList = nullptr;
 
 // Opens the mixer and gives it the first primary format it takes.
 bool CreateDevice() {
+    // The mixer stands for the DirectSound object and its output for the
+    // primary buffer, which exists once the mixer is open.
     if (!platform::OpenMixer(platform::GetAudioOutput())) return false;
     DeviceCreated = true;
     // The cooperative level ties a DirectSound device to a window on
@@ -50,8 +52,10 @@ TWaveFormat KeepAliveFormat() {
 }
 
 void UnlinkNode(TSoundBufferNode* node) {
-    if (node->prev) node->prev->next = node->next;
-    else BufferList = node->next;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        BufferList = node->next;
     if (node->next) node->next->prev = node->prev;
     node->prev = node->next = nullptr;
 }
@@ -59,8 +63,8 @@ void UnlinkNode(TSoundBufferNode* node) {
 }  // namespace
 
 std::recursive_mutex& SoundDeviceLock() {
-    static std::recursive_mutex lock;
-    return lock;
+    static std::recursive_mutex Lock;
+    return Lock;
 }
 
 int InitSoundDevice() {
@@ -135,7 +139,8 @@ TSoundBufferNode* NewSoundBuffer(const void* block, uint32_t bytes, const TWaveF
         platform::DestroyMixerBuffer(buffer);
         return nullptr;
     }
-    auto* node = static_cast<TSoundBufferNode*>(std::memset(MemAlloc(sizeof(TSoundBufferNode)), 0, sizeof(TSoundBufferNode)));
+    auto* node = static_cast<TSoundBufferNode*>(
+        std::memset(MemAlloc(sizeof(TSoundBufferNode)), 0, sizeof(TSoundBufferNode)));
     node->buffer = buffer;
     node->next = BufferList;
     if (BufferList) BufferList->prev = node;

@@ -2,6 +2,6 @@
 #include "sound/sound_streams.h"
 
 std::recursive_mutex& StreamThreadLock() {
-    static std::recursive_mutex lock;
-    return lock;
+    static std::recursive_mutex Lock;
+    return Lock;
 }

@@ -45,26 +45,26 @@ struct TSoundStream {
     int32_t unitOut;           // bytes written to the ring per refill unit
     int32_t endReached;        // the end time has passed: status -1
     int32_t loopFileInUse;
-    int32_t active;            // 0: stop requested
-    int32_t loops;             // 0 once, 0x40000000 + n n times, else endless
+    int32_t active;  // 0: stop requested
+    int32_t loops;   // 0 once, 0x40000000 + n n times, else endless
     int32_t queuedLoops;
-    int32_t volume;            // 0..1000
-    int32_t fadeStart;         // tick; 0 = no fade
-    int32_t fadeDuration;      // ms, at least 1
+    int32_t volume;        // 0..1000
+    int32_t fadeStart;     // tick; 0 = no fade
+    int32_t fadeDuration;  // ms, at least 1
     int32_t fadeBase;
     int32_t fadeDelta;
     int32_t volumeChanged;
     int32_t stopAfterFade;
-    int32_t stopTime;          // tick; 0 none, -1 compute after this refill
-    int32_t endTime;           // tick; 0 none, -1 compute after this refill
-    int32_t pauseState;        // 0 playing, 1 pause requested, -1 paused
+    int32_t stopTime;    // tick; 0 none, -1 compute after this refill
+    int32_t endTime;     // tick; 0 none, -1 compute after this refill
+    int32_t pauseState;  // 0 playing, 1 pause requested, -1 paused
     int32_t resumeRequested;
     int32_t panChanged;
-    int32_t pan;               // hundredths of a decibel, -10000 left .. 10000 right
+    int32_t pan;  // hundredths of a decibel, -10000 left .. 10000 right
     int32_t frequencyChanged;
-    int32_t frequency;         // Hz
-    TOggDecoder* oggDecoder;   // null for WAV streams
-    int32_t speedUp;           // voice speed-up
+    int32_t frequency;        // Hz
+    TOggDecoder* oggDecoder;  // null for WAV streams
+    int32_t speedUp;          // voice speed-up
     TSoundStream* prev;
     TSoundStream* next;
 };

@@ -25,7 +25,8 @@ bool ReadExactly(FILE* file, void* out, size_t length) {
 
 void LogUnplayable(const char* name, const TWaveFormat& format, const char* why) {
     char text[512];
-    std::snprintf(text, sizeof text, "OpenStreamWave : [%s] format tag %u, block align %u: %s; the stream ends", name,
+    std::snprintf(text, sizeof text,
+                  "OpenStreamWave : [%s] format tag %u, block align %u: %s; the stream ends", name,
                   format.formatTag, format.blockAlign, why);
     DebugLog(text);
 }
@@ -38,7 +39,8 @@ bool SetPlayback(TSoundStream* stream, const char* name) {
     if (file.formatTag == kWaveFormatPcm) {
         TWaveFormat playback = file;
         // Some writers leave the average at 0; play times divide by it.
-        if (playback.avgBytesPerSec == 0) playback.avgBytesPerSec = playback.blockAlign * playback.samplesPerSec;
+        if (playback.avgBytesPerSec == 0)
+            playback.avgBytesPerSec = playback.blockAlign * playback.samplesPerSec;
         stream->playbackFormat = NewWaveFormat(playback);
         stream->unitIn = stream->unitOut = kStreamPcmUnit - kStreamPcmUnit % file.blockAlign;
     } else {
@@ -47,8 +49,10 @@ bool SetPlayback(TSoundStream* stream, const char* name) {
         stream->unitOut = 4 * stream->unitIn;
     }
     const char* why = nullptr;
-    if (file.formatTag != kWaveFormatPcm && file.formatTag != kWaveFormatMsAdpcm) why = "no decoder for it";
-    else if (stream->unitIn == 0) why = "no whole block fits a refill";
+    if (file.formatTag != kWaveFormatPcm && file.formatTag != kWaveFormatMsAdpcm)
+        why = "no decoder for it";
+    else if (stream->unitIn == 0)
+        why = "no whole block fits a refill";
     if (!why) return true;
     LogUnplayable(name, file, why);
     return false;
@@ -61,7 +65,8 @@ int WalkChunks(TSoundStream* stream, FILE* file, const char* name, char* contain
     int64_t position = kRiffHeaderSize;
     for (;;) {
         uint8_t header[kChunkHeaderSize];
-        if (position + static_cast<int64_t>(kChunkHeaderSize) > size || !ReadExactly(file, header, sizeof header))
+        if (position + static_cast<int64_t>(kChunkHeaderSize) > size ||
+            !ReadExactly(file, header, sizeof header))
             return 1;
         position += kChunkHeaderSize;
         const uint32_t chunkSize = LoadLe32(header + 4);
@@ -71,7 +76,8 @@ int WalkChunks(TSoundStream* stream, FILE* file, const char* name, char* contain
             if (chunkSize > remaining) return 1;
             std::vector<uint8_t> body(chunkSize);
             TWaveFormat format;
-            if (!ReadExactly(file, body.data(), body.size()) || !ParseWaveFormat(body.data(), body.size(), &format))
+            if (!ReadExactly(file, body.data(), body.size()) ||
+                !ParseWaveFormat(body.data(), body.size(), &format))
                 return 1;
             FreeWaveFormat(stream->fileFormat);
             stream->fileFormat = NewWaveFormat(format);
@@ -95,7 +101,8 @@ int WalkChunks(TSoundStream* stream, FILE* file, const char* name, char* contain
             return 0;
         } else {
             // Skipped by exactly its size: no pad byte after an odd size.
-            if (chunkSize > remaining || std::fseek(file, static_cast<long>(chunkSize), SEEK_CUR) != 0) return 1;
+            if (chunkSize > remaining || std::fseek(file, static_cast<long>(chunkSize), SEEK_CUR) != 0)
+                return 1;
             position += chunkSize;
         }
     }

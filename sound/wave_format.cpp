@@ -52,6 +52,10 @@ int64_t WaveBytesToMs(int64_t bytes, const TWaveFormat& format) {
     return bytes * 1000 / static_cast<int64_t>(format.avgBytesPerSec);
 }
 
-TWaveFormat* NewWaveFormat(const TWaveFormat& format) { return new TWaveFormat(format); }
+TWaveFormat* NewWaveFormat(const TWaveFormat& format) {
+    return new TWaveFormat(format);
+}
 
-void FreeWaveFormat(TWaveFormat* format) { delete format; }
+void FreeWaveFormat(TWaveFormat* format) {
+    delete format;
+}

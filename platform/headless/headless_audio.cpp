@@ -54,7 +54,8 @@ void CatchUpLocked() {
         block.resize(static_cast<size_t>(chunk) * SinkFormat.channels);
         RenderMix(block.data(), chunk);
         const size_t room = CaptureLimitSamples() - std::min(CaptureLimitSamples(), Captured.size());
-        Captured.insert(Captured.end(), block.begin(), block.begin() + static_cast<long>(std::min(room, block.size())));
+        Captured.insert(Captured.end(), block.begin(),
+                        block.begin() + static_cast<long>(std::min(room, block.size())));
         frames -= chunk;
     }
 }
@@ -125,7 +126,9 @@ bool HeadlessAudioIsOpen(TPcmFormat* format) {
     return SinkOpen;
 }
 
-void HeadlessAudioCatchUp() { CatchUp(); }
+void HeadlessAudioCatchUp() {
+    CatchUp();
+}
 
 void HeadlessAudioSetCapture(bool on) {
     std::lock_guard<std::recursive_mutex> hold(SinkLock);
@@ -141,7 +144,8 @@ std::vector<int16_t> HeadlessAudioTakeCapture() {
     return taken;
 }
 
-bool WriteWavFile(const std::string& diskPath, const TPcmFormat& format, const std::vector<int16_t>& samples) {
+bool WriteWavFile(const std::string& diskPath, const TPcmFormat& format,
+                  const std::vector<int16_t>& samples) {
     const uint64_t dataBytes = static_cast<uint64_t>(samples.size()) * 2;
     if (dataBytes > 0xFFFFFFFFu - 36 || format.channels == 0) return false;
     const uint32_t blockAlign = format.channels * 2u;
@@ -162,7 +166,8 @@ bool WriteWavFile(const std::string& diskPath, const TPcmFormat& format, const s
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return false;
     bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    if (written && !samples.empty()) written = std::fwrite(samples.data(), 2, samples.size(), file) == samples.size();
+    if (written && !samples.empty())
+        written = std::fwrite(samples.data(), 2, samples.size(), file) == samples.size();
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (!written || std::rename(temporary.c_str(), diskPath.c_str()) != 0) {

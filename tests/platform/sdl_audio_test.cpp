@@ -1,5 +1,5 @@
-// The sdl audio output under SDL's dummy driver: the device opens in the first primary format and pulls the mix in real
-// time, so a one-shot buffer plays to its end.
+// The sdl audio output under SDL's dummy driver: the device opens in the first primary format and pulls the
+// mix in real time, so a one-shot buffer plays to its end.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,8 +25,10 @@ protected:
     }
     void TearDown() override {
         CloseMixer();
-        if (hadDriver_) setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
-        else unsetenv("SDL_AUDIODRIVER");
+        if (hadDriver_)
+            setenv("SDL_AUDIODRIVER", driver_.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
     }
     bool hadDriver_ = false;
     std::string driver_;

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_audio.h"
@@ -45,8 +49,8 @@ protected:
         void* part2 = nullptr;
         uint32_t bytes1 = 0;
         uint32_t bytes2 = 0;
-        ASSERT_TRUE(LockMixerBuffer(buffer, offset, static_cast<uint32_t>(bytes.size()), &part1, &bytes1, &part2,
-                                    &bytes2));
+        ASSERT_TRUE(LockMixerBuffer(buffer, offset, static_cast<uint32_t>(bytes.size()), &part1, &bytes1,
+                                    &part2, &bytes2));
         std::memcpy(part1, bytes.data(), bytes1);
         if (bytes2) std::memcpy(part2, bytes.data() + bytes1, bytes2);
         ASSERT_TRUE(UnlockMixerBuffer(buffer, part1, bytes1, part2, bytes2));
@@ -276,8 +280,8 @@ TEST_F(SoundMixerTest, AFrequencyChangeResamplesFromWhereTheBufferIs) {
         double framesPerOutput;
     };
     const TStep steps[] = {
-        {0, 0.0, 0.5},         // its own 22050 Hz on a 44100 Hz output
-        {44100, 220.5, 1.0},   // from half a frame in, one frame per frame
+        {0, 0.0, 0.5},        // its own 22050 Hz on a 44100 Hz output
+        {44100, 220.5, 1.0},  // from half a frame in, one frame per frame
         {88200, 661.5, 2.0},
         {0, 1543.5, 0.5},
     };
@@ -361,9 +365,54 @@ TEST_F(SoundMixerTest, ALockAroundTheRingsEndComesInTwoPartsWrittenAtUnlock) {
     };
     for (const TBadLock& c : bad) {
         SCOPED_TRACE(c.shows);
-        EXPECT_FALSE(LockMixerBuffer(buffer, c.offset, c.bytes, &part1, &bytes1, c.withSecondPart ? &part2 : nullptr,
+        EXPECT_FALSE(LockMixerBuffer(buffer, c.offset, c.bytes, &part1, &bytes1,
+                                     c.withSecondPart ? &part2 : nullptr,
                                      c.withSecondPart ? &bytes2 : nullptr));
     }
+}
+
+TEST_F(SoundMixerTest, WithLumetoAudioSinkSetTheSinkWritesWhatItHeardAsAWavFileWhenItCloses) {
+    CloseMixer();
+    const char* scratch = std::getenv("LUMETO_TEST_SCRATCH");
+    const std::string path =
+        (scratch ? std::string(scratch) : std::filesystem::temp_directory_path().string()) +
+        "/lumeto-heard.wav";
+    setenv("LUMETO_AUDIO_SINK", path.c_str(), 1);
+    ASSERT_TRUE(OpenMixer(kHeadlessAudioOutput));
+    ASSERT_TRUE(SetMixerFormat({22050, 1, 16}));
+    ASSERT_TRUE(StartMixer());
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 1000; ++i) samples.push_back(static_cast<int16_t>(i * 31 - 15000));
+    TMixerBuffer* buffer = MakeBuffer({22050, 1, 16}, Samples16(samples));
+    ASSERT_TRUE(PlayMixerBuffer(buffer, false));
+    AdvanceVirtualClock(100);
+    CloseMixer();
+    unsetenv("LUMETO_AUDIO_SINK");
+
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string bytes(100000, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::remove(path.c_str());
+    // 100 ms at 22050 Hz: 2205 frames, the buffer's 1000 and then silence.
+    ASSERT_EQ(bytes.size(), 44u + 2 * 2205);
+    uint32_t riffSize = 0;
+    uint32_t rate = 0;
+    uint32_t dataSize = 0;
+    std::memcpy(&riffSize, bytes.data() + 4, 4);
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    std::memcpy(&dataSize, bytes.data() + 40, 4);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(riffSize, bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(bytes.substr(20, 4), std::string("\x01\x00\x01\x00", 4));  // PCM, one channel
+    EXPECT_EQ(rate, 22050u);
+    EXPECT_EQ(bytes.substr(32, 4), std::string("\x02\x00\x10\x00", 4));  // block align 2, 16 bits
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(dataSize, 2u * 2205);
+    EXPECT_EQ(bytes.substr(44, 2000), Samples16(samples));
+    EXPECT_EQ(bytes.substr(2044), std::string(2 * 1205, '\0'));
 }
 
 TEST_F(SoundMixerTest, FormatsTheMixerCannotPlayAreRefused) {
@@ -382,12 +431,9 @@ TEST_F(SoundMixerTest, FormatsTheMixerCannotPlayAreRefused) {
         uint32_t bytes;
     };
     const TBadBuffer cases[] = {
-        {"24-bit samples", {44100, 2, 24}, 600},
-        {"three channels", {44100, 3, 16}, 600},
-        {"a rate below 100 Hz", {50, 1, 16}, 600},
-        {"a rate above 200 kHz", {300000, 1, 16}, 600},
-        {"part of a frame", {44100, 2, 16}, 602},
-        {"no bytes", {44100, 1, 8}, 0},
+        {"24-bit samples", {44100, 2, 24}, 600},   {"three channels", {44100, 3, 16}, 600},
+        {"a rate below 100 Hz", {50, 1, 16}, 600}, {"a rate above 200 kHz", {300000, 1, 16}, 600},
+        {"part of a frame", {44100, 2, 16}, 602},  {"no bytes", {44100, 1, 8}, 0},
     };
     for (const TBadBuffer& c : cases) {
         SCOPED_TRACE(c.shows);

@@ -35,7 +35,8 @@ TEST_F(MsAdpcmFileTest, FilesOfLibavcodecsEncoderDecodeSampleForSampleAsLibavcod
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
         const std::string name = "voice" + std::to_string(channels) + ".wav";
-        ASSERT_TRUE(WriteMsAdpcmWav(DiskPath(name), MakeTestSignal(channels, 22050, 30000, 7), channels, 22050));
+        ASSERT_TRUE(
+            WriteMsAdpcmWav(DiskPath(name), MakeTestSignal(channels, 22050, 30000, 7), channels, 22050));
         std::vector<int16_t> oracle;
         int blockAlign = 0;
         ASSERT_TRUE(DecodeWithAvcodec(DiskPath(name), &oracle, &blockAlign));
@@ -55,7 +56,8 @@ TEST_F(MsAdpcmFileTest, EveryCoefficientPairAgreesWithLibavcodecUpToItsRoundingO
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
         const std::string name = "pairs" + std::to_string(channels) + ".wav";
-        ASSERT_TRUE(WriteMsAdpcmWav(DiskPath(name), MakeTestSignal(channels, 22050, 30000, 9), channels, 22050));
+        ASSERT_TRUE(
+            WriteMsAdpcmWav(DiskPath(name), MakeTestSignal(channels, 22050, 30000, 9), channels, 22050));
         std::string bytes = ReadDiskFile(DiskPath(name));
         const size_t data = bytes.find("data") + 8;
         const size_t blockAlign = 1024;
@@ -78,7 +80,8 @@ TEST_F(MsAdpcmFileTest, EveryCoefficientPairAgreesWithLibavcodecUpToItsRoundingO
                 for (int i = 0; i < samplesPerBlock; ++i) {
                     const size_t at = (block * samplesPerBlock + i) * channels + c;
                     if (pair <= 2 || i < 2) {
-                        ASSERT_EQ(ours[at], oracle[at]) << "block " << block << " channel " << c << " sample " << i;
+                        ASSERT_EQ(ours[at], oracle[at])
+                            << "block " << block << " channel " << c << " sample " << i;
                     } else if (ours[at] != oracle[at]) {
                         ++roundingDifferences;
                     }
@@ -108,27 +111,50 @@ struct TBlockCase {
 };
 
 TEST(MsAdpcmBlocks, DecodeAsTheAlgorithmSays) {
-    const std::string stereoHeader = std::string{0, 0} + Le16(16) + Le16(16) + Le16(100) + Le16(-100) + Le16(10) +
-                                     Le16(-10);
+    const std::string stereoHeader =
+        std::string{0, 0} + Le16(16) + Le16(16) + Le16(100) + Le16(-100) + Le16(10) + Le16(-10);
     const std::vector<TBlockCase> cases = {
-        {"a block starts with sample 2, then sample 1; code 0 keeps the prediction", 1, 6,
-         MonoHeader(0, 16, 100, 50) + std::string{0, 0}, {50, 100, 100, 100, 100, 100}},
-        {"high nibble first, codes above 7 negative, the delta adapts and stays at least 16", 1, 6,
-         MonoHeader(0, 16, 0, 0) + "\x1F\x80", {0, 0, 16, 0, -128, -128}},
-        {"a negative prediction rounds down (an arithmetic shift)", 1, 6,
-         MonoHeader(3, 16, -1, 0) + std::string{0, 0}, {0, -1, -1, -1, -1, -1}},
-        {"samples are clamped to 16 bits", 1, 6, MonoHeader(0, 30000, 30000, 0) + std::string{0x78, 0},
+        {"a block starts with sample 2, then sample 1; code 0 keeps the prediction",
+         1,
+         6,
+         MonoHeader(0, 16, 100, 50) + std::string{0, 0},
+         {50, 100, 100, 100, 100, 100}},
+        {"high nibble first, codes above 7 negative, the delta adapts and stays at least 16",
+         1,
+         6,
+         MonoHeader(0, 16, 0, 0) + "\x1F\x80",
+         {0, 0, 16, 0, -128, -128}},
+        {"a negative prediction rounds down (an arithmetic shift)",
+         1,
+         6,
+         MonoHeader(3, 16, -1, 0) + std::string{0, 0},
+         {0, -1, -1, -1, -1, -1}},
+        {"samples are clamped to 16 bits",
+         1,
+         6,
+         MonoHeader(0, 30000, 30000, 0) + std::string{0x78, 0},
          {0, 30000, 32767, -32768, -32768, -32768}},
-        {"blocks follow each other", 1, 6,
+        {"blocks follow each other",
+         1,
+         6,
          MonoHeader(0, 16, 100, 50) + std::string{0, 0} + MonoHeader(0, 16, 7, 3) + std::string{0, 0},
          {50, 100, 100, 100, 100, 100, 3, 7, 7, 7, 7, 7}},
-        {"input ending inside a block gives the frames completed so far", 1, 6,
-         MonoHeader(0, 16, 0, 0) + "\x1F", {0, 0, 16, 0}},
+        {"input ending inside a block gives the frames completed so far",
+         1,
+         6,
+         MonoHeader(0, 16, 0, 0) + "\x1F",
+         {0, 0, 16, 0}},
         {"fewer bytes than a block header give nothing", 1, 6, MonoHeader(0, 16, 0, 0).substr(0, 6), {}},
-        {"a predictor index without a coefficient pair gives nothing for the whole call", 1, 6,
-         MonoHeader(0, 16, 100, 50) + std::string{0, 0} + MonoHeader(7, 16, 0, 0) + std::string{0, 0}, {}},
-        {"stereo headers interleave the channels; one byte holds a frame, left nibble first", 2, 4,
-         stereoHeader + "\x10\x0F", {10, -10, 100, -100, 116, -100, 116, -116}},
+        {"a predictor index without a coefficient pair gives nothing for the whole call",
+         1,
+         6,
+         MonoHeader(0, 16, 100, 50) + std::string{0, 0} + MonoHeader(7, 16, 0, 0) + std::string{0, 0},
+         {}},
+        {"stereo headers interleave the channels; one byte holds a frame, left nibble first",
+         2,
+         4,
+         stereoHeader + "\x10\x0F",
+         {10, -10, 100, -100, 116, -100, 116, -116}},
         {"more than two channels give nothing", 3, 4, std::string(30, '\0'), {}},
     };
     for (const TBlockCase& c : cases) {
@@ -142,8 +168,8 @@ TEST(MsAdpcmBlocks, DecodeAsTheAlgorithmSays) {
         format.extra.assign(extra.begin(), extra.end());
         const TWaveFormat playback = MakePcm16Format(format.channels, 22050);
         std::vector<uint8_t> output(4 * c.input.size() + 16, 0xEE);
-        const int32_t bytes = DecodeMsAdpcm(format, reinterpret_cast<const uint8_t*>(c.input.data()), playback,
-                                            output.data(), static_cast<int32_t>(c.input.size()));
+        const int32_t bytes = DecodeMsAdpcm(format, reinterpret_cast<const uint8_t*>(c.input.data()),
+                                            playback, output.data(), static_cast<int32_t>(c.input.size()));
         ASSERT_EQ(bytes, static_cast<int32_t>(c.expected.size() * 2));
         ASSERT_LE(static_cast<size_t>(bytes), 4 * c.input.size());
         std::vector<int16_t> samples(c.expected.size());

@@ -146,8 +146,10 @@ TEST_F(OggReaderTest, TheLoopFileFollowsTheFileWhileLoopsAreLeft) {
         TOggDecoder* decoder = OpenOggDecoder("intro.ogg", "loop.ogg", c.loops);
         ASSERT_NE(decoder, nullptr);
         const std::string out = ReadUntilPlayedOut(decoder, c.expected.size() + 100);
-        if (c.playsOut) ExpectThenSilence(out, c.expected);
-        else EXPECT_EQ(out.substr(0, c.expected.size()), c.expected);
+        if (c.playsOut)
+            ExpectThenSilence(out, c.expected);
+        else
+            EXPECT_EQ(out.substr(0, c.expected.size()), c.expected);
         FreeOggDecoder(decoder);
     }
 }
@@ -178,15 +180,18 @@ TEST_F(OggReaderTest, AQueuedPairTakesOverWhenTheCurrentDataEnds) {
         ASSERT_NE(decoder, nullptr);
         QueueOggFiles(decoder, "c.ogg", t.queuedLoopFile, t.queuedLoops);
         const std::string out = ReadUntilPlayedOut(decoder, t.expected.size() + 100);
-        if (t.playsOut) ExpectThenSilence(out, t.expected);
-        else EXPECT_EQ(out.substr(0, t.expected.size()), t.expected);
+        if (t.playsOut)
+            ExpectThenSilence(out, t.expected);
+        else
+            EXPECT_EQ(out.substr(0, t.expected.size()), t.expected);
         FreeOggDecoder(decoder);
     }
 }
 
 TEST_F(OggReaderTest, OpensStreamsFromArchivesWithTheirPlaybackFormat) {
     const std::string ogg = EncodeVorbis(MakeTestSignal(2, 44100, 30000, 12), 2, 44100);
-    WriteRegisteredArchive("bgm", {{"before.bin", std::string(1234, 'x')}, {"theme.ogg", ogg}, {"z.bin", "zz"}});
+    WriteRegisteredArchive("bgm",
+                           {{"before.bin", std::string(1234, 'x')}, {"theme.ogg", ogg}, {"z.bin", "zz"}});
     TSoundStream* stream = NewTestStream("theme.ogg");
     ASSERT_EQ(OpenStreamOgg(stream), 0);
     ASSERT_NE(stream->oggDecoder, nullptr);
@@ -237,7 +242,8 @@ TEST_F(OggReaderTest, FilesWhoseHeadersCannotBeReadMakeNoDecoder) {
 TEST_F(OggReaderTest, ADamagedAudioPageGivesOneReadOfSilenceAndDecodingGoesOn) {
     const std::string ogg = EncodeVorbis(MakeTestSignal(2, 44100, 88200, 14), 2, 44100);
     std::string damaged = ogg;
-    for (size_t i = ogg.size() / 2; i < ogg.size() / 2 + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0xA5);
+    for (size_t i = ogg.size() / 2; i < ogg.size() / 2 + 64; ++i)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0xA5);
     WriteLoose("hurt.ogg", damaged);
     TOggDecoder* decoder = OpenOggDecoder("hurt.ogg", "", 0);
     ASSERT_NE(decoder, nullptr);
@@ -245,8 +251,10 @@ TEST_F(OggReaderTest, ADamagedAudioPageGivesOneReadOfSilenceAndDecodingGoesOn) {
     bool soundAfterSilence = false;
     for (int i = 0; i < 200 && !(IsOggAtEnd(decoder) == 1 && GetOggLoopCount(decoder) == 0); ++i) {
         const std::string block = Read(decoder, 35280);
-        if (block.size() == 35280 && AllZero(block)) ++silentReads;
-        else if (silentReads > 0 && !AllZero(block)) soundAfterSilence = true;
+        if (block.size() == 35280 && AllZero(block))
+            ++silentReads;
+        else if (silentReads > 0 && !AllZero(block))
+            soundAfterSilence = true;
     }
     EXPECT_EQ(IsOggAtEnd(decoder), 1);
     EXPECT_GE(silentReads, 1);

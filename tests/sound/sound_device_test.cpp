@@ -26,10 +26,9 @@ struct TAttenuationCase {
 
 TEST(VolumeToAttenuation, HundredthsOfADecibelTruncatedAndClamped) {
     const TAttenuationCase cases[] = {
-        {1000, 1000, 0},    {707, 1000, -301},   {500, 1000, -602},      {250, 1000, -1204},
-        {1, 1000, -6000},   {0, 1000, -10000},   {-5, 1000, -10000},     {2000, 1000, 0},
-        {5, 0, 0},          {5, -1, 0},          {1, 100000000, -10000}, {999, 1000, 0},
-        {100, 1000, -2000}, {316, 1000, -1000},
+        {1000, 1000, 0},        {707, 1000, -301},  {500, 1000, -602},  {250, 1000, -1204}, {1, 1000, -6000},
+        {0, 1000, -10000},      {-5, 1000, -10000}, {2000, 1000, 0},    {5, 0, 0},          {5, -1, 0},
+        {1, 100000000, -10000}, {999, 1000, 0},     {100, 1000, -2000}, {316, 1000, -1000},
     };
     for (const TAttenuationCase& c : cases)
         EXPECT_EQ(VolumeToAttenuation(c.volume, c.full), c.expected) << c.volume << " of " << c.full;
@@ -171,7 +170,9 @@ TEST_F(SoundDeviceTest, SettingTheSameVolumeAgainNudgesItByOneHundredth) {
 }
 
 // An output that takes no format at all.
-bool RefuseFormat(const platform::TPcmFormat&) { return false; }
+bool RefuseFormat(const platform::TPcmFormat&) {
+    return false;
+}
 const platform::TAudioOutput kRefusingOutput = {
     .name = "refusing",
     .open = RefuseFormat,

@@ -63,15 +63,18 @@ size_t MemoryRead(void* out, size_t size, size_t count, void* source) {
 
 int MemorySeek(void* source, ogg_int64_t offset, int whence) {
     auto* file = static_cast<TMemoryFile*>(source);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(file->position)
-                                                                 : static_cast<int64_t>(file->bytes->size());
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(file->position)
+                                        : static_cast<int64_t>(file->bytes->size());
     const int64_t target = base + offset;
     if (target < 0 || target > static_cast<int64_t>(file->bytes->size())) return -1;
     file->position = static_cast<size_t>(target);
     return 0;
 }
 
-long MemoryTell(void* source) { return static_cast<long>(static_cast<TMemoryFile*>(source)->position); }
+long MemoryTell(void* source) {
+    return static_cast<long>(static_cast<TMemoryFile*>(source)->position);
+}
 
 bool SendAndWrite(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVFrame* frame) {
     if (avcodec_send_frame(codec, frame) < 0) return false;
@@ -101,7 +104,8 @@ void AppendFrame(const AVFrame* frame, int channels, std::vector<int16_t>* sampl
     }
     // Planar: one plane per channel.
     for (int i = 0; i < frame->nb_samples; ++i)
-        for (int c = 0; c < channels; ++c) samples->push_back(reinterpret_cast<const int16_t*>(frame->data[c])[i]);
+        for (int c = 0; c < channels; ++c)
+            samples->push_back(reinterpret_cast<const int16_t*>(frame->data[c])[i]);
 }
 
 }  // namespace
@@ -110,7 +114,8 @@ std::string MakeRiff(const std::vector<TRiffChunk>& chunks) {
     std::string body = "WAVE";
     for (const TRiffChunk& chunk : chunks) {
         body += chunk.id.substr(0, 4);
-        PutLe32(body, static_cast<uint32_t>(chunk.declaredSize >= 0 ? chunk.declaredSize : chunk.body.size()));
+        PutLe32(body,
+                static_cast<uint32_t>(chunk.declaredSize >= 0 ? chunk.declaredSize : chunk.body.size()));
         body += chunk.body;
     }
     std::string riff = "RIFF";
@@ -118,8 +123,8 @@ std::string MakeRiff(const std::vector<TRiffChunk>& chunks) {
     return riff + body;
 }
 
-std::string MakeFmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t avgBytes, uint16_t blockAlign,
-                        uint16_t bits, bool withExtraSize, const std::string& extra) {
+std::string MakeFmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t avgBytes,
+                        uint16_t blockAlign, uint16_t bits, bool withExtraSize, const std::string& extra) {
     std::string body;
     PutLe16(body, tag);
     PutLe16(body, channels);
@@ -136,11 +141,12 @@ std::string MakeFmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t
 
 std::string MakePcmWav(uint16_t channels, uint16_t bits, uint32_t rate, const std::string& data) {
     const uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
-    return MakeRiff({{"fmt ", MakeFmtBody(1, channels, rate, rate * blockAlign, blockAlign, bits)}, {"data", data}});
+    return MakeRiff(
+        {{"fmt ", MakeFmtBody(1, channels, rate, rate * blockAlign, blockAlign, bits)}, {"data", data}});
 }
 
 std::string MsAdpcmExtra(uint16_t samplesPerBlock, int pairs) {
-    static const int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64},
+    static const int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                                 {240, 0}, {460, -208}, {392, -232}};
     std::string extra;
     PutLe16(extra, samplesPerBlock);
@@ -169,7 +175,8 @@ std::vector<int16_t> MakeTestSignal(int channels, int rate, int frames, uint32_t
     return samples;
 }
 
-std::string EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, float quality, int serial) {
+std::string EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, float quality,
+                         int serial) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
@@ -209,7 +216,8 @@ std::string EncodeVorbis(const std::vector<int16_t>& samples, int channels, int 
         float** buffer = vorbis_analysis_buffer(&dsp, chunk);
         for (int i = 0; i < chunk; ++i)
             for (int c = 0; c < channels; ++c)
-                buffer[c][i] = samples[(at + static_cast<size_t>(i)) * channels + static_cast<size_t>(c)] / 32768.0f;
+                buffer[c][i] =
+                    samples[(at + static_cast<size_t>(i)) * channels + static_cast<size_t>(c)] / 32768.0f;
         vorbis_analysis_wrote(&dsp, chunk);
         drain();
         at += static_cast<size_t>(chunk);
@@ -255,12 +263,15 @@ std::vector<int16_t> ConvertLikeEngine(const std::vector<float>& samples) {
     out.reserve(samples.size());
     for (float sample : samples) {
         const float scaled = sample * 32767.0f;
-        out.push_back(scaled >= 32767.0f ? 32767 : scaled <= -32768.0f ? -32768 : static_cast<int16_t>(scaled));
+        out.push_back(scaled >= 32767.0f    ? 32767
+                      : scaled <= -32768.0f ? -32768
+                                            : static_cast<int16_t>(scaled));
     }
     return out;
 }
 
-bool WriteMsAdpcmWav(const std::string& diskPath, const std::vector<int16_t>& samples, int channels, int rate) {
+bool WriteMsAdpcmWav(const std::string& diskPath, const std::vector<int16_t>& samples, int channels,
+                     int rate) {
     av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_ADPCM_MS);
     if (!encoder) return false;
@@ -324,7 +335,8 @@ bool DecodeWithAvcodec(const std::string& diskPath, std::vector<int16_t>* sample
     AVFrame* frame = av_frame_alloc();
     samples->clear();
     auto receive = [&] {
-        while (avcodec_receive_frame(codec, frame) == 0) AppendFrame(frame, codec->ch_layout.nb_channels, samples);
+        while (avcodec_receive_frame(codec, frame) == 0)
+            AppendFrame(frame, codec->ch_layout.nb_channels, samples);
     };
     while (ok && av_read_frame(input, packet) >= 0) {
         ok = avcodec_send_packet(codec, packet) >= 0;
@@ -365,7 +377,8 @@ void FreeTestStream(TSoundStream* stream) {
 
 std::string ReadStreamData(const TSoundStream& stream) {
     std::string data(static_cast<size_t>(std::max(stream.dataSize, 0)), '\0');
-    const int64_t got = ReadSoundContainer(stream.fileContainerPath, stream.dataOffset, data.data(), data.size());
+    const int64_t got =
+        ReadSoundContainer(stream.fileContainerPath, stream.dataOffset, data.data(), data.size());
     data.resize(got < 0 ? 0 : static_cast<size_t>(got));
     return data;
 }
@@ -382,8 +395,9 @@ std::vector<int16_t> DecodeStreamData(const TSoundStream& stream) {
     for (size_t at = 0; at < data.size(); at += static_cast<size_t>(stream.unitIn)) {
         const size_t length = std::min<size_t>(static_cast<size_t>(stream.unitIn), data.size() - at);
         std::vector<uint8_t> out(4 * length);
-        const int32_t bytes = DecodeMsAdpcm(*stream.fileFormat, reinterpret_cast<const uint8_t*>(data.data()) + at,
-                                            *stream.playbackFormat, out.data(), static_cast<int32_t>(length));
+        const int32_t bytes =
+            DecodeMsAdpcm(*stream.fileFormat, reinterpret_cast<const uint8_t*>(data.data()) + at,
+                          *stream.playbackFormat, out.data(), static_cast<int32_t>(length));
         const size_t before = samples.size();
         samples.resize(before + static_cast<size_t>(bytes) / 2);
         std::memcpy(samples.data() + before, out.data(), static_cast<size_t>(bytes));

@@ -21,8 +21,9 @@ struct TRiffChunk {
 std::string MakeRiff(const std::vector<TRiffChunk>& chunks);
 // A "fmt " body: the 16 core bytes, then the extra size and extra bytes when
 // `withExtraSize` is set.
-std::string MakeFmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t avgBytes, uint16_t blockAlign,
-                        uint16_t bits, bool withExtraSize = false, const std::string& extra = "");
+std::string MakeFmtBody(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t avgBytes,
+                        uint16_t blockAlign, uint16_t bits, bool withExtraSize = false,
+                        const std::string& extra = "");
 // A PCM WAV of the data bytes.
 std::string MakePcmWav(uint16_t channels, uint16_t bits, uint32_t rate, const std::string& data);
 // The standard MS-ADPCM extra bytes: samples per block, 7 coefficient pairs.
@@ -43,7 +44,8 @@ std::vector<int16_t> ConvertLikeEngine(const std::vector<float>& samples);
 
 // Writes an MS-ADPCM WAV file of the samples with libavcodec's encoder and
 // the wav muxer; false on failure.
-bool WriteMsAdpcmWav(const std::string& diskPath, const std::vector<int16_t>& samples, int channels, int rate);
+bool WriteMsAdpcmWav(const std::string& diskPath, const std::vector<int16_t>& samples, int channels,
+                     int rate);
 // libavcodec's adpcm_ms decoding of the file (demuxed by libavformat),
 // interleaved; false on failure.
 bool DecodeWithAvcodec(const std::string& diskPath, std::vector<int16_t>* samples, int* blockAlign);

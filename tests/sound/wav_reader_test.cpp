@@ -89,9 +89,10 @@ TEST_F(WavReaderTest, MsAdpcmFilesPlayAs16BitPcmWithUnitsOfWholeBlocks) {
     const TAdpcmCase cases[] = {{1, 1024, 8192}, {2, 512, 8704}, {2, 2048, 8192}, {1, 256, 8704}};
     for (const TAdpcmCase& c : cases) {
         SCOPED_TRACE(c.blockAlign);
-        const uint16_t samplesPerBlock = static_cast<uint16_t>((c.blockAlign - 7 * c.channels) * 2 / c.channels + 2);
-        const std::string fmt = MakeFmtBody(2, c.channels, 22050, 11155, c.blockAlign, 4, true,
-                                            MsAdpcmExtra(samplesPerBlock));
+        const uint16_t samplesPerBlock =
+            static_cast<uint16_t>((c.blockAlign - 7 * c.channels) * 2 / c.channels + 2);
+        const std::string fmt =
+            MakeFmtBody(2, c.channels, 22050, 11155, c.blockAlign, 4, true, MsAdpcmExtra(samplesPerBlock));
         WriteLoose("voice.wav", MakeRiff({{"fmt ", fmt}, {"data", Bytes(3 * c.blockAlign + 5, 3)}}));
         ASSERT_EQ(Open("voice.wav"), 0);
         EXPECT_EQ(stream_->fileFormat->formatTag, kWaveFormatMsAdpcm);
@@ -121,15 +122,16 @@ TEST_F(WavReaderTest, ChunkWalkFindsFmtAndDataPastOtherChunks) {
     const std::string mono = MakeFmtBody(1, 1, 22050, 44100, 2, 16);
     const std::string stereo = MakeFmtBody(1, 2, 22050, 88200, 4, 16);
     const TWalkCase cases[] = {
-        {"a LIST chunk before fmt and data", MakeRiff({{"LIST", Bytes(26, 1)}, {"fmt ", stereo}, {"data", data}}), 2,
-         data},
+        {"a LIST chunk before fmt and data",
+         MakeRiff({{"LIST", Bytes(26, 1)}, {"fmt ", stereo}, {"data", data}}), 2, data},
         {"an odd-sized chunk is skipped by its size, with no pad byte",
          MakeRiff({{"junk", "abc"}, {"fmt ", mono}, {"data", data}}), 1, data},
-        {"an 18-byte fmt with its extra size", MakeRiff({{"fmt ", MakeFmtBody(1, 2, 22050, 88200, 4, 16, true)},
-                                                        {"data", data}}),
+        {"an 18-byte fmt with its extra size",
+         MakeRiff({{"fmt ", MakeFmtBody(1, 2, 22050, 88200, 4, 16, true)}, {"data", data}}), 2, data},
+        {"a later fmt replaces an earlier one", MakeRiff({{"fmt ", mono}, {"fmt ", stereo}, {"data", data}}),
          2, data},
-        {"a later fmt replaces an earlier one", MakeRiff({{"fmt ", mono}, {"fmt ", stereo}, {"data", data}}), 2, data},
-        {"chunks after data are not read", MakeRiff({{"fmt ", mono}, {"data", data}, {"LIST", "xx"}}), 1, data},
+        {"chunks after data are not read", MakeRiff({{"fmt ", mono}, {"data", data}, {"LIST", "xx"}}), 1,
+         data},
     };
     for (const TWalkCase& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -143,7 +145,8 @@ TEST_F(WavReaderTest, ChunkWalkFindsFmtAndDataPastOtherChunks) {
 TEST_F(WavReaderTest, DataIsLocatedInsideArchivesAndDataFoldersAtItsAbsoluteOffset) {
     const std::string data = Bytes(5000, 4);
     const std::string wav = MakePcmWav(2, 16, 44100, data);
-    WriteRegisteredArchive("voice", {{"a.bin", Bytes(333, 1)}, {"in_archive.wav", wav}, {"z.bin", Bytes(77, 2)}});
+    WriteRegisteredArchive("voice",
+                           {{"a.bin", Bytes(333, 1)}, {"in_archive.wav", wav}, {"z.bin", Bytes(77, 2)}});
     WriteRegisteredFolder("se", {{"sub\\in_folder.wav", wav}});
     WriteLoose("loose.wav", wav);
     for (const char* name : {"in_archive.wav", "in_folder.wav", "loose.wav"}) {
@@ -181,7 +184,8 @@ TEST_F(WavReaderTest, DamagedFilesAreRefused) {
          MakeRiff({{"fmt ", MakeFmtBody(2, 1, 22050, 11155, 512, 4, true, MsAdpcmExtra(1012).substr(0, 12))},
                    {"data", data}})},
         {"a fmt chunk longer than the file", MakeRiff({{"fmt ", fmt, 100000}})},
-        {"a fmt chunk claiming 4 GiB is refused before anything is read", MakeRiff({{"fmt ", fmt, 0xFFFFFFF0}})},
+        {"a fmt chunk claiming 4 GiB is refused before anything is read",
+         MakeRiff({{"fmt ", fmt, 0xFFFFFFF0}})},
         {"a chunk whose size passes the end of the file",
          MakeRiff({{"fmt ", fmt}, {"LIST", "abcd", 1 << 20}, {"data", data}})},
         {"block align 0", MakeRiff({{"fmt ", MakeFmtBody(1, 2, 44100, 176400, 0, 16)}, {"data", data}})},
@@ -205,7 +209,8 @@ TEST_F(WavReaderTest, OtherNamesAreNotWavAndMissingFilesFailWithoutABox) {
 
 TEST_F(WavReaderTest, ADataSizePastTheEndOfTheFileIsClampedToIt) {
     const std::string data = Bytes(400, 6);
-    const std::string wav = MakeRiff({{"fmt ", MakeFmtBody(1, 2, 44100, 176400, 4, 16)}, {"data", data, 1000000}});
+    const std::string wav =
+        MakeRiff({{"fmt ", MakeFmtBody(1, 2, 44100, 176400, 4, 16)}, {"data", data, 1000000}});
     // The archive's next entry lies right behind the file: none of it may
     // be played as sound.
     WriteRegisteredArchive("voice", {{"long.wav", wav}, {"next.bin", Bytes(20000, 7)}}, TPackFormat::V2);
