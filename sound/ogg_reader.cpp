@@ -81,11 +81,42 @@ inline int16_t ToSample16(float value) {
     return static_cast<int16_t>(scaled);
 }
 
-// Appends `frames` frames of every channel, interleaved little-endian.
-void AppendFrames(std::vector<uint8_t>& out, float** pcm, int channels, int frames) {
-    const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(frames) * channels * 2);
-    uint8_t* at = out.data() + start;
+size_t PendingSize(const TOggDecoder* d) {
+    return d->pendingEnd - d->pendingStart;
+}
+
+void ClearPending(TOggDecoder* d) {
+    d->pendingStart = d->pendingEnd = 0;
+}
+
+// Room for `bytes` more pending bytes, moving what is pending to the front
+// or growing the store when needed; the caller writes there and counts them.
+uint8_t* ReservePending(TOggDecoder* d, size_t bytes) {
+    std::vector<uint8_t>& store = d->pending;
+    if (d->pendingEnd + bytes > store.size() && d->pendingStart > 0) {
+        std::memmove(store.data(), store.data() + d->pendingStart, PendingSize(d));
+        d->pendingEnd -= d->pendingStart;
+        d->pendingStart = 0;
+    }
+    if (d->pendingEnd + bytes > store.size())
+        store.resize(std::max({d->pendingEnd + bytes, 2 * store.size(), size_t{32768}}));
+    return store.data() + d->pendingEnd;
+}
+
+// Hands `bytes` pending bytes out into `out`.
+void TakePending(TOggDecoder* d, uint8_t* out, size_t bytes) {
+    if (bytes == 0) return;
+    std::memcpy(out, d->pending.data() + d->pendingStart, bytes);
+    d->pendingStart += bytes;
+    if (d->pendingStart == d->pendingEnd) ClearPending(d);
+}
+
+// Appends `frames` frames of every channel to the pending bytes,
+// interleaved little-endian.
+void AppendFrames(TOggDecoder* d, float** pcm, int channels, int frames) {
+    const size_t bytes = static_cast<size_t>(frames) * channels * 2;
+    uint8_t* at = ReservePending(d, bytes);
+    d->pendingEnd += bytes;
     if (channels == 2) {
         const float* left = pcm[0];
         const float* right = pcm[1];
@@ -152,7 +183,7 @@ enum class TDecodeResult { Done, Damaged };
 // after each piece read and each end handled), or the data ends.
 TDecodeResult DecodeOggPcm(TOggDecoder* d, size_t wanted) {
     bool countDue = true;
-    while (!countDue || d->pending.size() < wanted) {
+    while (!countDue || PendingSize(d) < wanted) {
         countDue = false;
         if (!d->headersReady) return TDecodeResult::Done;
         const int pageResult = ogg_sync_pageout(&d->sync, &d->page);
@@ -175,7 +206,7 @@ TDecodeResult DecodeOggPcm(TOggDecoder* d, size_t wanted) {
             int frames = 0;
             while ((frames = vorbis_synthesis_pcmout(&d->dsp, &pcm)) > 0) {
                 const int take = std::min(frames, takeLimit);
-                AppendFrames(d->pending, pcm, channels, take);
+                AppendFrames(d, pcm, channels, take);
                 vorbis_synthesis_read(&d->dsp, take);
             }
         }
@@ -292,26 +323,23 @@ int32_t ReadOggPcm(TOggDecoder* d, int32_t wanted, uint8_t** out) {
     if (!d || !out || wanted <= 0) return 0;
     const size_t want = static_cast<size_t>(wanted);
     auto* block = static_cast<uint8_t*>(MemAlloc(want));
-    std::vector<uint8_t>& pending = d->pending;
-    if (pending.size() < want && d->end && d->loops == 0) {
+    if (PendingSize(d) < want && d->end && d->loops == 0) {
         // Played out: what is left, then silence of the asked length.
         std::memset(block, 0, want);
-        if (!pending.empty()) std::memcpy(block, pending.data(), pending.size());
-        pending.clear();
+        TakePending(d, block, PendingSize(d));
         *out = block;
         return wanted;
     }
-    if (pending.size() < want && DecodeOggPcm(d, want) == TDecodeResult::Damaged) {
+    if (PendingSize(d) < want && DecodeOggPcm(d, want) == TDecodeResult::Damaged) {
         // A damaged or unreadable piece: this read is silence; the next one
         // goes on from where the file now stands.
-        pending.clear();
+        ClearPending(d);
         std::memset(block, 0, want);
         *out = block;
         return wanted;
     }
-    const size_t give = std::min(pending.size(), want);
-    if (give > 0) std::memcpy(block, pending.data(), give);
-    pending.erase(pending.begin(), pending.begin() + static_cast<long>(give));
+    const size_t give = std::min(PendingSize(d), want);
+    TakePending(d, block, give);
     *out = block;
     return static_cast<int32_t>(give);
 }

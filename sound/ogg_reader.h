@@ -38,9 +38,12 @@ struct TOggDecoder {
     int32_t end;           // the end of the data was reached
     int32_t loops;
     int32_t queuedLoops;
-    // Decoded bytes past what the last read asked for: the next read hands
-    // them out first, so no read returns more than it was asked for.
+    // Decoded bytes past what the last read asked for (pendingStart up to
+    // pendingEnd of `pending`): the next read hands them out first, so no
+    // read returns more than it was asked for.
     std::vector<uint8_t> pending;
+    size_t pendingStart;
+    size_t pendingEnd;
 };
 
 // Opens the stream's file (which must hold ".ogg") as Ogg Vorbis: -1 for
