@@ -7,7 +7,8 @@ packages=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # picture, sound and compression libraries
+  # picture, sound and compression libraries (libvorbis-dev also brings
+  # libvorbisfile and libvorbisenc, the tests' Ogg oracle and encoder)
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libogg-dev libvorbis-dev
   # window, input and audio
   libsdl2-dev
