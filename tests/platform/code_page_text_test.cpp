@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -82,6 +83,86 @@ TEST(CodePageText, CutsNeverSplitACharacter) {
     EXPECT_STREQ(buffer, "a");
     EXPECT_EQ(platform::CopyTextBounded(buffer, sizeof buffer, nullptr), 0u);
     EXPECT_STREQ(buffer, "");
+}
+
+TEST(CodePageText, CharacterCountsAndOffsets) {
+    struct Case {
+        std::string text;
+        size_t count;         // characters
+        size_t offsetOfTwo;   // bytes behind the first two characters
+        const char* shows;
+    } cases[] = {
+        {"", 0, 0, "the empty text"},
+        {"abc", 3, 2, "single bytes"},
+        {kHyou + kA + "x", 3, 4, "double-byte characters whose trail bytes look like '\\' and 'A'"},
+        {"\x81/x", 3, 2, "a lead byte before '/' is one character"},
+        {"a\x81", 2, 2, "a lead byte at the end"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::CountCharacters(c.text), c.count) << c.shows;
+        EXPECT_EQ(platform::CharacterOffset(c.text, 2), c.offsetOfTwo) << c.shows;
+        EXPECT_EQ(platform::CharacterOffset(c.text, SIZE_MAX), c.text.size()) << c.shows;
+    }
+}
+
+TEST(CodePageText, CharacterComparisons) {
+    const std::string kSmallA = "\x82\x81", kBigA = "\x82\x60";  // full-width a and A
+    struct Case {
+        std::string a, b;
+        int plain, noCase;
+        const char* shows;
+    } cases[] = {
+        {"a", "b", -1, -1, "single bytes"},
+        {"abc", "abc", 0, 0, "equal"},
+        {"ab", "abc", -1, -1, "a prefix sorts first"},
+        {"\xB1", "\x82\xA0", -1, -1, "a double-byte character is one value above every single byte"},
+        {"ABC", "abc", -1, 0, "ASCII letters fold"},
+        {kSmallA, kBigA, 1, 0, "full-width letters fold"},
+        {"_", "A", 1, -1, "single-byte letters fold to lower case ('a' > '_')"},
+        {kA, "\x83\x61", -1, -1, "trail bytes never fold"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::CompareCharacters(c.a, c.b), c.plain) << c.shows;
+        EXPECT_EQ(platform::CompareCharactersNoCase(c.a, c.b), c.noCase) << c.shows;
+    }
+}
+
+TEST(CodePageText, LettersOfTheWholeCodePageFold) {
+    struct Case {
+        std::string lower, upper;
+        const char* shows;
+    } cases[] = {
+        {"az", "AZ", "ASCII"},
+        {"\x82\x81\x82\x9A", "\x82\x60\x82\x79", "full-width a, z"},
+        {"\x83\xBF\x83\xD6", "\x83\x9F\x83\xB6", "Greek alpha, omega"},
+        {"\x84\x70\x84\x76\x84\x7E", "\x84\x40\x84\x46\x84\x4E", "Cyrillic a, yo, en"},
+        {"\x84\x80\x84\x91", "\x84\x4F\x84\x60", "Cyrillic o, ya: behind the gap at 0x847F"},
+        {kA + kHyou, kA + kHyou, "no letters: trail bytes 'A' and '\\' kept"},
+        {"\x83\x61", "\x83\x61", "a trail byte 'a' is no letter"},
+    };
+    for (const Case& c : cases) {
+        std::string up = c.lower, down = c.upper;
+        platform::UpperLettersInPlace(up.data(), up.size());
+        platform::LowerLettersInPlace(down.data(), down.size());
+        EXPECT_EQ(up, c.upper) << c.shows;
+        EXPECT_EQ(down, c.lower) << c.shows;
+    }
+    // Over every double-byte character: 26 + 24 + 33 letters have a capital,
+    // and lower-casing the capital gives the letter back.
+    int pairs = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::string c{static_cast<char>(lead), static_cast<char>(trail)};
+            if (platform::CharWidthAt(c, 0) != 2) continue;
+            std::string up = c;
+            platform::UpperLettersInPlace(up.data(), up.size());
+            if (up == c) continue;
+            ++pairs;
+            platform::LowerLettersInPlace(up.data(), up.size());
+            EXPECT_EQ(up, c) << std::hex << lead << trail;
+        }
+    }
+    EXPECT_EQ(pairs, 83);
 }
 
 }  // namespace
