@@ -25,8 +25,13 @@ struct TWorkText {
     size_t length;
 };
 
+// The part of a text a working copy would hold, read in place.
+std::string_view CutToWorkText(std::string_view text) {
+    return text.size() <= kWorkTextMax ? text : text.substr(0, platform::CutLength(text, kWorkTextMax));
+}
+
 void CopyWorkText(std::string_view text, TWorkText* out) {
-    out->length = platform::CutLength(text, kWorkTextMax);
+    out->length = CutToWorkText(text).size();
     std::memcpy(out->bytes, text.data(), out->length);
     out->bytes[out->length] = '\0';
 }
@@ -35,6 +40,12 @@ std::string_view View(const TWorkText& work) { return std::string_view(work.byte
 
 // Counts and positions are read as unsigned: a negative one is very large.
 uint32_t CountArgument(int argumentCount, int k) { return static_cast<uint32_t>(IntArgument(argumentCount, k)); }
+
+// The string record of argument k, or null.
+TScriptString* ArgumentString(int argumentCount, int k) {
+    const TScriptValue* v = ArgumentValue(argumentCount, k);
+    return v != nullptr && v->type == kTypeString ? v->str : nullptr;
+}
 
 // Pushes the argument's own string record once more (no copy), or the
 // empty string when the argument holds none.
@@ -50,16 +61,59 @@ void PushSameText(int argumentCount, int k) {
     PushValue(&same);
 }
 
+// The last character position found in a text: scripts cut one text again
+// and again (strmid$ in a loop over its characters, strstr and then strmid$
+// at the place found), and stepping on from here spares stepping from the
+// start each time. The memo holds a reference, so the record cannot be
+// freed and its address reused while it is remembered; script strings are
+// never changed in place, so the offset stays true.
+struct TPositionMemo {
+    TScriptString* text = nullptr;
+    size_t characters = 0;  // a character index in the text
+    size_t offset = 0;      // its byte offset
+};
+TPositionMemo PositionMemo;
+
+void RememberPosition(TScriptString* text, size_t characters, size_t offset) {
+    if (text == nullptr) return;
+    if (PositionMemo.text != text) {
+        RetainString(text);
+        ReleaseString(PositionMemo.text);
+        PositionMemo.text = text;
+    }
+    PositionMemo.characters = characters;
+    PositionMemo.offset = offset;
+}
+
+// Byte offset of character `characters` in `text` (the record's own text),
+// or the text's length when it has fewer; stepping on from the memo when it
+// holds an earlier position in the same record.
+size_t FindCharacterOffset(TScriptString* record, std::string_view text, size_t characters) {
+    size_t from = 0, skipped = 0;
+    if (record != nullptr && PositionMemo.text == record && PositionMemo.characters <= characters &&
+        PositionMemo.offset <= text.size()) {
+        from = PositionMemo.offset;
+        skipped = PositionMemo.characters;
+    }
+    return from + platform::CharacterOffset(text.substr(from), characters - skipped);
+}
+
 int BuiltinStrlen(int argumentCount) {
     PushInt(static_cast<int32_t>(platform::CountCharacters(ArgumentText(argumentCount, 0))));
     return 0;
 }
 
 int BuiltinStrleft(int argumentCount) {
+    TScriptString* record = ArgumentString(argumentCount, 0);
     const std::string_view text = ArgumentText(argumentCount, 0);
-    const size_t end = platform::CharacterOffset(text, CountArgument(argumentCount, 1));
-    if (end == text.size()) PushSameText(argumentCount, 0);
-    else PushStringBytes(text.data(), end);
+    const uint32_t count = CountArgument(argumentCount, 1);
+    const size_t end = FindCharacterOffset(record, text, count);
+    if (end == text.size()) {
+        PushSameText(argumentCount, 0);
+        return 0;
+    }
+    RememberPosition(record, count, end);
+    PushStringBytes(text.data(), end);
     return 0;
 }
 
@@ -77,14 +131,21 @@ int BuiltinStrright(int argumentCount) {
 }
 
 int BuiltinStrmid(int argumentCount) {
+    TScriptString* record = ArgumentString(argumentCount, 0);
     const std::string_view text = ArgumentText(argumentCount, 0);
-    const size_t start = platform::CharacterOffset(text, CountArgument(argumentCount, 1));
+    const uint32_t first = CountArgument(argumentCount, 1);
+    const size_t start = FindCharacterOffset(record, text, first);
     if (start == text.size()) {
         PushString("");
         return 0;
     }
     const std::string_view rest = text.substr(start);
-    const size_t length = platform::CharacterOffset(rest, CountArgument(argumentCount, 2));
+    const uint32_t count = CountArgument(argumentCount, 2);
+    const size_t length = platform::CharacterOffset(rest, count);
+    // The end is where a loop over the text asks next; a cut that reached
+    // the text's end may have counted fewer characters than asked.
+    if (start + length < text.size()) RememberPosition(record, static_cast<size_t>(first) + count, start + length);
+    else RememberPosition(record, first, start);
     if (start == 0 && length == rest.size()) PushSameText(argumentCount, 0);
     else PushStringBytes(rest.data(), length);
     return 0;
@@ -111,33 +172,21 @@ int BuiltinFoldCase(int argumentCount) {
     return 0;
 }
 
-// Whether `length` bytes from `at` end on a character boundary of `text`.
-bool EndsOnBoundary(std::string_view text, size_t at, size_t length) {
-    size_t i = at;
-    while (i < at + length) i += platform::CharWidthAt(text, i);
-    return i == at + length;
-}
-
-// The character index of the first occurrence of `sub` in `text` that
-// starts and ends on character boundaries, or -1.
-int32_t FindCharacterIndex(std::string_view text, std::string_view sub) {
-    int32_t index = 0;
-    for (size_t i = 0;; ++index) {
-        if (text.size() - i < sub.size()) return -1;
-        if (std::memcmp(text.data() + i, sub.data(), sub.size()) == 0 && EndsOnBoundary(text, i, sub.size()))
-            return index;
-        if (i == text.size()) return -1;
-        i += platform::CharWidthAt(text, i);
-    }
-}
-
 int BuiltinStrstr(int argumentCount) {
-    TWorkText text, sub;
-    CopyWorkText(ArgumentText(argumentCount, 0), &text);
+    TWorkText sub;
     CopyWorkText(ArgumentText(argumentCount, 1), &sub);
-    platform::UpperLettersInPlace(text.bytes, text.length);
     platform::UpperLettersInPlace(sub.bytes, sub.length);
-    PushInt(FindCharacterIndex(View(text), View(sub)));
+    // The text is upper-cased as it is searched, the same as searching an
+    // upper-cased working copy.
+    size_t index = 0;
+    const size_t at = platform::FindUpperCasedText(CutToWorkText(ArgumentText(argumentCount, 0)), View(sub), &index);
+    if (at == std::string_view::npos) {
+        PushInt(-1);
+        return 0;
+    }
+    // The working copy starts as the text does, so the place holds there.
+    RememberPosition(ArgumentString(argumentCount, 0), index, at);
+    PushInt(static_cast<int32_t>(index));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/code_page_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "platform/text_codec.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -124,39 +129,87 @@ size_t CopyTextBounded(char* buffer, size_t size, const char* text) {
     return length;
 }
 
-size_t CountCharacters(std::string_view text) {
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); i += CharWidthAt(text, i)) ++count;
-    return count;
-}
-
-size_t CharacterOffset(std::string_view text, size_t count) {
-    size_t i = 0;
-    for (; count > 0 && i < text.size(); --count) i += CharWidthAt(text, i);
-    return i;
-}
-
 namespace {
 
-// One character's value: the byte, or lead * 256 + trail.
-uint32_t CharacterValueAt(std::string_view text, size_t at, size_t width) {
-    const auto first = static_cast<unsigned char>(text[at]);
-    return width == 2 ? first << 8 | static_cast<unsigned char>(text[at + 1]) : first;
-}
+// --- Byte classes and letter pairs of a code page ---------------------------
 
-// The double-byte letters of one code page in their other case, by
-// lead * 256 + trail (0 = no letter of two cases). Found once per code page
-// by converting every double-byte character to Unicode and back, so the
-// pairs are the converter's and no table of code points is kept here.
-struct TLetterCase {
-    int codePage;
-    std::vector<uint16_t> upper;
+// A byte class as a few ranges of byte values, for testing 16 bytes at once.
+struct TByteRanges {
+    int count = -1;  // -1: more ranges than kept, test byte by byte
+    uint8_t low[4] = {};
+    uint8_t span[4] = {};  // high - low
+};
+
+// The byte classes are filled at once; the letter pairs, which take a pass
+// of the converter over every double-byte character, on the first use of
+// letter case.
+struct TCodePageTables {
+    int codePage = 0;
+    uint8_t lead[256] = {};   // 1: the byte can start a double-byte character
+    uint8_t trail[256] = {};  // 1: the byte can follow a lead byte
+    TByteRanges leadRanges;
+    TByteRanges trailRanges;
+    std::once_flag lettersFound;
+    uint8_t leadHasLetters[256] = {};  // 1: some character of this lead has another case
+    std::vector<uint16_t> upper;       // by lead * 256 + trail; 0 = no other case
     std::vector<uint16_t> lower;
 };
 
-std::mutex LetterCaseLock;
-// Every code page met in this run; entries live until the program ends.
-std::vector<std::unique_ptr<TLetterCase>> LetterCases;
+TByteRanges FindByteRanges(const uint8_t (&member)[256]) {
+    TByteRanges ranges;
+    int count = 0;
+    for (int b = 0; b < 256;) {
+        if (!member[b]) {
+            ++b;
+            continue;
+        }
+        int high = b;
+        while (high + 1 < 256 && member[high + 1]) ++high;
+        if (count == 4) return TByteRanges{};
+        ranges.low[count] = static_cast<uint8_t>(b);
+        ranges.span[count] = static_cast<uint8_t>(high - b);
+        ++count;
+        b = high + 1;
+    }
+    ranges.count = count;
+    return ranges;
+}
+
+std::mutex TablesLock;
+// Every code page met in this run; entries live until the program ends, so
+// the pointer kept in LastTables stays valid.
+std::vector<std::unique_ptr<TCodePageTables>> TablesList;
+std::atomic<TCodePageTables*> LastTables{nullptr};
+
+TCodePageTables& GetTables() {
+    const int codePage = GetActiveCodePage();
+    TCodePageTables* last = LastTables.load(std::memory_order_acquire);
+    if (last != nullptr && last->codePage == codePage) return *last;
+    std::lock_guard<std::mutex> hold(TablesLock);
+    TCodePageTables* found = nullptr;
+    for (const auto& tables : TablesList)
+        if (tables->codePage == codePage) found = tables.get();
+    if (found == nullptr) {
+        TablesList.push_back(std::make_unique<TCodePageTables>());
+        found = TablesList.back().get();
+        found->codePage = codePage;
+        for (int b = 0; b < 256; ++b) {
+            found->lead[b] = IsLeadByte(static_cast<unsigned char>(b)) ? 1 : 0;
+            found->trail[b] = IsTrailByte(static_cast<unsigned char>(b)) ? 1 : 0;
+        }
+        found->leadRanges = FindByteRanges(found->lead);
+        found->trailRanges = FindByteRanges(found->trail);
+    }
+    LastTables.store(found, std::memory_order_release);
+    return *found;
+}
+
+// Bytes of the character at `at` (< size), by the rule of CharWidthAt.
+inline size_t WidthIn(const TCodePageTables& t, const unsigned char* p, size_t at, size_t size) {
+    return t.lead[p[at]] && at + 1 < size && t.trail[p[at + 1]] ? 2 : 1;
+}
+
+inline const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // Simple case pairs of the letter blocks that double-byte code pages hold:
 // full-width Latin, Greek and Cyrillic.
@@ -217,11 +270,11 @@ std::string ConvertOneCharacter(std::string_view text, int fromCodePage, int toC
     return out;
 }
 
-// Fills one direction of the table: every double-byte character whose
-// Unicode letter has another case that converts back to one double-byte
-// character.
-void FindLetterPairs(int codePage, const std::vector<uint16_t>& codes, const std::vector<std::string_view>& letters,
-                     char32_t (*fold)(char32_t), std::vector<uint16_t>* table) {
+// Fills one direction of the letter pairs: every double-byte character
+// whose Unicode letter has another case that converts back to one
+// double-byte character.
+void FindLetterPairs(TCodePageTables* t, const std::vector<uint16_t>& codes, const std::vector<std::string>& letters,
+                     char32_t (*fold)(char32_t), std::vector<uint16_t>* pairs) {
     std::vector<uint16_t> from;
     std::vector<std::string> others;
     std::string batch;
@@ -237,24 +290,27 @@ void FindLetterPairs(int codePage, const std::vector<uint16_t>& codes, const std
         from.push_back(codes[k]);
     }
     if (from.empty()) return;
-    const std::string back = ConvertCodePage(batch, 65001, codePage);
+    // Each line ends with a newline, so the converter never stops at its
+    // input's end; a batch whose lines did not stay apart is redone one by one.
+    const std::string back = ConvertCodePage(batch, 65001, t->codePage);
     std::vector<std::string> pieces;
     for (std::string_view piece : SplitLines(back)) pieces.emplace_back(piece);
     if (pieces.size() != from.size() + 1 || !pieces.back().empty()) {
         pieces.clear();
-        for (const std::string& other : others) pieces.push_back(ConvertOneCharacter(other, 65001, codePage));
+        for (const std::string& other : others) pieces.push_back(ConvertOneCharacter(other, 65001, t->codePage));
     }
     for (size_t k = 0; k < from.size(); ++k) {
-        if (pieces[k].size() != 2 || CharWidthAt(pieces[k], 0) != 2) continue;
-        (*table)[from[k]] = static_cast<uint16_t>(CharacterValueAt(pieces[k], 0, 2));
+        if (pieces[k].size() != 2 || WidthIn(*t, Bytes(pieces[k]), 0, 2) != 2) continue;
+        (*pairs)[from[k]] = static_cast<uint16_t>(static_cast<unsigned char>(pieces[k][0]) << 8 |
+                                                  static_cast<unsigned char>(pieces[k][1]));
+        t->leadHasLetters[from[k] >> 8] = 1;
     }
 }
 
 // The Unicode text of each double-byte character, each line ended by a
-// newline (the converter never stops at its input's end). A row of one lead
-// byte is converted in one call; a row whose lines the converter does
-// not keep apart (some converters swallow the byte behind a character they
-// cannot map) is converted a character at a time.
+// newline. A row of one lead byte is converted in one call; a row whose
+// lines the converter does not keep apart (some converters swallow the byte
+// behind a character they cannot map) is converted a character at a time.
 std::vector<std::string> DecodeDoubleBytes(int codePage, const std::vector<uint16_t>& codes) {
     std::vector<std::string> letters;
     letters.reserve(codes.size());
@@ -282,60 +338,75 @@ std::vector<std::string> DecodeDoubleBytes(int codePage, const std::vector<uint1
     return letters;
 }
 
-std::unique_ptr<TLetterCase> BuildLetterCase(int codePage) {
-    auto table = std::make_unique<TLetterCase>();
-    table->codePage = codePage;
-    table->upper.assign(0x10000, 0);
-    table->lower.assign(0x10000, 0);
+void FindLetters(TCodePageTables* t) {
+    t->upper.assign(0x10000, 0);
+    t->lower.assign(0x10000, 0);
     std::vector<uint16_t> codes;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+        if (!t->lead[lead]) continue;
         for (int trail = 0x40; trail <= 0xFE; ++trail)
-            if (IsTrailByte(static_cast<unsigned char>(trail))) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
+            if (t->trail[trail]) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
     }
-    const std::vector<std::string> decoded = DecodeDoubleBytes(codePage, codes);
-    const std::vector<std::string_view> letters(decoded.begin(), decoded.end());
-    FindLetterPairs(codePage, codes, letters, UnicodeUpper, &table->upper);
-    FindLetterPairs(codePage, codes, letters, UnicodeLower, &table->lower);
-    return table;
+    const std::vector<std::string> letters = DecodeDoubleBytes(t->codePage, codes);
+    FindLetterPairs(t, codes, letters, UnicodeUpper, &t->upper);
+    FindLetterPairs(t, codes, letters, UnicodeLower, &t->lower);
 }
 
-const TLetterCase* GetLetterCase() {
-    const int codePage = GetActiveCodePage();
-    std::lock_guard<std::mutex> hold(LetterCaseLock);
-    for (const auto& table : LetterCases)
-        if (table->codePage == codePage) return table.get();
-    LetterCases.push_back(BuildLetterCase(codePage));
-    return LetterCases.back().get();
+TCodePageTables& GetLetterTables() {
+    TCodePageTables& t = GetTables();
+    std::call_once(t.lettersFound, FindLetters, &t);
+    return t;
 }
+
+inline unsigned char UpperByte(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+inline unsigned char LowerByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 void FoldLetters(char* text, size_t length, bool upper) {
-    const TLetterCase* table = GetLetterCase();
-    const std::vector<uint16_t>& pairs = upper ? table->upper : table->lower;
-    const std::string_view view(text, length);
+    const TCodePageTables& t = GetLetterTables();
+    const uint16_t* pairs = upper ? t.upper.data() : t.lower.data();
+    auto* p = reinterpret_cast<unsigned char*>(text);
     for (size_t i = 0; i < length;) {
-        const size_t width = CharWidthAt(view, i);
-        if (width == 1) {
-            text[i] = upper ? FoldUpper(text[i]) : FoldLower(text[i]);
-        } else if (const uint16_t other = pairs[CharacterValueAt(view, i, 2)]) {
-            text[i] = static_cast<char>(other >> 8);
-            text[i + 1] = static_cast<char>(other & 0xFF);
+        if (WidthIn(t, p, i, length) == 1) {
+            p[i] = upper ? UpperByte(p[i]) : LowerByte(p[i]);
+            ++i;
+            continue;
         }
-        i += width;
+        if (t.leadHasLetters[p[i]]) {
+            if (const uint16_t other = pairs[p[i] << 8 | p[i + 1]]) {
+                p[i] = static_cast<unsigned char>(other >> 8);
+                p[i + 1] = static_cast<unsigned char>(other & 0xFF);
+            }
+        }
+        i += 2;
     }
 }
 
-int CompareFolded(std::string_view a, std::string_view b, const TLetterCase* table) {
+// The upper-cased value (byte, or lead * 256 + trail) of the character at
+// `at` of width w, by the rule of UpperLettersInPlace.
+inline uint32_t UpperValueAt(const TCodePageTables& t, const unsigned char* p, size_t at, size_t w) {
+    if (w == 1) return UpperByte(p[at]);
+    const uint32_t value = p[at] << 8 | p[at + 1];
+    if (t.leadHasLetters[p[at]] && t.upper[value]) return t.upper[value];
+    return value;
+}
+
+int CompareFolded(std::string_view a, std::string_view b, bool foldCase) {
+    const TCodePageTables& t = foldCase ? GetLetterTables() : GetTables();
+    const unsigned char* pa = Bytes(a);
+    const unsigned char* pb = Bytes(b);
     size_t i = 0, j = 0;
     for (;;) {
-        const size_t wa = CharWidthAt(a, i), wb = CharWidthAt(b, j);
-        uint32_t ca = wa ? CharacterValueAt(a, i, wa) : 0;
-        uint32_t cb = wb ? CharacterValueAt(b, j, wb) : 0;
-        if (table != nullptr) {
-            if (wa == 1) ca = static_cast<unsigned char>(FoldLower(static_cast<char>(ca)));
-            else if (wa == 2 && table->upper[ca]) ca = table->upper[ca];
-            if (wb == 1) cb = static_cast<unsigned char>(FoldLower(static_cast<char>(cb)));
-            else if (wb == 2 && table->upper[cb]) cb = table->upper[cb];
+        const size_t wa = i < a.size() ? WidthIn(t, pa, i, a.size()) : 0;
+        const size_t wb = j < b.size() ? WidthIn(t, pb, j, b.size()) : 0;
+        uint32_t ca = wa == 2 ? pa[i] << 8 | pa[i + 1] : wa ? pa[i] : 0;
+        uint32_t cb = wb == 2 ? pb[j] << 8 | pb[j + 1] : wb ? pb[j] : 0;
+        if (foldCase) {
+            // Single-byte letters to lower case, as the C runtime's stricmp;
+            // double-byte letters to upper case.
+            if (wa == 1) ca = LowerByte(pa[i]);
+            else if (wa == 2) ca = UpperValueAt(t, pa, i, 2);
+            if (wb == 1) cb = LowerByte(pb[j]);
+            else if (wb == 2) cb = UpperValueAt(t, pb, j, 2);
         }
         if (ca != cb) return ca < cb ? -1 : 1;
         if (wa == 0) return 0;
@@ -344,11 +415,160 @@ int CompareFolded(std::string_view a, std::string_view b, const TLetterCase* tab
     }
 }
 
+// --- Stepping 64 bytes at a time -------------------------------------------
+// The bytes of a block are classed at once (lead, trail: one bit a byte),
+// and the characters follow from the classes with a few word operations: a
+// byte that could begin a pair (a lead byte before a trail byte) begins one
+// exactly when it stands an even number of bytes into its run of such
+// bytes, because every such run begins on a character boundary.
+
+constexpr uint64_t kEvenBits = 0x5555555555555555ull;
+
+// Bits of the `n` (<= 64) bytes at p that belong to the class.
+uint64_t ClassBits(const uint8_t (&member)[256], const TByteRanges& ranges, const unsigned char* p, size_t n) {
+#if defined(__SSE2__)
+    if (n == 64 && ranges.count >= 0) {
+        uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part * 16));
+            __m128i in = _mm_setzero_si128();
+            for (int r = 0; r < ranges.count; ++r) {
+                // Unsigned range test: byte - low <= span.
+                const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[r])));
+                const __m128i within = _mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(ranges.span[r])));
+                in = _mm_or_si128(in, _mm_cmpeq_epi8(within, offset));
+            }
+            bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(in))) << (part * 16);
+        }
+        return bits;
+    }
+#endif
+    uint64_t bits = 0;
+    for (size_t j = 0; j < n; ++j) bits |= static_cast<uint64_t>(member[p[j]]) << j;
+    return bits;
+}
+
+// The characters of a block of up to 64 bytes that begins on a character
+// boundary: `pairs` has a bit for each byte that begins a double-byte
+// character, `starts` for each byte that begins a character; `next` is the
+// boundary behind the block (its length, plus one when its last byte begins
+// a pair).
+struct TBlockCharacters {
+    uint64_t pairs;
+    uint64_t starts;
+    size_t length;
+    size_t next;
+};
+
+TBlockCharacters ReadBlock(const TCodePageTables& t, const unsigned char* p, size_t size, size_t at) {
+    const size_t n = std::min<size_t>(64, size - at);
+    const uint64_t inBlock = n == 64 ? ~0ull : (1ull << n) - 1;
+    const uint64_t lead = ClassBits(t.lead, t.leadRanges, p + at, n);
+    const uint64_t trail = ClassBits(t.trail, t.trailRanges, p + at, n);
+    const uint64_t trailBehind = n == 64 && at + 64 < size ? t.trail[p[at + 64]] : 0;
+    // Bit j: byte j would begin a pair if it began a character.
+    const uint64_t could = lead & (trail >> 1 | trailBehind << 63) & inBlock;
+    const uint64_t runStarts = could & ~(could << 1);
+    // Adding a run's first bit clears the run: what stays of `could` after
+    // adding the first bits of the runs that start on even bytes are the
+    // runs that start on odd bytes.
+    const uint64_t oddRuns = could & (could + (runStarts & kEvenBits));
+    const uint64_t evenRuns = could & ~oddRuns;
+    const uint64_t pairs = (evenRuns & kEvenBits) | (oddRuns & ~kEvenBits);
+    return TBlockCharacters{pairs, ~(pairs << 1) & inBlock, n, n + (pairs >> 63)};
+}
+
+// Offset of the set bit of rank k (0-based) in bits.
+inline size_t NthBit(uint64_t bits, size_t k) {
+    for (; k > 0; --k) bits &= bits - 1;
+    return static_cast<size_t>(__builtin_ctzll(bits));
+}
+
+// Steps up to `count` characters from the boundary `from`: the boundary
+// reached, with the number of characters stepped in `stepped`.
+size_t StepCharacters(const TCodePageTables& t, const unsigned char* p, size_t size, size_t from, size_t count,
+                      size_t* stepped) {
+    size_t at = from, done = 0;
+    while (at < size && done < count) {
+        const TBlockCharacters block = ReadBlock(t, p, size, at);
+        const auto chars = static_cast<size_t>(__builtin_popcountll(block.starts));
+        if (count - done < chars) {
+            at += NthBit(block.starts, count - done);
+            done = count;
+            break;
+        }
+        done += chars;
+        at += block.next;
+    }
+    *stepped = done;
+    return std::min(at, size);
+}
+
+// The characters that begin in [from, target) for a boundary `from`; the
+// first boundary at or behind target in `landed`.
+size_t CountCharactersUpTo(const TCodePageTables& t, const unsigned char* p, size_t size, size_t from, size_t target,
+                           size_t* landed) {
+    size_t at = from, count = 0;
+    while (at < target) {
+        const TBlockCharacters block = ReadBlock(t, p, size, at);
+        const size_t within = target - at;
+        if (within < block.length) {
+            count += static_cast<size_t>(__builtin_popcountll(block.starts & ((1ull << within) - 1)));
+            // The target is a boundary unless a pair begins just before it.
+            at = target + ((block.pairs >> (within - 1)) & 1);
+            break;
+        }
+        count += static_cast<size_t>(__builtin_popcountll(block.starts));
+        at += block.next;
+    }
+    *landed = at;
+    return count;
+}
+
+// Whether the text upper-cased holds `s` (m bytes) from the boundary `at`,
+// compared character by character so the match ends on a boundary and each
+// text character is folded whole.
+bool MatchesUpperCasedAt(const TCodePageTables& t, const unsigned char* p, size_t size, size_t at,
+                         const unsigned char* s, size_t m) {
+    size_t k = at, j = 0;
+    while (j < m && k < size) {
+        const size_t w = WidthIn(t, p, k, size);
+        if (j + w > m) return false;
+        const uint32_t want = w == 2 ? s[j] << 8 | s[j + 1] : s[j];
+        if (UpperValueAt(t, p, k, w) != want) return false;
+        k += w;
+        j += w;
+    }
+    return j == m;
+}
+
+// The first byte at or behind `from`, before `end`, that is `a` or `b`;
+// `end` when there is none.
+size_t FindEitherByte(const unsigned char* p, size_t from, size_t end, unsigned char a, unsigned char b) {
+    if (from >= end) return end;
+    const void* hitA = std::memchr(p + from, a, end - from);
+    const size_t atA = hitA ? static_cast<size_t>(static_cast<const unsigned char*>(hitA) - p) : end;
+    if (a == b || atA == from) return atA;
+    const void* hitB = std::memchr(p + from, b, atA - from);
+    return hitB ? static_cast<size_t>(static_cast<const unsigned char*>(hitB) - p) : atA;
+}
+
 }  // namespace
 
-int CompareCharacters(std::string_view a, std::string_view b) { return CompareFolded(a, b, nullptr); }
+size_t CountCharacters(std::string_view text) {
+    size_t count = 0;
+    StepCharacters(GetTables(), Bytes(text), text.size(), 0, SIZE_MAX, &count);
+    return count;
+}
 
-int CompareCharactersNoCase(std::string_view a, std::string_view b) { return CompareFolded(a, b, GetLetterCase()); }
+size_t CharacterOffset(std::string_view text, size_t count) {
+    size_t stepped = 0;
+    return StepCharacters(GetTables(), Bytes(text), text.size(), 0, count, &stepped);
+}
+
+int CompareCharacters(std::string_view a, std::string_view b) { return CompareFolded(a, b, false); }
+
+int CompareCharactersNoCase(std::string_view a, std::string_view b) { return CompareFolded(a, b, true); }
 
 void UpperLettersInPlace(char* text, size_t length) {
     if (text != nullptr) FoldLetters(text, length, true);
@@ -356,6 +576,51 @@ void UpperLettersInPlace(char* text, size_t length) {
 
 void LowerLettersInPlace(char* text, size_t length) {
     if (text != nullptr) FoldLetters(text, length, false);
+}
+
+size_t FindUpperCasedText(std::string_view text, std::string_view upperSub, size_t* characterIndex) {
+    const TCodePageTables& t = GetLetterTables();
+    const unsigned char* p = Bytes(text);
+    const unsigned char* s = Bytes(upperSub);
+    const size_t size = text.size(), m = upperSub.size();
+    auto found = [&](size_t at, size_t index) {
+        if (characterIndex != nullptr) *characterIndex = index;
+        return at;
+    };
+    if (m == 0) return found(0, 0);
+    if (m > size) return std::string_view::npos;
+    if (WidthIn(t, s, 0, m) == 1) {
+        // A single-byte first character: only its byte and, for a letter,
+        // the lower-case byte can begin a match. Candidates come from memchr
+        // and are checked to stand on a boundary by counting the characters
+        // up to them a block at a time.
+        const unsigned char upper = s[0];
+        const unsigned char lower = LowerByte(upper);
+        const size_t last = size - m + 1;  // candidates lie before this
+        size_t boundary = 0, index = 0;
+        for (;;) {
+            const size_t candidate = FindEitherByte(p, boundary, last, upper, lower);
+            if (candidate == last) return std::string_view::npos;
+            size_t landed = 0;
+            index += CountCharactersUpTo(t, p, size, boundary, candidate, &landed);
+            boundary = landed;
+            if (landed == candidate) {
+                if (MatchesUpperCasedAt(t, p, size, candidate, s, m)) return found(candidate, index);
+                boundary = candidate + WidthIn(t, p, candidate, size);  // a lead byte may pair
+                ++index;
+            }
+        }
+    }
+    // A double-byte first character: every boundary is compared.
+    const uint32_t first = s[0] << 8 | s[1];
+    size_t index = 0;
+    for (size_t i = 0; size - i >= m; ++index) {
+        const size_t w = WidthIn(t, p, i, size);
+        if (w == 2 && UpperValueAt(t, p, i, 2) == first && MatchesUpperCasedAt(t, p, size, i, s, m))
+            return found(i, index);
+        i += w;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace platform

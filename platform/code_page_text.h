@@ -70,5 +70,11 @@ int CompareCharactersNoCase(std::string_view a, std::string_view b);
 // and Cyrillic) are folded; every other byte, trail bytes included, is kept.
 void UpperLettersInPlace(char* text, size_t length);
 void LowerLettersInPlace(char* text, size_t length);
+// The first place where `text`, upper-cased as UpperLettersInPlace does,
+// holds `upperSub` (upper-cased already), starting and ending on character
+// boundaries of `text`: its byte offset, and its character index in
+// `characterIndex` when given; npos when there is none. The empty text is
+// found at 0.
+size_t FindUpperCasedText(std::string_view text, std::string_view upperSub, size_t* characterIndex);
 
 }  // namespace platform

@@ -19,6 +19,8 @@ packages=(
   libimgui-dev
   # a real X server for running the window by hand without a display
   xvfb
+  # references measured beside the engine in bench/ only
+  liblua5.4-dev
 )
 
 missing=()

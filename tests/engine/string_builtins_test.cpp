@@ -21,6 +21,12 @@ class StringBuiltinsTest : public BuiltinCallFixture {};
 const std::string kNihongo = Sj("日本語");
 const std::string kA = Sj("ア");
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int k = 0; k < times; ++k) out += text;
+    return out;
+}
+
 struct TTextCase {
     const char* name;
     std::vector<TArg> args;
@@ -45,6 +51,7 @@ TEST_F(StringBuiltinsTest, TextResults) {
         {"strmid$", {Text(kNihongo), Int(-1), Int(1)}, "", "a negative start is huge: empty"},
         {"strmid$", {Text(kNihongo), Int(2), Int(-1)}, Sj("語"), "a negative count is huge: the rest"},
         {"strmid$", {Text(""), Int(0), Int(1)}, "", "the empty text"},
+        {"strmid$", {Text("a" + Repeat(kA, 40)), Int(32), Int(2)}, kA + kA, "characters 32 and 33 hold bytes 63 to 66"},
         {"strupr$", {Text("abc" + kA + "d")}, "ABC" + kA + "D", "ASCII letters; the trail byte 'A' stays"},
         {"strupr$", {Text(Sj("ａｂｚ"))}, Sj("ＡＢＺ"), "full-width Latin letters"},
         {"strupr$", {Text(Sj("αω"))}, Sj("ΑΩ"), "Greek letters"},
@@ -84,6 +91,7 @@ TEST_F(StringBuiltinsTest, IntResults) {
         {"strlen", {Text("a" + kA)}, 2, "a trail byte 'A' is not counted"},
         {"strlen", {Text("\x81")}, 1, "a lone lead byte at the end"},
         {"strlen", {Text("\x81/")}, 2, "a lead byte before '/' is a character of its own"},
+        {"strlen", {Text("a" + Repeat(kA, 40) + "b")}, 42, "past 64 bytes, a pair across the 64th byte"},
         {"strcmp", {Text("a"), Text("b")}, 1, "b sorts after a"},
         {"strcmp", {Text("b"), Text("a")}, -1, "swapped"},
         {"strcmp", {Text(kNihongo), Text(kNihongo)}, 0, "equal"},
@@ -102,6 +110,10 @@ TEST_F(StringBuiltinsTest, IntResults) {
         {"strstr", {Text(kA), Text("A")}, -1, "only a trail byte would match"},
         {"strstr", {Text(Sj("あ")), Text("\x82")}, -1, "a match may not end inside a character"},
         {"strstr", {Text(Sj("ａｂｃ")), Text(Sj("Ｃ"))}, 2, "full-width letters fold too"},
+        {"strstr", {Text(Sj("あ") + "\x82"), Text("\x82")}, 1, "a lead byte alone at the end, behind a pair it begins"},
+        {"strstr", {Text(Sj("ネ") + "l"), Text("L")}, 1, "the trail byte 'l' of ネ (0x836C) is passed over"},
+        {"strstr", {Text("a" + Repeat(Sj("ネ"), 40) + "l"), Text("L")}, 41,
+         "forty such trail bytes first, one pair across the 64th byte"},
         {"num_strsplit", {Text("")}, 1, "the empty text has one field"},
         {"num_strsplit", {Text("abc")}, 1, "no comma"},
         {"num_strsplit", {Text(" x, \"y z\" ,w")}, 3, "three fields"},

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,63 @@ TEST(CodePageText, CharacterCountsAndOffsets) {
         EXPECT_EQ(platform::CountCharacters(c.text), c.count) << c.shows;
         EXPECT_EQ(platform::CharacterOffset(c.text, 2), c.offsetOfTwo) << c.shows;
         EXPECT_EQ(platform::CharacterOffset(c.text, SIZE_MAX), c.text.size()) << c.shows;
+    }
+}
+
+// The block-wise counts agree with stepping CharWidthAt one character at a
+// time, over texts of the bytes that make the rule hard: lead bytes before
+// and after trail bytes, bytes that are both, bytes that are neither.
+TEST(CodePageText, CountsAgreeWithStepping) {
+    const unsigned char alphabet[] = {0x81, 0x9F, 0xE0, 0xFC, 0x41, 0x5C, 0x40, 0x7F, 0x80, 0xA1, 0x20, 0xFD};
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string text(next() % 300, '\0');
+        for (char& c : text) c = static_cast<char>(alphabet[next() % sizeof alphabet]);
+        std::vector<size_t> boundaries{0};
+        for (size_t i = 0; i < text.size();) boundaries.push_back(i += platform::CharWidthAt(text, i));
+        const size_t count = boundaries.size() - 1;
+        ASSERT_EQ(platform::CountCharacters(text), count) << round;
+        for (size_t k : {size_t{0}, size_t{1}, count / 3, count / 2, count - count / 5, count, count + 1}) {
+            const size_t expected = k < boundaries.size() ? boundaries[k] : text.size();
+            ASSERT_EQ(platform::CharacterOffset(text, k), expected) << round << " k " << k;
+        }
+    }
+}
+
+// The search agrees with searching an upper-cased copy at each boundary.
+TEST(CodePageText, SearchAgreesWithAnUpperCasedCopy) {
+    const char* pieces[] = {"l", "L", "a", "\x83\x6C", "\x83\x4C", "\x82\x8C", "\x82\x6B", "\x81", "\x95\x5C", " "};
+    uint32_t state = 777;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int round = 0; round < 600; ++round) {
+        std::string text, sub;
+        for (size_t n = next() % 90; n > 0; --n) text += pieces[next() % 10];
+        for (size_t n = 1 + next() % 3; n > 0; --n) sub += pieces[next() % 10];
+        std::string upperText = text, upperSub = sub;
+        platform::UpperLettersInPlace(upperText.data(), upperText.size());
+        platform::UpperLettersInPlace(upperSub.data(), upperSub.size());
+        size_t expectedAt = std::string::npos, expectedIndex = 0;
+        for (size_t i = 0, index = 0; i + upperSub.size() <= upperText.size(); ++index) {
+            if (upperText.compare(i, upperSub.size(), upperSub) == 0 &&
+                (i + upperSub.size() == text.size() || !platform::IsInsideDoubleByte(text, i + upperSub.size()))) {
+                expectedAt = i;
+                expectedIndex = index;
+                break;
+            }
+            i += platform::CharWidthAt(text, i);
+        }
+        size_t index = 0;
+        ASSERT_EQ(platform::FindUpperCasedText(text, upperSub, &index), expectedAt) << round;
+        if (expectedAt != std::string::npos) {
+            ASSERT_EQ(index, expectedIndex) << round;
+        }
     }
 }
 
