@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -114,55 +115,60 @@ void ReportPerTurn(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ScriptStringLoop(benchmark::State& state) {
-    FreeAllThreads();
-    FreeAllObjects();
-    ClearBuiltins();
-    RegisterStringBuiltins();
-    ReserveVariableTable(GetGlobalVars(), 1024);
-    std::vector<uint8_t> bytes;
+// The script loop assembled, loaded and ready to run on thread 0.
+struct TScriptLoop {
+    TScriptThread* thread = nullptr;
+    uint8_t* entry = nullptr;
     std::string error;
-    if (!AssembleObject(ScriptText(BaseText(static_cast<int>(state.range(0)))), TObjectWriteOptions{}, &bytes,
-                        &error)) {
-        state.SkipWithError(error.c_str());
-        return;
+
+    explicit TScriptLoop(int copies) {
+        FreeAllThreads();
+        FreeAllObjects();
+        ClearBuiltins();
+        RegisterStringBuiltins();
+        ReserveVariableTable(GetGlobalVars(), 1024);
+        std::vector<uint8_t> bytes;
+        if (!AssembleObject(ScriptText(BaseText(copies)), TObjectWriteOptions{}, &bytes, &error)) return;
+        TScriptObject* object = LoadScriptObjectFromBytes("strbench", bytes.data(), bytes.size());
+        thread = NewThread(0);
+        SwitchThread(thread);
+        entry = FindFunctionInObject(object, Crc32String("string_loop"));
+        Run();
+        const TScriptValue* n = FindVariable(Crc32String("@n@GLOBAL"), kScopeGlobal, nullptr);
+        if (entry == nullptr || n == nullptr || n->i != kTurns * kPieceLength)
+            error = "the script loop computed a wrong length";
     }
-    TScriptObject* object = LoadScriptObjectFromBytes("strbench", bytes.data(), bytes.size());
-    TScriptThread* thread = NewThread(0);
-    SwitchThread(thread);
-    uint8_t* entry = FindFunctionInObject(object, Crc32String("string_loop"));
-    auto run = [&] {
+    ~TScriptLoop() {
+        FreeAllThreads();
+        FreeAllObjects();
+        FreeVariableTable(GetGlobalVars());
+        ClearBuiltins();
+    }
+    void Run() {
         ResetThread(thread);
         thread->frames[0].code = entry;
         SetVmState(kVmRun);
         RunCurrentThread();
-    };
-    run();
-    const TScriptValue* n = FindVariable(Crc32String("@n@GLOBAL"), kScopeGlobal, nullptr);
-    if (n == nullptr || n->i != kTurns * kPieceLength) {
-        state.SkipWithError("the script loop computed a wrong length");
-    } else {
-        for (auto _ : state) run();
-        ReportPerTurn(state);
     }
-    FreeAllThreads();
-    FreeAllObjects();
-    FreeVariableTable(GetGlobalVars());
-    ClearBuiltins();
-}
+};
 
-void BM_LuaStringLoop(benchmark::State& state) {
+// The same loop as a Lua function, called with the same texts.
+struct TLuaLoop {
     lua_State* lua = luaL_newstate();
-    luaL_openlibs(lua);
-    if (luaL_dostring(lua, kLuaLoop) != LUA_OK) {
-        state.SkipWithError(lua_tostring(lua, -1));
-        lua_close(lua);
-        return;
+    int function = LUA_NOREF;
+    std::string base, piece, error;
+
+    explicit TLuaLoop(int copies) : base(BaseText(copies)), piece(platform::FromUtf8(kPieceUtf8)) {
+        luaL_openlibs(lua);
+        if (luaL_dostring(lua, kLuaLoop) != LUA_OK) {
+            error = lua_tostring(lua, -1);
+            return;
+        }
+        function = luaL_ref(lua, LUA_REGISTRYINDEX);
+        if (Run() != kTurns * kPieceLength) error = "the Lua loop computed a wrong length";
     }
-    const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
-    const std::string base = BaseText(static_cast<int>(state.range(0)));
-    const std::string piece = platform::FromUtf8(kPieceUtf8);
-    auto run = [&] {
+    ~TLuaLoop() { lua_close(lua); }
+    lua_Integer Run() {
         lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
         lua_pushlstring(lua, base.data(), base.size());
         lua_pushlstring(lua, piece.data(), piece.size());
@@ -172,14 +178,55 @@ void BM_LuaStringLoop(benchmark::State& state) {
         const lua_Integer n = lua_tointeger(lua, -1);
         lua_pop(lua, 1);
         return n;
-    };
-    if (run() != kTurns * kPieceLength) {
-        state.SkipWithError("the Lua loop computed a wrong length");
-    } else {
-        for (auto _ : state) benchmark::DoNotOptimize(run());
-        ReportPerTurn(state);
     }
-    lua_close(lua);
+};
+
+void BM_ScriptStringLoop(benchmark::State& state) {
+    TScriptLoop loop(static_cast<int>(state.range(0)));
+    if (!loop.error.empty()) {
+        state.SkipWithError(loop.error.c_str());
+        return;
+    }
+    for (auto _ : state) loop.Run();
+    ReportPerTurn(state);
+}
+
+void BM_LuaStringLoop(benchmark::State& state) {
+    TLuaLoop loop(static_cast<int>(state.range(0)));
+    if (!loop.error.empty()) {
+        state.SkipWithError(loop.error.c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(loop.Run());
+    ReportPerTurn(state);
+}
+
+// Both loops in every iteration, each timed on its own, so a busy machine
+// slows both alike: script_vs_lua below 1 means the script loop is faster.
+void BM_ScriptBesideLua(benchmark::State& state) {
+    TScriptLoop script(static_cast<int>(state.range(0)));
+    TLuaLoop lua(static_cast<int>(state.range(0)));
+    if (!script.error.empty() || !lua.error.empty()) {
+        state.SkipWithError("a loop did not start");
+        return;
+    }
+    using TClock = std::chrono::steady_clock;
+    TClock::duration scriptTime{}, luaTime{};
+    for (auto _ : state) {
+        const TClock::time_point t0 = TClock::now();
+        script.Run();
+        const TClock::time_point t1 = TClock::now();
+        benchmark::DoNotOptimize(lua.Run());
+        const TClock::time_point t2 = TClock::now();
+        scriptTime += t1 - t0;
+        luaTime += t2 - t1;
+    }
+    const double turns = static_cast<double>(state.iterations()) * kTurns;
+    const double scriptNs = std::chrono::duration<double, std::nano>(scriptTime).count() / turns;
+    const double luaNs = std::chrono::duration<double, std::nano>(luaTime).count() / turns;
+    state.counters["script_ns_per_turn"] = scriptNs;
+    state.counters["lua_ns_per_turn"] = luaNs;
+    state.counters["script_vs_lua"] = scriptNs / luaNs;
 }
 
 }  // namespace
@@ -187,3 +234,4 @@ void BM_LuaStringLoop(benchmark::State& state) {
 // Argument: copies of the base text (1: about 150 bytes; 8: about 1,100).
 BENCHMARK(BM_ScriptStringLoop)->Arg(1)->Arg(8);
 BENCHMARK(BM_LuaStringLoop)->Arg(1)->Arg(8);
+BENCHMARK(BM_ScriptBesideLua)->Arg(1)->Arg(8);

@@ -142,10 +142,10 @@ int BuiltinStrmid(int argumentCount) {
     const std::string_view rest = text.substr(start);
     const uint32_t count = CountArgument(argumentCount, 2);
     const size_t length = platform::CharacterOffset(rest, count);
-    // The end is where a loop over the text asks next; a cut that reached
-    // the text's end may have counted fewer characters than asked.
-    if (start + length < text.size()) RememberPosition(record, static_cast<size_t>(first) + count, start + length);
-    else RememberPosition(record, first, start);
+    // The end is where a loop over the text asks next. A cut that reached
+    // the text's end counted fewer characters than asked, but every position
+    // from there on lies at the end too.
+    RememberPosition(record, static_cast<size_t>(first) + count, start + length);
     if (start == 0 && length == rest.size()) PushSameText(argumentCount, 0);
     else PushStringBytes(rest.data(), length);
     return 0;

@@ -138,6 +138,10 @@ struct TByteRanges {
     int count = -1;  // -1: more ranges than kept, test byte by byte
     uint8_t low[4] = {};
     uint8_t span[4] = {};  // high - low
+#if defined(__SSE2__)
+    __m128i lowBytes[4] = {};  // low and span in every byte
+    __m128i spanBytes[4] = {};
+#endif
 };
 
 // The byte classes are filled at once; the letter pairs, which take a pass
@@ -172,6 +176,12 @@ TByteRanges FindByteRanges(const uint8_t (&member)[256]) {
         b = high + 1;
     }
     ranges.count = count;
+#if defined(__SSE2__)
+    for (int r = 0; r < count; ++r) {
+        ranges.lowBytes[r] = _mm_set1_epi8(static_cast<char>(ranges.low[r]));
+        ranges.spanBytes[r] = _mm_set1_epi8(static_cast<char>(ranges.span[r]));
+    }
+#endif
     return ranges;
 }
 
@@ -424,18 +434,18 @@ int CompareFolded(std::string_view a, std::string_view b, bool foldCase) {
 
 constexpr uint64_t kEvenBits = 0x5555555555555555ull;
 
-// Bits of the `n` (<= 64) bytes at p that belong to the class.
-uint64_t ClassBits(const uint8_t (&member)[256], const TByteRanges& ranges, const unsigned char* p, size_t n) {
+// Bits of the 64 bytes at p that belong to the class.
+uint64_t ClassBits(const uint8_t (&member)[256], const TByteRanges& ranges, const unsigned char* p) {
 #if defined(__SSE2__)
-    if (n == 64 && ranges.count >= 0) {
+    if (ranges.count >= 0) {
         uint64_t bits = 0;
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part * 16));
             __m128i in = _mm_setzero_si128();
             for (int r = 0; r < ranges.count; ++r) {
                 // Unsigned range test: byte - low <= span.
-                const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[r])));
-                const __m128i within = _mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(ranges.span[r])));
+                const __m128i offset = _mm_sub_epi8(bytes, ranges.lowBytes[r]);
+                const __m128i within = _mm_min_epu8(offset, ranges.spanBytes[r]);
                 in = _mm_or_si128(in, _mm_cmpeq_epi8(within, offset));
             }
             bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(in))) << (part * 16);
@@ -444,8 +454,17 @@ uint64_t ClassBits(const uint8_t (&member)[256], const TByteRanges& ranges, cons
     }
 #endif
     uint64_t bits = 0;
-    for (size_t j = 0; j < n; ++j) bits |= static_cast<uint64_t>(member[p[j]]) << j;
+    for (size_t j = 0; j < 64; ++j) bits |= static_cast<uint64_t>(member[p[j]]) << j;
     return bits;
+}
+
+// Set bits of a word (the processor's own instruction is not part of the
+// x86-64 baseline, and the library call is slower than this).
+inline size_t CountBits(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<size_t>((v * 0x0101010101010101ull) >> 56);
 }
 
 // The characters of a block of up to 64 bytes that begins on a character
@@ -463,8 +482,17 @@ struct TBlockCharacters {
 TBlockCharacters ReadBlock(const TCodePageTables& t, const unsigned char* p, size_t size, size_t at) {
     const size_t n = std::min<size_t>(64, size - at);
     const uint64_t inBlock = n == 64 ? ~0ull : (1ull << n) - 1;
-    const uint64_t lead = ClassBits(t.lead, t.leadRanges, p + at, n);
-    const uint64_t trail = ClassBits(t.trail, t.trailRanges, p + at, n);
+    // A short last block is classed from a copy padded with zero bytes,
+    // which no code page takes for a lead or trail byte.
+    unsigned char padded[64];
+    const unsigned char* block = p + at;
+    if (n < 64) {
+        std::memset(padded, 0, sizeof padded);
+        std::memcpy(padded, block, n);
+        block = padded;
+    }
+    const uint64_t lead = ClassBits(t.lead, t.leadRanges, block);
+    const uint64_t trail = ClassBits(t.trail, t.trailRanges, block);
     const uint64_t trailBehind = n == 64 && at + 64 < size ? t.trail[p[at + 64]] : 0;
     // Bit j: byte j would begin a pair if it began a character.
     const uint64_t could = lead & (trail >> 1 | trailBehind << 63) & inBlock;
@@ -478,6 +506,10 @@ TBlockCharacters ReadBlock(const TCodePageTables& t, const unsigned char* p, siz
     return TBlockCharacters{pairs, ~(pairs << 1) & inBlock, n, n + (pairs >> 63)};
 }
 
+// Fewer bytes than this are stepped one character at a time: classing a
+// padded block costs more.
+constexpr size_t kShortTail = 24;
+
 // Offset of the set bit of rank k (0-based) in bits.
 inline size_t NthBit(uint64_t bits, size_t k) {
     for (; k > 0; --k) bits &= bits - 1;
@@ -490,8 +522,12 @@ size_t StepCharacters(const TCodePageTables& t, const unsigned char* p, size_t s
                       size_t* stepped) {
     size_t at = from, done = 0;
     while (at < size && done < count) {
+        if (size - at < kShortTail) {
+            for (; at < size && done < count; ++done) at += WidthIn(t, p, at, size);
+            break;
+        }
         const TBlockCharacters block = ReadBlock(t, p, size, at);
-        const auto chars = static_cast<size_t>(__builtin_popcountll(block.starts));
+        const auto chars = CountBits(block.starts);
         if (count - done < chars) {
             at += NthBit(block.starts, count - done);
             done = count;
@@ -510,15 +546,19 @@ size_t CountCharactersUpTo(const TCodePageTables& t, const unsigned char* p, siz
                            size_t* landed) {
     size_t at = from, count = 0;
     while (at < target) {
+        if (target - at < kShortTail) {
+            for (; at < target; ++count) at += WidthIn(t, p, at, size);
+            break;
+        }
         const TBlockCharacters block = ReadBlock(t, p, size, at);
         const size_t within = target - at;
         if (within < block.length) {
-            count += static_cast<size_t>(__builtin_popcountll(block.starts & ((1ull << within) - 1)));
+            count += CountBits(block.starts & ((1ull << within) - 1));
             // The target is a boundary unless a pair begins just before it.
             at = target + ((block.pairs >> (within - 1)) & 1);
             break;
         }
-        count += static_cast<size_t>(__builtin_popcountll(block.starts));
+        count += CountBits(block.starts);
         at += block.next;
     }
     *landed = at;

@@ -23,6 +23,7 @@ struct TArg {
     float f = 0.0f;
     std::string text;
     TScriptArray* array = nullptr;
+    TScriptString* record = nullptr;  // a text given as this very record
 };
 inline TArg Int(int32_t i) {
     TArg a;
@@ -39,6 +40,13 @@ inline TArg Text(std::string text) {
     TArg a;
     a.type = kTypeString;
     a.text = std::move(text);
+    return a;
+}
+// The same record passed again and again, as a script variable would.
+inline TArg TextRecord(TScriptString* record) {
+    TArg a;
+    a.type = kTypeString;
+    a.record = record;
     return a;
 }
 inline TArg Array(TScriptArray* array, int16_t valueType) {
@@ -92,7 +100,18 @@ protected:
             switch (a.type) {
             case kTypeInt: PushInt(a.i); break;
             case kTypeFloat: PushFloat(a.f); break;
-            case kTypeString: PushStringBytes(a.text.data(), a.text.size()); break;
+            case kTypeString:
+                if (a.record != nullptr) {
+                    TScriptValue v{};
+                    v.type = kTypeString;
+                    v.scope = kScopeLocal;
+                    v.str = a.record;
+                    RetainString(a.record);
+                    PushValue(&v);
+                } else {
+                    PushStringBytes(a.text.data(), a.text.size());
+                }
+                break;
             default: {
                 TScriptValue v{};
                 v.type = a.type;

@@ -151,6 +151,46 @@ TEST_F(StringBuiltinsTest, WholeTextResultsAreTheArgumentItself) {
     for (const auto& c : cases) EXPECT_EQ(Call(c.name, c.args).sharesFirstArgument, c.same) << c.name;
 }
 
+// Calls on one record in a row, as a script cuts one variable again and
+// again: the place remembered from one call must never be used for a place
+// before it, nor for another text.
+TEST_F(StringBuiltinsTest, RepeatedCutsOfOneTextGiveTheSameResultsAsSingleCuts) {
+    TScriptString* s = NewScriptStringZ(("ab" + kNihongo + "Lumeto" + kNihongo).c_str());
+    TScriptString* other = NewScriptStringZ(("x" + kNihongo + kNihongo + "yz").c_str());
+    const struct {
+        const char* name;
+        std::vector<TArg> args;
+        std::string text;  // for text results
+        int32_t number;    // for int results
+    } calls[] = {
+        {"strmid$", {TextRecord(s), Int(3), Int(2)}, Sj("本語"), 0},
+        {"strmid$", {TextRecord(s), Int(5), Int(1)}, "L", 0},
+        {"strmid$", {TextRecord(s), Int(1), Int(2)}, "b" + Sj("日"), 0},
+        {"strleft$", {TextRecord(s), Int(4)}, "ab" + Sj("日本"), 0},
+        {"strleft$", {TextRecord(s), Int(2)}, "ab", 0},
+        {"strmid$", {TextRecord(other), Int(4), Int(2)}, Sj("日本"), 0},
+        {"strstr", {TextRecord(s), Text("meto")}, "", 7},
+        {"strmid$", {TextRecord(s), Int(7), Int(4)}, "meto", 0},
+        {"strmid$", {TextRecord(s), Int(0), Int(3)}, "ab" + Sj("日"), 0},
+        {"strmid$", {TextRecord(s), Int(12), Int(9)}, Sj("本語"), 0},
+        {"strmid$", {TextRecord(s), Int(13), Int(1)}, Sj("語"), 0},
+        {"strmid$", {TextRecord(s), Int(14), Int(1)}, "", 0},
+        {"strmid$", {TextRecord(other), Int(0), Int(2)}, "x" + Sj("日"), 0},
+    };
+    int row = 0;
+    for (const auto& c : calls) {
+        TResult r = Call(c.name, c.args);
+        if (r.type == kTypeString) {
+            EXPECT_EQ(r.text, c.text) << "call " << row << ": " << c.name;
+        } else {
+            EXPECT_EQ(r.i, c.number) << "call " << row << ": " << c.name;
+        }
+        ++row;
+    }
+    ReleaseString(s);
+    ReleaseString(other);
+}
+
 TEST_F(StringBuiltinsTest, WorkingCopiesAreCutAt2047BytesOnACharacterBoundary) {
     const std::string longText(3000, 'a');
     EXPECT_EQ(CallText("strupr$", {Text(longText)}), std::string(2047, 'A'));
