@@ -195,4 +195,29 @@ TEST_F(ArrayBuiltinsTest, AScriptCreatesWritesAndCopiesAnArray) {
     EXPECT_STREQ(ValueText(s), Sj("ＹZ日").c_str());
 }
 
+// An array refused at creation has no element: writing and reading one
+// through the interpreter reports the uninitialised array and touches
+// nothing.
+TEST_F(ArrayBuiltinsTest, ARefusedArrayIsSafeToIndex) {
+    const std::string text = ".func main\n"
+                             "    PushIntConst 0\n"
+                             "    CallBuiltin dim_create# 1\n"
+                             "    AssignIntArrayPop global int[] @a@GLOBAL\n"
+                             "    PushIntConst 5\n    PushIntConst 3\n"
+                             "    AssignElementIntPop global int @a@GLOBAL idx=1\n"
+                             "    PushIntConst 3\n"
+                             "    PushArrayElement global int @a@GLOBAL idx=1\n"
+                             "    AssignIntPop global int @x@GLOBAL\n"
+                             "    ReturnFromFunction\n";
+    TScriptObject* o = Load("refused", text);
+    ASSERT_NE(o, nullptr);
+    main_thread->frames[0].code = Function(o, "main");
+    RunPasses(1);
+    EXPECT_EQ(BoxesContaining(kBelowOne), 1);
+    EXPECT_EQ(BoxesContaining("配列が初期化されていません。"), 2);
+    EXPECT_EQ(GlobalInt("@x@GLOBAL"), 0);
+    ASSERT_NE(Global("@a@GLOBAL"), nullptr);
+    EXPECT_EQ(ArrayElementCount(Global("@a@GLOBAL")->arr), 0);
+}
+
 }  // namespace
