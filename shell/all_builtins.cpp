@@ -3,6 +3,8 @@
 
 #include "engine/dialog_builtins.h"
 #include "engine/dispatcher.h"
+#include "graphics/blit_builtins.h"
+#include "graphics/page_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
@@ -10,4 +12,7 @@ void RegisterAllBuiltins() {
     RegisterEngineCoreBuiltins();
     // Script engine: the debug log and the message boxes.
     RegisterDebugBuiltins();
+    // Graphics: pages, rectangles and the blitters.
+    RegisterPageBuiltins();
+    RegisterBlitBuiltins();
 }
