@@ -25,7 +25,9 @@ int Finish() {
 }
 
 int Fail(const char* message) {
-    ReportScriptError("%s", message);
+    // The message is the format itself: it is source text, which the reporter
+    // converts, while arguments are taken as engine text. None holds a '%'.
+    ReportScriptError(message);
     return Finish();
 }
 

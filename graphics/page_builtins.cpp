@@ -35,7 +35,9 @@ TPage* CreateSizedPage(int argumentCount, const char* message) {
     int h = IntArgument(argumentCount, 1);
     const int full = argumentCount > 2 ? IntArgument(argumentCount, 2) : 1;
     if (w <= 0 || h <= 0) {
-        ReportScriptError("%s", message);
+        // The message is the format itself: it is source text, which the reporter
+        // converts, while arguments are taken as engine text. None holds a '%'.
+        ReportScriptError(message);
         if (w <= 0) w = 1;
         if (h <= 0) h = 1;
     }
