@@ -64,7 +64,12 @@ TPage* AllocPage(int width, int height, int is8Bit, int keep) {
     page->header->bitCount = is8Bit ? 8 : 24;
     page->header->clrUsed = is8Bit ? 256 : 0;
     if (is8Bit) page->palette = reinterpret_cast<uint8_t*>(page->header) + kBitmapHeaderSize;
-    page->bits = static_cast<uint8_t*>(MemAlloc(static_cast<size_t>(stride * magnitude)));
+    // The pixels get exactly their size, without the wrapper's slack, so
+    // that the sanitizers see any read or write past the last row; when
+    // memory runs out the wrapper shows its message and ends the program.
+    const size_t pixelBytes = static_cast<size_t>(stride * magnitude);
+    page->bits = static_cast<uint8_t*>(std::malloc(pixelBytes));
+    if (page->bits == nullptr) page->bits = static_cast<uint8_t*>(MemAlloc(pixelBytes));
 
     page->width = width;
     page->height = static_cast<int32_t>(magnitude);
