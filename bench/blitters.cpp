@@ -127,7 +127,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.function_name;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             rates_[name] = DestinationBytes[name] / seconds / 1e9;
         }

@@ -3,12 +3,13 @@
 // with SSE2.
 #include "graphics/row_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/platform_services.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 uint8_t BlendTableDst[256];
@@ -38,7 +39,9 @@ void BlendBytesPlain(uint8_t* out, const uint8_t* a, const uint8_t* b, int count
 
 #if defined(__SSE2__)
 // Each product fits 16 bits: (w + 1) + (256 - w) = 257 and 257 x 255 = 65535,
-// so the unsigned sum of the two products never wraps either.
+// so the unsigned sum of the two products never wraps either. The three
+// widths below do exactly this per byte; only how many bytes a step takes
+// differs, so every width gives the same bytes.
 inline __m128i BlendHalf(__m128i a, __m128i b, __m128i wa, __m128i wb) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), 8);
 }
@@ -50,19 +53,11 @@ inline __m128i Blend16(__m128i va, __m128i vb, __m128i wa, __m128i wb) {
     return _mm_packus_epi16(lo, hi);
 }
 
-void BlendBytesFast(uint8_t* out, const uint8_t* a, const uint8_t* b, int count, int w) {
+// Every group is loaded before it is stored, so out may be a.
+void BlendBytes128(uint8_t* out, const uint8_t* a, const uint8_t* b, int count, int w) {
     const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(w + 1));
     const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(256 - w));
     int i = 0;
-    // Every group is loaded before it is stored, so out may be a.
-    for (; i + 32 <= count; i += 32) {
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Blend16(a0, b0, wa, wb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), Blend16(a1, b1, wa, wb));
-    }
     for (; i + 16 <= count; i += 16) {
         const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
@@ -70,8 +65,71 @@ void BlendBytesFast(uint8_t* out, const uint8_t* a, const uint8_t* b, int count,
     }
     for (; i < count; ++i) out[i] = BlendByte(a[i], b[i], w);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define LUMETO_WIDE_BLENDS 1
+// The same arithmetic 32 and 64 bytes a step, on processors that have the
+// wider registers (asked once, below).
+__attribute__((target("avx2"))) void BlendBytes256(uint8_t* out, const uint8_t* a, const uint8_t* b, int count, int w) {
+    const __m256i wa = _mm256_set1_epi16(static_cast<int16_t>(w + 1));
+    const __m256i wb = _mm256_set1_epi16(static_cast<int16_t>(256 - w));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
+                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
+                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    BlendBytes128(out + i, a + i, b + i, count - i, w);
+}
+
+__attribute__((target("avx512bw"))) void BlendBytes512(uint8_t* out, const uint8_t* a, const uint8_t* b, int count,
+                                                         int w) {
+    const __m512i wa = _mm512_set1_epi16(static_cast<int16_t>(w + 1));
+    const __m512i wb = _mm512_set1_epi16(static_cast<int16_t>(256 - w));
+    const __m512i zero = _mm512_setzero_si512();
+    int i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i va = _mm512_loadu_si512(a + i);
+        const __m512i vb = _mm512_loadu_si512(b + i);
+        const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(va, zero), wa),
+                                                              _mm512_mullo_epi16(_mm512_unpacklo_epi8(vb, zero), wb)), 8);
+        const __m512i hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(va, zero), wa),
+                                                              _mm512_mullo_epi16(_mm512_unpackhi_epi8(vb, zero), wb)), 8);
+        _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
+    }
+    BlendBytes128(out + i, a + i, b + i, count - i, w);
+}
+#endif
+
+int WidestSupported() {
+#if defined(LUMETO_WIDE_BLENDS)
+    static const int widest = __builtin_cpu_supports("avx512bw") ? 512 : __builtin_cpu_supports("avx2") ? 256 : 128;
+    return widest;
+#else
+    return 128;
+#endif
+}
+
+int FastWidth = 0;  // 0: the widest the processor has
+
+void BlendBytesFast(uint8_t* out, const uint8_t* a, const uint8_t* b, int count, int w) {
+    const int width = FastWidth != 0 ? std::min(FastWidth, WidestSupported()) : WidestSupported();
+#if defined(LUMETO_WIDE_BLENDS)
+    if (width >= 512) return BlendBytes512(out, a, b, count, w);
+    if (width >= 256) return BlendBytes256(out, a, b, count, w);
+#endif
+    (void)width;
+    BlendBytes128(out, a, b, count, w);
+}
 #else
 // Without SSE2 the fast path is the exact formula written plainly.
+int FastWidth = 0;
+int WidestSupported() { return 0; }
 void BlendBytesFast(uint8_t* out, const uint8_t* a, const uint8_t* b, int count, int w) {
     BlendBytesPlain(out, a, b, count, w);
 }
@@ -173,5 +231,9 @@ void PaintMaskRow(uint8_t* dst, const uint8_t* mask, int width, int colour) {
 }
 
 void SetRowKernelPath(TRowKernelPath path) { KernelPath = path; }
+
+void SetFastRowKernelWidth(int bits) { FastWidth = bits; }
+
+int GetFastRowKernelWidth() { return FastWidth != 0 ? std::min(FastWidth, WidestSupported()) : WidestSupported(); }
 
 int UsesFastRowKernels() { return UseFastPath() ? 1 : 0; }

@@ -51,3 +51,9 @@ enum TRowKernelPath : int {
 void SetRowKernelPath(TRowKernelPath path);
 // 1 when the fast path is in use.
 int UsesFastRowKernels();
+// The fast blends take 16, 32 or 64 bytes a step as the processor allows,
+// with the same bytes as the result. Tests and benchmarks narrow the step
+// (128, 256 or 512 bits; 0 = the widest there is).
+void SetFastRowKernelWidth(int bits);
+// The step in bits the fast blends use now (0 without a vector unit).
+int GetFastRowKernelWidth();

@@ -13,7 +13,10 @@ namespace {
 
 class RowKernelsTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetRowKernelPath(kRowPathAuto); }
+    void TearDown() override {
+        SetRowKernelPath(kRowPathAuto);
+        SetFastRowKernelWidth(0);
+    }
     std::vector<uint8_t> Random(size_t n) {
         std::vector<uint8_t> v(n);
         for (uint8_t& b : v) b = static_cast<uint8_t>(random_() & 0xFF);
@@ -27,9 +30,16 @@ uint8_t TableBlend(int a, int b, int w) {
     return static_cast<uint8_t>(((a * (w + 1)) >> 8) + ((b * (256 - w)) >> 8));
 }
 
+// Every step width the fast path has (a width the processor lacks falls
+// back to the next narrower one, so each value still runs a real path).
+constexpr int kWidths[] = {128, 256, 512};
+
 TEST_F(RowKernelsTest, BlendRowGivesTheFormulaOnBothPathsAtEveryWeight) {
-    // Lengths around the vector widths, so the single-byte tail is covered.
-    for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 100}) {
+    // Lengths around the vector widths, so the narrower steps and the
+    // single-byte tail are covered.
+    for (int width : kWidths)
+    for (int count : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 200}) {
+        SetFastRowKernelWidth(width);
         const std::vector<uint8_t> a = Random(count), b = Random(count);
         for (int w = 0; w <= 255; ++w) {
             std::vector<uint8_t> fast(count), plain(count), inPlace = a;
@@ -48,19 +58,24 @@ TEST_F(RowKernelsTest, BlendRowGivesTheFormulaOnBothPathsAtEveryWeight) {
 }
 
 TEST_F(RowKernelsTest, BlendRowOverEveryByteValuePair) {
-    // All 65536 (a, b) pairs in one row, at the two ends and the middle.
+    // All 65536 (a, b) pairs in one row, at every weight and step width.
     std::vector<uint8_t> a(65536), b(65536), out(65536);
     for (int i = 0; i < 65536; ++i) {
         a[i] = static_cast<uint8_t>(i & 0xFF);
         b[i] = static_cast<uint8_t>(i >> 8);
     }
-    for (int w : {0, 1, 127, 128, 254, 255}) {
-        for (TRowKernelPath path : {kRowPathFast, kRowPathPlain}) {
-            SetRowKernelPath(path);
-            BlendRow(out.data(), a.data(), b.data(), 65536, w);
-            for (int i = 0; i < 65536; ++i) ASSERT_EQ(out[i], ExactBlend(a[i], b[i], w)) << w << " " << i;
+    for (int width : kWidths) {
+        SetFastRowKernelWidth(width);
+        for (int w = 0; w <= 255; ++w) {
+            for (TRowKernelPath path : {kRowPathFast, kRowPathPlain}) {
+                SetRowKernelPath(path);
+                BlendRow(out.data(), a.data(), b.data(), 65536, w);
+                for (int i = 0; i < 65536; ++i)
+                    ASSERT_EQ(out[i], ExactBlend(a[i], b[i], w)) << "width " << width << " w " << w << " i " << i;
+            }
         }
     }
+    SetFastRowKernelWidth(0);
     SetRowKernelPath(kRowPathFast);
     BlendRow(out.data(), a.data(), b.data(), 65536, 0);
     EXPECT_EQ(out, b) << "weight 0 is the source exactly";
@@ -69,7 +84,9 @@ TEST_F(RowKernelsTest, BlendRowOverEveryByteValuePair) {
 }
 
 TEST_F(RowKernelsTest, BlendRow24FastIsExactAndPlainIsTheTableForm) {
-    for (int pixels : {1, 5, 6, 11, 64, 101}) {
+    for (int width : kWidths)
+    for (int pixels : {1, 5, 6, 11, 21, 22, 64, 101}) {
+        SetFastRowKernelWidth(width);
         const std::vector<uint8_t> a = Random(3 * pixels), b = Random(3 * pixels);
         for (int w = 0; w <= 255; ++w) {
             std::vector<uint8_t> fast(3 * pixels), plain(3 * pixels);
@@ -187,6 +204,9 @@ TEST_F(RowKernelsTest, TheAutomaticChoiceFollowsTheProcessorAnswer) {
     SetRowKernelPath(kRowPathAuto);
 #if defined(__x86_64__)
     EXPECT_EQ(UsesFastRowKernels(), 1) << "every x86-64 processor reports MMX";
+    EXPECT_GE(GetFastRowKernelWidth(), 128);
+    SetFastRowKernelWidth(128);
+    EXPECT_EQ(GetFastRowKernelWidth(), 128);
 #endif
 }
 
