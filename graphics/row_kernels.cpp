@@ -84,6 +84,9 @@ __attribute__((target("avx2"))) void BlendBytes256(uint8_t* out, const uint8_t* 
                                                               _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)), 8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
+    // Clean upper register halves before the plain-SSE tail: left dirty,
+    // every later SSE instruction of the program runs several times slower.
+    _mm256_zeroupper();
     BlendBytes128(out + i, a + i, b + i, count - i, w);
 }
 
@@ -102,6 +105,9 @@ __attribute__((target("avx512bw"))) void BlendBytes512(uint8_t* out, const uint8
                                                               _mm512_mullo_epi16(_mm512_unpackhi_epi8(vb, zero), wb)), 8);
         _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
     }
+    // Clean upper register halves before the plain-SSE tail: left dirty,
+    // every later SSE instruction of the program runs several times slower.
+    _mm256_zeroupper();
     BlendBytes128(out + i, a + i, b + i, count - i, w);
 }
 #endif
