@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine/data_files.h"
 #include "engine/hash.h"
 #include "platform/file_times.h"

@@ -240,13 +240,13 @@ void SetLineNumber(uint8_t* operand) {
     TPassHooks& hooks = GetPassHooks();
     if (t->id == 0) {
         if (f->read_mark == kReadMarkUnknown) {
-            f->read_mark = hooks.find_read_mark(operand);
+            f->read_mark = hooks.findReadMark(operand);
             if (!f->read_mark) f->read_mark = kReadMarkNone;
         }
         if (f->read_mark != kReadMarkNone) {
             // The mark's bit index is the operand's 16 bits unsigned: a line
             // past 32767 must not index before the record.
-            SetAlreadyRead(hooks.test_and_set_read_mark(f->read_mark, line & 0xFFFF));
+            SetAlreadyRead(hooks.testAndSetReadMark(f->read_mark, line & 0xFFFF));
         } else if (t->frame_index == 0) {
             SetAlreadyRead(0);
         }
@@ -255,7 +255,7 @@ void SetLineNumber(uint8_t* operand) {
         const TScriptObject* object = FindObjectByCode(operand);
         if (object && IsInAlwaysReadList(object->name)) SetAlreadyRead(1);
     }
-    hooks.line_hook(line);
+    hooks.lineHook(line);
 }
 
 // Stores an event target; a flag already raised makes the jump at once.

@@ -14,7 +14,7 @@
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 

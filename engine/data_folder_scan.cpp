@@ -14,8 +14,8 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
+#include "engine/host_hooks.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
         state.entriesByKey.emplace(key, record->folderEntries.size());
         AppendEntry(record, key, directory);
         // Long scans keep the window responsive.
-        PumpMessages();
+        GetHostHooks().pumpMessages();
     }
 }
 

@@ -23,14 +23,13 @@
 #include "platform/process.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
-#include "shell/config_getters.h"
-#include "shell/dev_cache.h"
-#include "shell/main_window.h"
-#include "shell/registry.h"
+#include "engine/host_hooks.h"
+#include "engine/script_position.h"
 
 namespace {
 
 int CompilerDoneFlag;
+char EditorCommand[kEditorCommandSize] = "none";
 char MessageRecord[kMessageRecordMax + 1];
 char WatchListText[260];
 TWatchListDisplay WatchListDisplay;
@@ -96,7 +95,7 @@ platform::TProcessId StartCompiler(const std::string& sourcePath) {
 // Sets the done flag on the compiler's completion messages; leaves them
 // unhandled so that the main window handler still acts on them (restart
 // after a dropped file, clearing the dropped name).
-int32_t CompilerDoneMessageHandler(TWindowHandle, uint32_t message, TWParam, TLParam) {
+int32_t CompilerDoneMessageHandler(platform::TWindowHandle, uint32_t message, platform::TWParam, platform::TLParam) {
     if (message == kCompilerDoneMessage || message == kCompilerDoneNoRestartMessage) CompilerDoneFlag = 1;
     return 0;
 }
@@ -115,7 +114,7 @@ bool FindObjectSource(const char* objectName, std::string* sourcePath) {
 
 std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPath) {
     char command[512];
-    ReadProgramRegString("Compiler", "", command, sizeof command);
+    GetHostHooks().readProgramSetting("Compiler", "", command, sizeof command);
     std::vector<std::string> arguments = platform::SplitCommandLine(platform::ToUtf8(command));
     if (arguments.empty()) {
         std::filesystem::path folder = std::filesystem::path(sourceHostPath).parent_path();
@@ -133,7 +132,8 @@ bool CompileAndWait(const char* sourcePath) {
     // A compiler that ends without its completion message ends the wait too.
     // While waiting, the completion message is watched for here as well, so
     // the wait does not depend on the main window handler being installed.
-    const bool watching = AddMessageHandler(CompilerDoneMessageHandler) == 0;
+    THostHooks& host = GetHostHooks();
+    const bool watching = host.addMessageHandler(CompilerDoneMessageHandler) == 0;
     int exitCode = 0;
     bool exited = false;
     while (CompilerDoneFlag == 0) {
@@ -142,9 +142,9 @@ bool CompileAndWait(const char* sourcePath) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        PumpMessages();
+        host.pumpMessages();
     }
-    if (watching) RemoveMessageHandler(CompilerDoneMessageHandler);
+    if (watching) host.removeMessageHandler(CompilerDoneMessageHandler);
     // Done by its message: give it a moment to end, then leave it to the reaper.
     if (!exited && !platform::WaitProcessExit(compiler, 1000, &exitCode)) platform::DetachProcess(compiler);
     if (exited && exitCode != 0) {
@@ -153,8 +153,7 @@ bool CompileAndWait(const char* sourcePath) {
     return true;
 }
 
-bool CompileDroppedFile() {
-    const char* droppedPath = GetDroppedFile();
+bool CompileDroppedFile(const char* droppedPath) {
     if (GetReleaseMode() == 1 || droppedPath == nullptr || droppedPath[0] == '\0') return false;
     // Nobody waits for it here; its completion message reports back.
     std::string hostSource = AbsoluteHostPath(droppedPath);
@@ -242,12 +241,19 @@ bool StartEditor(const std::string& commandTemplate, const std::string& sourceHo
     return platform::StartDetachedProcess(arguments);
 }
 
+const char* GetEditorCommand() { return EditorCommand; }
+
+void SetEditorCommand(const char* command) {
+    if (command != nullptr && std::strlen(command) >= sizeof EditorCommand) return;
+    CopyBounded(EditorCommand, sizeof EditorCommand, command);
+}
+
 void OpenEditorAtLine(const char* objectName, int line) {
     if (GetReleaseMode() == 1) return;
     const char* command = GetEditorCommand();
     // "none" is the setting's value before an editor was chosen or found.
     if (command == nullptr || command[0] == '\0' || std::strcmp(command, "none") == 0) return;
-    CallErrorHook();
+    GetHostHooks().callErrorHook();
     std::string source;
     std::string hostSource;
     if (FindObjectSource(objectName, &source)) hostSource = AbsoluteHostPath(source);
@@ -337,6 +343,7 @@ void ResetDevToolsState() {
     CompilerDoneFlag = 0;
     MessageRecord[0] = '\0';
     WatchListText[0] = '\0';
+    CopyBounded(EditorCommand, sizeof EditorCommand, "none");
     WatchListDisplay = nullptr;
     WatchListRefreshed = false;
     LastWatchListRefresh = 0;

@@ -204,5 +204,4 @@ void RegisterEngineCoreBuiltins() {
     RegisterCrossCallBuiltins();
     RegisterThreadWaitBuiltins();
     RegisterSkipStateBuiltins();
-    RegisterInputScreenBuiltins();
 }

@@ -11,8 +11,8 @@
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "platform/text_codec.h"
-#include "shell/config_getters.h"
-#include "shell/message_boxes.h"
+#include "engine/host_hooks.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool HasReadMark(const TReadMark* record) {
 // failing object has no read marks (a library) but a caller does, a second
 // editor opens at the main frame's position too.
 void OpenErrorLineInEditor() {
-    if (CurrentThread == nullptr || GetAutoOpenErrorLine() == 0) return;
+    if (CurrentThread == nullptr || GetHostHooks().autoOpenErrorLine() == 0) return;
     const int depth = CurrentThread->frame_index;
     const TCallFrame& current = CurrentThread->frames[depth];
     TScriptObject* object = FindFrameObject(current);

@@ -1,6 +1,6 @@
 // Inline built-ins of threads and the machine (thread_begin,
 // thread_begin_child, thread_end, thread_is_exist, exit, reset_exec,
-// system_end, set_restart_func, the skip-mode setters) and the waits on the
+// set_restart_func, the skip-mode setters) and the waits on the
 // engine clock (wait, timer_sync, draw_wait, set_timer_speed,
 // timer_drop_lag).
 #include <cstdlib>
@@ -11,19 +11,18 @@
 #include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
 #include "engine/errors.h"
+#include "engine/host_hooks.h"
 #include "engine/inline_builtins.h"
 #include "engine/interpreter.h"
 #include "engine/objects.h"
 #include "engine/operators.h"
+#include "engine/restart_object.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "engine/values.h"
 #include "platform/exit.h"
 #include "platform/time.h"
 #include "platform/window.h"
-#include "shell/config_getters.h"
-#include "shell/shutdown.h"
-#include "sound/sound_reset.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ int ThreadIsExistBuiltin(int argumentCount) {
 int ExitBuiltin(int argumentCount) {
     const int keep = argumentCount > 0 ? IntArgument(argumentCount, 0) : 0;
     if (keep != 0) {
-        KeepSoundOnce();
+        GetHostHooks().keepSoundOnce();
         if (keep < 0) return Finish(0);
     }
     EndAllThreads();
@@ -111,12 +110,6 @@ int ResetExecBuiltin(int argumentCount) {
     LoadScriptObject(name.c_str());
     EndAllThreads();
     return Finish(0);
-}
-
-int SystemEndBuiltin(int /*argumentCount*/) {
-    PushInt(0);
-    ShutDownFromScript();
-    platform::ExitProgram(0);
 }
 
 int SetRestartFuncBuiltin(int argumentCount) {
@@ -148,7 +141,7 @@ int WaitBuiltin(int argumentCount) {
             frame->wake_tick = NonZeroWake(tick + static_cast<uint32_t>(n));
         } else if (n == 0) {
             frame->wake_tick = NonZeroWake(tick);
-            if (GetEnvNoUpdateOnWait0() != 0) ClockPause = 1;
+            if (GetHostHooks().getEnvInt("NOUPDATEONWAIT0", 0) != 0) ClockPause = 1;
         } else if (n == -2) {
             frame->wake_tick = NonZeroWake(tick - 10);
             ClockPause = 1;
@@ -195,7 +188,7 @@ int DrawWaitBuiltin(int argumentCount) {
         if (noForce == 0) ForceNextFrame = 1;
         return 1;
     }
-    if (GetPassHooks().is_redraw_locked()) return EndWait(0);
+    if (GetPassHooks().isRedrawLocked()) return EndWait(0);
     if (TicksUntil(frame->wake_tick, tick) >= 0) return 1;
     if (FrameCounter == frame->wait_word) {
         frame->wake_tick = NonZeroWake(tick + 1);
@@ -237,7 +230,6 @@ const TBuiltinEntry kThreadWaitBuiltins[] = {
     PlainBuiltin("thread_is_exist", ThreadIsExistBuiltin),
     PlainBuiltin("exit", ExitBuiltin),
     PlainBuiltin("reset_exec", ResetExecBuiltin),
-    PlainBuiltin("system_end", SystemEndBuiltin),
     PlainBuiltin("set_restart_func", SetRestartFuncBuiltin),
     PlainBuiltin("reset_fast_mode", SetSkipModeBuiltin<kSkipModeOff>),
     PlainBuiltin("set_fast_mode", SetSkipModeBuiltin<kSkipModeFast>),

@@ -15,11 +15,9 @@
 #include "engine/operators.h"
 #include "engine/skip_modes.h"
 #include "engine/variables.h"
+#include "engine/host_hooks.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
-#include "shell/env_file.h"
-#include "shell/input_state.h"
-#include "shell/main_window.h"
 
 int32_t VmState = kVmRun;
 int32_t ClockPause = 0;
@@ -34,26 +32,31 @@ void NoFrameUpdate() {}
 void NoMenuBarTracking() {}
 bool NotFullScreen() { return false; }
 void NoJoystickPoll() {}
-void PumpWindowMessages() { PumpMessages(); }
 bool RedrawNotLocked() { return false; }
 void NoSystemRequestInterrupt() {}
 int NoSystemRequest() { return 0; }
-
+void NoInputSnapshot() {}
 void NoDebuggerAttached(int) {}
 TReadMark* NoReadMarksLoaded(const uint8_t*) { return kReadMarkNone; }
 int NoReadMarkBit(TReadMark*, int) { return 0; }
 
-// Steps whose owner exists call it directly: the message pump, the input
-// slots and the development watch list.
 constexpr TPassHooks kNoOpHooks = {
-    NoFrameDue,         NoFrameUpdate,     NoMenuBarTracking, NotFullScreen,
-    NoJoystickPoll,     PumpWindowMessages, RedrawNotLocked,  NoSystemRequestInterrupt,
-    NoSystemRequest,    SnapshotInput,     TakeInputTrigger,  UpdateWatchList,
-    NoDebuggerAttached, NoReadMarksLoaded, NoReadMarkBit,
+    .isFrameDue = NoFrameDue,
+    .updateFrame = NoFrameUpdate,
+    .trackMenuBar = NoMenuBarTracking,
+    .isFullScreen = NotFullScreen,
+    .pollJoystick = NoJoystickPoll,
+    .isRedrawLocked = RedrawNotLocked,
+    .interruptSystemRequest = NoSystemRequestInterrupt,
+    .processSystemRequest = NoSystemRequest,
+    .snapshotInput = NoInputSnapshot,
+    .lineHook = NoDebuggerAttached,
+    .findReadMark = NoReadMarksLoaded,
+    .testAndSetReadMark = NoReadMarkBit,
 };
-TPassHooks pass_hooks = kNoOpHooks;
+TPassHooks PassHooks = kNoOpHooks;
 
-int agg_skip_value = -1;
+int AggSkipValue = -1;
 
 // Fires the decide, cancel and middle-button targets of every frame.
 void FireEventTargets(TScriptThread* t, uint32_t a, uint32_t b, uint32_t c, bool skipping) {
@@ -77,15 +80,15 @@ void FireEventTargets(TScriptThread* t, uint32_t a, uint32_t b, uint32_t c, bool
 
 }  // namespace
 
-TPassHooks& GetPassHooks() { return pass_hooks; }
-void ResetPassHooks() { pass_hooks = kNoOpHooks; }
+TPassHooks& GetPassHooks() { return PassHooks; }
+void ResetPassHooks() { PassHooks = kNoOpHooks; }
 
 int GetAggSkipValue() {
-    if (agg_skip_value < 0) {
-        int key = GetEnvInt("AGGSKIP", 0);
-        agg_skip_value = key <= 0 ? 0 : (key < 3 ? key : 3) + 1;
+    if (AggSkipValue < 0) {
+        int key = GetHostHooks().getEnvInt("AGGSKIP", 0);
+        AggSkipValue = key <= 0 ? 0 : (key < 3 ? key : 3) + 1;
     }
-    return agg_skip_value;
+    return AggSkipValue;
 }
 
 void ResetInterpreterState() {
@@ -93,7 +96,7 @@ void ResetInterpreterState() {
     ClockPause = 0;
     FrameCounter = 0;
     ForceNextFrame = 0;
-    agg_skip_value = -1;
+    AggSkipValue = -1;
     ClearResolvedCallTargets();
 }
 
@@ -400,7 +403,8 @@ void RunCurrentThread() {
 }
 
 int RunInterpreterPass() {
-    TPassHooks& hooks = pass_hooks;
+    TPassHooks& hooks = PassHooks;
+    THostHooks& host = GetHostHooks();
     uint32_t tick = GetTick();
     if (ClockPause) {
         uint32_t now = platform::GetTickMs();
@@ -440,20 +444,20 @@ int RunInterpreterPass() {
     if (EndOrphanThreads() && !ProcessEndedThreads()) return kVmRestart;
 
     if (!ClockPause) {
-        if (hooks.is_frame_due(ForceNextFrame)) {
+        if (hooks.isFrameDue(ForceNextFrame)) {
             if (!IsFastForward()) {
                 int agg = GetAggSkipValue();
-                if (agg == 0 || GetSkipLock() || !IsSkipping() || FrameCounter % agg == 0) hooks.update_frame();
+                if (agg == 0 || GetSkipLock() || !IsSkipping() || FrameCounter % agg == 0) hooks.updateFrame();
             }
             ++FrameCounter;
             ForceNextFrame = 0;
-            if (hooks.is_full_screen()) hooks.track_menu_bar();
+            if (hooks.isFullScreen()) hooks.trackMenuBar();
         }
-        hooks.poll_joystick();
-        hooks.pump_messages();
-        if (!hooks.is_redraw_locked()) {
-            hooks.interrupt_system_request();
-            if (hooks.process_system_request()) {
+        hooks.pollJoystick();
+        host.pumpMessages();
+        if (!hooks.isRedrawLocked()) {
+            hooks.interruptSystemRequest();
+            if (hooks.processSystemRequest()) {
                 VmState = kVmLoadSave;
                 return kVmLoadSave;
             }
@@ -466,15 +470,15 @@ int RunInterpreterPass() {
 
     snapshot = SnapshotThreads();
     if (!snapshot) return kVmRestart;
-    hooks.snapshot_input();
-    uint32_t a = hooks.take_input_trigger(130);
-    uint32_t b = hooks.take_input_trigger(131);
-    uint32_t c = hooks.take_input_trigger(136);
+    hooks.snapshotInput();
+    uint32_t a = host.takeInputTrigger(kInputDecide);
+    uint32_t b = host.takeInputTrigger(kInputCancel);
+    uint32_t c = host.takeInputTrigger(kInputMiddle);
     bool skipping = !GetSkipLock() && IsSkipping();
     for (TScriptThread** p = snapshot; *p; ++p) FireEventTargets(*p, a, b, c, skipping);
 
     if (!ClockPause) {
-        hooks.update_watch_list();
+        UpdateWatchList();
         int sleep = GetSleepTime();
         if (sleep > 0) platform::SleepMs(static_cast<uint32_t>(sleep));
     }

@@ -17,7 +17,7 @@
 #include "engine/object_scramble.h"
 #include "engine/threads.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 

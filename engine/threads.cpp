@@ -13,7 +13,7 @@
 #include "engine/random.h"
 #include "engine/skip_modes.h"
 #include "platform/exit.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 TScriptThread* CurrentThread = nullptr;
 TCallFrame* CurrentFrame = nullptr;

@@ -3,7 +3,9 @@
 
 #include "graphics/display.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
+#include "shell/services/env_file.h"
+#include "shell/services/main_window.h"
+#include "shell/services/registry.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ struct TFullScreenState {
 TFullScreenState state;
 
 }  // namespace
+
+void StoreFullScreenFit(int value) {
+    if (value == -1) value = ReadProgramRegInt("FullScreenFit", GetEnvInt("FITTOSCREEN", 0) == 2 ? 1 : 0);
+    WriteProgramRegInt("FullScreenFit", value);
+    SetFullScreenFit(value);
+}
 
 void SetFullScreenKey(uint32_t virtualKey) { state.key = virtualKey; }
 uint32_t GetFullScreenKey() { return state.key; }

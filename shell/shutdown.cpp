@@ -7,14 +7,15 @@
 #include <thread>
 
 #include "engine/objects.h"
+#include "engine/script_position.h"
 #include "engine/vm_reset.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
 #include "platform/screen_saver.h"
 #include "platform/window.h"
-#include "shell/config_getters.h"
-#include "shell/main_window.h"
-#include "shell/registry.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/main_window.h"
+#include "shell/services/registry.h"
 #include "shell/save_settings.h"
 
 namespace {

@@ -38,20 +38,22 @@
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "shell/all_builtins.h"
-#include "shell/config_getters.h"
+#include "shell/program_hooks.h"
+#include "shell/services/config_getters.h"
 #include "shell/dev_cache.h"
-#include "shell/env_file.h"
-#include "shell/input.h"
-#include "shell/main_window.h"
+#include "shell/services/env_file.h"
+#include "shell/services/input.h"
+#include "shell/services/main_window.h"
 #include "shell/main_window_handler.h"
-#include "shell/menu_model.h"
+#include "shell/menu_pruning.h"
+#include "shell/services/main_menu.h"
 #include "shell/menu_state.h"
-#include "shell/message_boxes.h"
-#include "shell/platform_services.h"
-#include "shell/registry.h"
+#include "shell/services/message_boxes.h"
+#include "shell/services/platform_services.h"
+#include "shell/services/registry.h"
 #include "shell/run_loop.h"
 #include "shell/shutdown.h"
-#include "shell/setting_words.h"
+#include "shell/services/setting_words.h"
 #include "shell/single_instance.h"
 #include "shell/window_placement.h"
 #include "sound/sound_device.h"
@@ -260,7 +262,6 @@ void SetUpScreen() {
 
 void WindowModeCallback(uint32_t) { GoWindowed(); }
 void FullScreenModeCallback(uint32_t) { GoFullScreen(); }
-void PumpMessagesHook() { PumpMessages(); }
 
 // Step 30: main page, reset, the start script's "$init@GLOBAL".
 void RunStartScriptInit() {
@@ -301,6 +302,7 @@ void StartUp(const char* commandLine, int showCommand) {
     // restore runs after every exit routine registered later.
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
+    InstallProgramHooks();
     RegisterAllBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
@@ -363,7 +365,6 @@ void StartUp(const char* commandLine, int showCommand) {
 
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
 
-    GetPassHooks().pump_messages = PumpMessagesHook;
     RunStartScriptInit();  // 30
 
     if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/text_codec.h"
-#include "shell/config_getters.h"
+#include "shell/services/config_getters.h"
 #include "shell/startup.h"
 
 std::string MakeMyDocumentsDataDir(const std::string& documentsFolder) {

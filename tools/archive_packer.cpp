@@ -141,7 +141,7 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
 bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,
                   const TPackDamage& damage) {
     if (!AsksForDamage(damage) && !ArchiveFault(format, files).empty()) return false;
-    return WriteWholeFile(diskPath, BuildArchive(format, files, damage));
+    return platform::WriteWholeFile(diskPath, BuildArchive(format, files, damage));
 }
 
 bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>& files) {
@@ -151,7 +151,7 @@ bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>
         std::replace(relative.begin(), relative.end(), '\\', '/');
         // The conversion above keeps double-byte characters whole, so only
         // real separators remain as '/'.
-        if (!WriteWholeFile(diskFolder + "/" + relative, item.data)) return false;
+        if (!platform::WriteWholeFile(diskFolder + "/" + relative, item.data)) return false;
     }
     return true;
 }
@@ -173,20 +173,3 @@ bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files
     return true;
 }
 
-std::string MakeScratchFolder(const std::string& parent, const std::string& tag) {
-    if (!platform::MakeDirectories(parent)) return {};
-    std::string pattern = parent + "/" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) return {};
-    return buffer.data();
-}
-
-bool WriteWholeFile(const std::string& diskPath, const std::string& data) {
-    size_t slash = diskPath.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !platform::MakeDirectories(diskPath.substr(0, slash))) return false;
-    FILE* file = std::fopen(diskPath.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    return std::fclose(file) == 0 && ok;
-}

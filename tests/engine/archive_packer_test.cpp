@@ -1,4 +1,5 @@
 // The archive packer: the layout it writes, read back byte by byte.
+#include "tests/support/scratch.h"
 #include "tools/archive_packer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Archive registration: the three formats, data folders, re-registration,
 // and damaged archives caught before anything outside the file is read.
+#include "tests/support/scratch.h"
 #include "engine/archives.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "engine/control_opcodes.h"
 #include "engine/vm_reset.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -363,8 +363,8 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
     // A one-record read-mark list kept by the test: 64 lines.
     static uint8_t bits[8];
     std::memset(bits, 0, sizeof(bits));
-    GetPassHooks().find_read_mark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(bits); };
-    GetPassHooks().test_and_set_read_mark = [](TReadMark* record, int line) {
+    GetPassHooks().findReadMark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(bits); };
+    GetPassHooks().testAndSetReadMark = [](TReadMark* record, int line) {
         uint8_t* b = reinterpret_cast<uint8_t*>(record);
         int old = (b[line / 8] >> (line % 8)) & 1;
         b[line / 8] |= static_cast<uint8_t>(1 << (line % 8));
@@ -391,8 +391,8 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
 TEST_F(ControlOpcodesTest, LinesPast32767ReachTheReadMarkAsTheirUnsignedNumber) {
     static int seen;
     seen = -1;
-    GetPassHooks().find_read_mark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(&seen); };
-    GetPassHooks().test_and_set_read_mark = [](TReadMark*, int line) {
+    GetPassHooks().findReadMark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(&seen); };
+    GetPassHooks().testAndSetReadMark = [](TReadMark*, int line) {
         seen = line;
         return 0;
     };

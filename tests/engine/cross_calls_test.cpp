@@ -9,7 +9,7 @@
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "engine/events.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Data-file lookup: one order over loose files, the three archive formats
 // and data folders; names in any case and with backslashes; audio names;
 // the folder skip rules; duplicates; Ffopen's loop; the lock.
+#include "tests/support/scratch.h"
 #include "engine/data_files.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
+#include "tests/support/box_hook.h"
+#include "engine/message_boxes.h"
 #include "tools/archive_packer.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override {
         ResetArchives();
-        SetErrorHook(nullptr);
+        SetBeforeBoxHook(nullptr);
         std::filesystem::remove_all(root_);
     }
 
@@ -315,7 +316,7 @@ void CreateMissingFile() {
 
 TEST_F(DataFilesTest, FfopenRetriesUntilTheFileOpens) {
     gFileToCreate = Path("late.png");
-    SetErrorHook(CreateMissingFile);
+    SetBeforeBoxHook(CreateMissingFile);
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     FILE* file = Ffopen("late.png", "rb");
     ASSERT_NE(file, nullptr);

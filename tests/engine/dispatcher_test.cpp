@@ -11,7 +11,7 @@
 
 #include "engine/builtin_names.h"
 #include "engine/opcodes.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 

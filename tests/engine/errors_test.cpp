@@ -17,7 +17,7 @@
 #include "engine/user_data_path.h"
 #include "platform/headless/headless_control.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 

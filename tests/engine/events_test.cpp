@@ -10,7 +10,7 @@
 
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 

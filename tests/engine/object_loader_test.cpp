@@ -2,6 +2,7 @@
 // folder, plain and scrambled; reuse while the file time is unchanged; the
 // scenario archives registered again for a missing object; damaged objects
 // refused; the Retry/Cancel loop; name rules; the read-mark link.
+#include "tests/support/scratch.h"
 #include "engine/object_loader.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,10 @@
 #include "engine/object_scramble.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/main_window.h"
+#include "tests/support/box_hook.h"
 #include "tools/archive_packer.h"
 #include "tools/object_writer.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
         SetDataDir(platform::DiskPathToEngine(folder_).c_str());
     }
     void TearDown() override {
-        SetErrorHook(nullptr);
+        SetBeforeBoxHook(nullptr);
         SetReadMarkHooks(TReadMarkHooks{nullptr, nullptr});
         SetObjectScrambleTransform(DefaultObjectScramble);
         VmFixture::TearDown();
@@ -244,7 +245,7 @@ TEST_F(ObjectLoaderTest, DamagedFileIsShownAndRetriedUntilItReads) {
     ASSERT_TRUE(WriteWholeFile(Path("broken.lmo"), "LumetoObjV9.999"));
     gRepairPath = Path("broken.lmo");
     gRepairBytes = ObjectBytes(kStartText, false);
-    SetErrorHook(RepairObject);  // the player mends the file before Retry
+    SetBeforeBoxHook(RepairObject);  // the player mends the file before Retry
     platform::HeadlessClearBoxAnswers();
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     TScriptObject* o = LoadScriptObject("Broken");

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/events.h"
-#include "shell/main_window.h"
-#include "vm_fixture.h"
+#include "tests/support/box_hook.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -110,9 +110,9 @@ TEST_F(ObjectsTest, MissingFunctionIsLookedUpAgainAfterRetry) {
     platform::HeadlessClearBoxAnswers();
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     // The object arrives while the box is up, as a player's fix would.
-    SetErrorHook(LoadLateObject);
+    SetBeforeBoxHook(LoadLateObject);
     uint8_t* code = FindFunction(Crc32String("$only@A"));
-    SetErrorHook(nullptr);
+    SetBeforeBoxHook(nullptr);
     EXPECT_EQ(code, FindFunctionInObject(FindObjectByName("LATE.LMO"), Crc32String("$only@A")));
     EXPECT_EQ(BoxCount(), 1);
     EXPECT_EQ(GetReleaseMode(), 0);  // forced so that the report was shown

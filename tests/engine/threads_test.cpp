@@ -2,7 +2,7 @@
 // hooks and restart positions, spawning and the sleep time.
 #include <gtest/gtest.h>
 
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // array element indexes.
 #include <gtest/gtest.h>
 
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 using ValuesTest = VmFixture;
 

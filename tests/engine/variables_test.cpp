@@ -6,7 +6,7 @@
 
 #include "engine/opcodes.h"
 #include "engine/operators.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine_run_fixture.h"
 #include "tools/archive_packer.h"
 

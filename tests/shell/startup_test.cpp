@@ -7,10 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/scratch.h"
 #include "engine/random.h"
 #include "engine_run_fixture.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
 #include "shell/startup.h"
 #include "tools/archive_packer.h"
 
