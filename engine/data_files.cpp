@@ -11,6 +11,7 @@
 
 #include "engine/archive_formats.h"
 #include "engine/hash.h"
+#include "platform/code_page_text.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
@@ -112,30 +113,9 @@ const char* ReadOnlyMode(const char* mode) {
 
 }  // namespace
 
-std::string LowerFileName(const char* name) {
-    std::string lower = name ? name : "";
-    for (size_t i = 0; i < lower.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(lower[i]);
-        if (platform::IsLeadByte(c)) {
-            ++i;  // the trail byte may look like a letter
-        } else if (c >= 'A' && c <= 'Z') {
-            lower[i] = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
+std::string LowerFileName(const char* name) { return platform::ToLowerText(name != nullptr ? name : ""); }
 
-bool HasFolderPart(const char* name) {
-    for (size_t i = 0; name && name[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c) && platform::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
-            ++i;  // as the path resolver splits: a separator after a lead byte still counts
-        } else if (c == '\\' || c == '/') {
-            return true;
-        }
-    }
-    return false;
-}
+bool HasFolderPart(const char* name) { return platform::HasFolderSeparator(name != nullptr ? name : ""); }
 
 bool HasExtension(const char* name, const char* extension) {
     if (!name || !extension) return false;

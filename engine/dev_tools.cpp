@@ -21,6 +21,7 @@
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/process.h"
+#include "platform/code_page_text.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
 #include "engine/host_hooks.h"
@@ -40,22 +41,11 @@ uint32_t LastWatchListRefresh;
 // source's for a recompile.
 constexpr uint64_t kObjectTimeSlack = 40;
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 // Index of the last path separator of an engine path, stepping over
 // double-byte characters (whose second byte may be a backslash); npos if none.
 size_t FindLastSeparator(const std::string& path) {
-    size_t last = std::string::npos;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (platform::IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (IsSeparator(path[i])) last = i;
-    }
-    return last;
+    const size_t start = platform::FileNameStart(path);
+    return start == 0 ? std::string::npos : start - 1;
 }
 
 // The folder part of an engine path without its trailing separator ("" for none).

@@ -16,6 +16,7 @@
 #include "engine/memory.h"
 #include "engine/object_scramble.h"
 #include "engine/threads.h"
+#include "platform/code_page_text.h"
 #include "platform/text_codec.h"
 #include "engine/message_boxes.h"
 
@@ -27,32 +28,6 @@ constexpr int64_t kMaxObjectFileSize = int64_t{1} << 30;
 // A zeroed block of `size` bytes plus the engine's 32 spare bytes, or null.
 void* AllocateWithSlack(size_t size) { return std::calloc(1, size + 32); }
 
-// Offset of the file-name part (after the last folder separator).
-size_t FileNameStart(const char* name) {
-    size_t start = 0;
-    for (size_t i = 0; name[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c) && name[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') start = i + 1;
-    }
-    return start;
-}
-
-std::string UpperCaseEngineText(const std::string& text) {
-    std::string out = text;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (platform::IsLeadByte(c) && i + 1 < out.size()) {
-            ++i;
-            continue;
-        }
-        if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
     int64_t size = 0;
@@ -177,22 +152,17 @@ void FreeObjectImage(TObjectImage* image) {
 
 std::string ObjectBaseName(const char* name) {
     if (name == nullptr) name = "";
-    const char* part = name + FileNameStart(name);
-    size_t end = std::strlen(part);
-    for (size_t i = 0; part[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(part[i]);
-        if (platform::IsLeadByte(c) && part[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (c == '.') end = i;
+    const std::string_view part = std::string_view(name).substr(platform::FileNameStart(name, true));
+    size_t end = part.size();
+    for (size_t i = 0; i < part.size(); i += platform::CharWidthAt(part, i)) {
+        if (part[i] == '.') end = i;
     }
-    return std::string(part, end);
+    return std::string(part.substr(0, end));
 }
 
 std::string MakeObjectFileName(const char* name) { return ObjectBaseName(name) + ".lmo"; }
 
-std::string MakeStoredObjectName(const char* name) { return UpperCaseEngineText(MakeObjectFileName(name)); }
+std::string MakeStoredObjectName(const char* name) { return platform::ToUpperText(MakeObjectFileName(name)); }
 
 void RegisterScenarioArchives() {
     RegisterArchive("scenario", 0);

@@ -4,7 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/opcodes.h"
-#include "platform/text_codec.h"
+#include "platform/code_page_text.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ inline int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c
 // 16-bit code, a single byte folded. Advances the pointer past it.
 inline int NextTextUnit(const unsigned char** text) {
     const unsigned char* p = *text;
-    if (platform::IsLeadByte(*p) && p[1]) {
+    if (platform::CharWidthAt(reinterpret_cast<const char*>(p)) == 2) {
         *text = p + 2;
         return *p << 8 | p[1];
     }

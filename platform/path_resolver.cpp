@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/code_page_text.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -128,7 +129,7 @@ std::vector<std::string> SplitEnginePath(std::string_view path, bool* absolute) 
     *absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
     for (size_t i = 0; i < path.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && i + 1 < path.size() && IsTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+        if (CharWidthAt(path, i) == 2) {
             current += path[i];
             current += path[++i];
         } else if (c == '\\' || c == '/') {
@@ -359,18 +360,9 @@ bool StaysBelowBase(std::string_view name, const std::vector<std::string>& parts
 }  // namespace
 
 void EndWithSeparator(std::string* enginePath) {
-    bool endsInSeparator = false;
-    for (size_t i = 0; i < enginePath->size(); ++i) {
-        unsigned char c = static_cast<unsigned char>((*enginePath)[i]);
-        if (IsLeadByte(c) && i + 1 < enginePath->size() &&
-            IsTrailByte(static_cast<unsigned char>((*enginePath)[i + 1]))) {
-            ++i;
-            endsInSeparator = false;
-        } else {
-            endsInSeparator = c == '\\' || c == '/';
-        }
-    }
-    if (!enginePath->empty() && !endsInSeparator) *enginePath += '\\';
+    const size_t size = enginePath->size();
+    const bool endsInSeparator = size > 0 && platform::FileNameStart(*enginePath) == size;
+    if (size > 0 && !endsInSeparator) *enginePath += '\\';
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/archives.h"
 #include "engine/dev_tools.h"
 #include "engine/user_data_path.h"
+#include "platform/code_page_text.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
@@ -56,12 +57,8 @@ bool ReadDevCacheFile(std::string* text) {
 // Cuts the line at the first ";" and the first "//", stepping over
 // double-byte characters.
 void CutComment(std::string* line) {
-    for (size_t i = 0; i < line->size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>((*line)[i]);
-        if (platform::IsLeadByte(byte) && i + 1 < line->size()) {
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < line->size(); i += platform::CharWidthAt(*line, i)) {
+        if (platform::CharWidthAt(*line, i) == 2) continue;
         if ((*line)[i] == ';' || ((*line)[i] == '/' && i + 1 < line->size() && (*line)[i + 1] == '/')) {
             line->resize(i);
             return;

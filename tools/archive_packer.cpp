@@ -12,24 +12,14 @@
 #include "engine/byte_reader.h"
 #include "engine/data_files.h"
 #include "engine/hash.h"
+#include "platform/code_page_text.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-std::string BaseName(const std::string& name) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c)) {
-            ++i;
-        } else if (c == '\\' || c == '/') {
-            start = i + 1;
-        }
-    }
-    return name.substr(start);
-}
+std::string BaseName(const std::string& name) { return name.substr(platform::FileNameStart(name)); }
 
 struct TPlacedFile {
     uint64_t key;

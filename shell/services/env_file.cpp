@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/data_files.h"
+#include "platform/code_page_text.h"
 #include "platform/text_codec.h"
 #include "resources/string_table.h"
 
@@ -53,12 +54,8 @@ void AppendEntry(const char* key, const char* value) {
 // "|" stands for a blank; a "|" that is the trail byte of a double-byte
 // character is part of that character.
 void ReplaceBarsWithBlanks(char* value) {
-    for (size_t i = 0; value[i] != '\0'; ++i) {
-        if (platform::IsLeadByte(static_cast<unsigned char>(value[i])) && value[i + 1] != '\0') {
-            ++i;
-        } else if (value[i] == '|') {
-            value[i] = ' ';
-        }
+    for (size_t width; (width = platform::CharWidthAt(value)) != 0; value += width) {
+        if (width == 1 && *value == '|') *value = ' ';
     }
 }
 
@@ -188,14 +185,13 @@ bool IsPlainNamePart(const char* name) {
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
     size_t size = std::strlen(name);
     if (size > 255) return false;
-    for (size_t i = 0; i < size; ++i) {
-        auto byte = static_cast<unsigned char>(name[i]);
+    const std::string_view text(name, size);
+    for (size_t i = 0, width; i < size; i += width) {
         // A lead byte takes only a real trail byte with it, so a separator
         // cannot hide behind one.
-        if (platform::IsLeadByte(byte) && i + 1 < size && platform::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
-            ++i;
-            continue;
-        }
+        width = platform::CharWidthAt(text, i);
+        if (width == 2) continue;
+        const auto byte = static_cast<unsigned char>(name[i]);
         if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/') return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/bounded_text.h"
+#include "platform/code_page_text.h"
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
 #include "shell/services/env_file.h"
@@ -51,15 +52,11 @@ void JoinKeyPath(char* out, const char* parent, const char* name) {
 // True when `ancestor` is `path` or one of its parent keys (levels compared
 // ignoring ASCII case).
 bool IsKeyOrParentOf(const char* ancestor, const char* path) {
-    size_t size = std::strlen(ancestor);
-    if (size == 0 || size > std::strlen(path)) return false;
-    for (size_t i = 0; i < size; ++i) {
-        char a = ancestor[i], b = path[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return path[size] == '\0' || path[size] == '\\';
+    const size_t size = std::strlen(ancestor);
+    const std::string_view whole(path);
+    if (size == 0 || size > whole.size()) return false;
+    if (platform::CompareTextNoCase(ancestor, whole.substr(0, size)) != 0) return false;
+    return size == whole.size() || (path[size] == '\\' && !platform::IsInsideDoubleByte(whole, size));
 }
 
 int DeleteProgramKey(int root, const char* first, const char* second) {
