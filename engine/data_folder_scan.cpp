@@ -48,12 +48,12 @@ void AppendEntry(TArchive* record, uint64_t key, int32_t directory) {
 }
 
 void WarnDuplicate(const TArchive& record, const std::string& name, int32_t existing, int32_t current) {
-    static const std::string part1 = platform::FromUtf8("ファイル[ ");
-    static const std::string part2 = platform::FromUtf8(" ]が[ ");
-    static const std::string part3 = platform::FromUtf8(" ]と[ ");
-    static const std::string part4 = platform::FromUtf8(" ]に存在します");
-    std::string text = part1 + name + part2 + record.folderDirectories[static_cast<size_t>(existing)] +
-                       part3 + record.folderDirectories[static_cast<size_t>(current)] + part4;
+    static const std::string kPart1 = platform::FromUtf8("ファイル[ ");
+    static const std::string kPart2 = platform::FromUtf8(" ]が[ ");
+    static const std::string kPart3 = platform::FromUtf8(" ]と[ ");
+    static const std::string kPart4 = platform::FromUtf8(" ]に存在します");
+    std::string text = kPart1 + name + kPart2 + record.folderDirectories[static_cast<size_t>(existing)] +
+                       kPart3 + record.folderDirectories[static_cast<size_t>(current)] + kPart4;
     ShowErrorRetryBox("%s", text.c_str());
 }
 

@@ -74,7 +74,7 @@ inline void ReleaseSlot(TScriptValue* value) {
 }
 
 void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
-    TRegisteredBuiltin row{selector, entry.kind, entry.handler, entry.frame_handler, entry.name};
+    TRegisteredBuiltin row{selector, entry.kind, entry.handler, entry.frameHandler, entry.name};
     auto at = std::lower_bound(Keys.begin(), Keys.end(), selector);
     const size_t index = static_cast<size_t>(at - Keys.begin());
     if (at != Keys.end() && *at == selector) {
@@ -91,8 +91,8 @@ void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
 // not been entered through the dispatch loop.
 bool CurrentCodeHas(const uint8_t* address, size_t size) {
     const TCallFrame* f = CurrentFrame;
-    const uint8_t* begin = f->code_begin;
-    const uint8_t* end = f->code_end;
+    const uint8_t* begin = f->codeBegin;
+    const uint8_t* end = f->codeEnd;
     if (begin == nullptr || address < begin || address >= end) {
         if (!FindCodeBlock(address, &begin, &end)) return false;
     }
@@ -137,26 +137,26 @@ void CleanUpBuiltinStack(int base, int discard) {
     if (base < 1) base = 1;  // slot 0 belongs to the thread
     RestoreStackTo(base);    // a handler that popped more than its arguments
     // A handler that left no result still leaves one slot for a kept call.
-    if (frame->stack_pointer <= base) {
+    if (frame->stackPointer <= base) {
         if (discard) return;
         PushInt(0);
         frame = CurrentFrame;
     }
     TScriptValue* stack = thread->stack;
-    const int top = frame->stack_pointer - 1;
+    const int top = frame->stackPointer - 1;
     if (discard) {
         for (int k = base; k <= top; ++k) ReleaseSlot(&stack[k]);
-        frame->stack_pointer = base;
+        frame->stackPointer = base;
         return;
     }
     for (int k = base; k < top; ++k) ReleaseSlot(&stack[k]);
     if (top != base) stack[base] = stack[top];  // the reference moves with the value
-    frame->stack_pointer = base + 1;
+    frame->stackPointer = base + 1;
 }
 
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry) {
     *retry = false;
-    const int base = CurrentFrame->stack_pointer - argumentCount;
+    const int base = CurrentFrame->stackPointer - argumentCount;
     const TIndexSlot* slot = SearchSlot(selector);
     if (slot == nullptr) {
         ReportScriptError("組み込み関数[%08X]は定義されていません", selector);
@@ -166,7 +166,7 @@ void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* re
     }
     const TBuiltinKind kind = slot->kind;
     if (kind == kBuiltinFrame) {
-        slot->row->frame_handler(argumentCount, discard);
+        slot->row->frameHandler(argumentCount, discard);
         return;
     }
     const int again = slot->handler(argumentCount);
@@ -187,7 +187,7 @@ void CallBuiltin(int discard) {
     const uint32_t selector = LoadLe32(record);
     const int argumentCount = static_cast<int16_t>(LoadLe16(record + 4));
     frame->code = record + kCallRecordSize;
-    if (argumentCount < 0 || frame->stack_pointer - argumentCount < 1) {
+    if (argumentCount < 0 || frame->stackPointer - argumentCount < 1) {
         AbortCurrentCode("組み込み関数の引数がスタックにありません");
         return;
     }

@@ -8,8 +8,8 @@
 #include "engine/values.h"
 
 struct TEventHandler {
-    int32_t owner_thread_id;  // thread that registered it
-    int32_t in_use;           // 1 = kept: survives purges
+    int32_t ownerThreadId;  // thread that registered it
+    int32_t inUse;           // 1 = kept: survives purges
     uint32_t key;             // Crc32String of the event name (case sensitive)
     uint8_t* handler;         // code address of the handling function
     TEventHandler* prev;

@@ -73,7 +73,7 @@ int IsReadBuiltin(int argumentCount) {
     std::string path = TextArgument(argumentCount, 0);
     if (path.size() > kPathMax) path.resize(kPathMax);
     const std::string stored = MakeStoredObjectName(path.c_str());
-    return Finish(GetReadMarkHooks().has_record(stored.c_str()) ? 1 : 0);
+    return Finish(GetReadMarkHooks().hasRecord(stored.c_str()) ? 1 : 0);
 }
 
 int SetAlwaysReadBuiltin(int argumentCount) {

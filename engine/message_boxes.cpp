@@ -14,11 +14,11 @@ namespace {
 constexpr size_t kBoxTextMax = 1023;
 
 const TBoxStyle kBoxStyles[] = {
-    {platform::RetryCancel, platform::Stop, true, true, true},
-    {platform::OK, platform::Stop, true, true, true},
-    {platform::OK, platform::Exclamation, false, true, true},
-    {platform::OK, platform::None, false, false, true},
-    {platform::YesNo, platform::Question, false, false, false},
+    {platform::kButtonsRetryCancel, platform::kIconStop, true, true, true},
+    {platform::kButtonsOk, platform::kIconStop, true, true, true},
+    {platform::kButtonsOk, platform::kIconExclamation, false, true, true},
+    {platform::kButtonsOk, platform::kIconNone, false, false, true},
+    {platform::kButtonsYesNo, platform::kIconQuestion, false, false, false},
 };
 
 int ShowFormatted(TBoxKind kind, const char* format, va_list arguments) {

@@ -46,8 +46,8 @@ bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
 // a relink may have freed: they look the record up again at their next line.
 void ForgetReadMark(TReadMark* record) {
     for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next) {
-        for (int k = 0; k <= t->frame_index && k < kMaxFrames; ++k) {
-            if (t->frames[k].read_mark == record) t->frames[k].read_mark = kReadMarkUnknown;
+        for (int k = 0; k <= t->frameIndex && k < kMaxFrames; ++k) {
+            if (t->frames[k].readMark == record) t->frames[k].readMark = kReadMarkUnknown;
         }
     }
 }
@@ -58,19 +58,19 @@ void InstallImage(TScriptObject* object, TObjectImage* image, const std::string&
     if (listed) RetireObjectCode(object);
     std::memset(object->name, 0, sizeof(object->name));
     std::memcpy(object->name, storedName.data(), storedName.size());
-    object->file_time = fileTime;
-    object->name_hash = Crc32String(object->name);
-    object->function_count = image->function_count;
-    object->code_size = image->code_size;
-    object->entry_offset = image->entry_offset;
-    object->line_count = image->line_count;
+    object->fileTime = fileTime;
+    object->nameHash = Crc32String(object->name);
+    object->functionCount = image->functionCount;
+    object->codeSize = image->codeSize;
+    object->entryOffset = image->entryOffset;
+    object->lineCount = image->lineCount;
     object->functions = image->functions;
     object->code = image->code;
     image->functions = nullptr;
     image->code = nullptr;
-    TReadMark* const oldReadMark = object->read_mark;
-    object->read_mark = GetReadMarkHooks().link_object(object->name, object->line_count);
-    if (listed && oldReadMark != nullptr && oldReadMark != object->read_mark) ForgetReadMark(oldReadMark);
+    TReadMark* const oldReadMark = object->readMark;
+    object->readMark = GetReadMarkHooks().linkObject(object->name, object->lineCount);
+    if (listed && oldReadMark != nullptr && oldReadMark != object->readMark) ForgetReadMark(oldReadMark);
     if (!listed) InsertObject(object);
 }
 
@@ -136,10 +136,10 @@ TObjectReadError ReadObjectImage(const uint8_t* bytes, size_t size, TObjectImage
     }
     if (codeSize) std::memcpy(image->code, bytes + codeAt, codeSize);
     if (image->scrambled) DescrambleObjectCode(image->code, codeSize);
-    image->entry_offset = entry;
-    image->line_count = lines;
-    image->function_count = count;
-    image->code_size = codeSize;
+    image->entryOffset = entry;
+    image->lineCount = lines;
+    image->functionCount = count;
+    image->codeSize = codeSize;
     return kObjectReadOk;
 }
 
@@ -178,7 +178,7 @@ TScriptObject* LoadScriptObject(const char* name) {
     const std::string fileName = MakeObjectFileName(name);
     const std::string stored = CheckedStoredName(name);
     TScriptObject* existing = FindObjectByName(stored.c_str());
-    if (existing != nullptr && existing->code != nullptr && GetDataFileTime(fileName.c_str()) == existing->file_time) {
+    if (existing != nullptr && existing->code != nullptr && GetDataFileTime(fileName.c_str()) == existing->fileTime) {
         return existing;
     }
     for (;;) {

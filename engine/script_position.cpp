@@ -26,14 +26,14 @@ TScriptObject* FindFrameObject(const TCallFrame& frame) {
 std::string FormatFramePosition(const TCallFrame& frame) {
     TScriptObject* object = FindFrameObject(frame);
     std::string position = object != nullptr ? object->name : "?";
-    position += "(" + std::to_string(frame.current_line) + ")";
+    position += "(" + std::to_string(frame.currentLine) + ")";
     return position;
 }
 
 std::string FormatCallStackText() {
     std::string text;
     if (CurrentThread == nullptr) return text;
-    for (int index = CurrentThread->frame_index; index >= 0; --index) {
+    for (int index = CurrentThread->frameIndex; index >= 0; --index) {
         text += "\n" + FormatFramePosition(CurrentThread->frames[index]);
     }
     return platform::ToLowerText(text);
@@ -47,10 +47,10 @@ void SetDebugTitle(const char* text) {
 void ShowSourcePosition() {
     if (GetReleaseMode() == 1 || CurrentThread == nullptr) return;
     TScriptThread* thread = CurrentThread;
-    int index = thread->frame_index;
+    int index = thread->frameIndex;
     if (index < 0 || index >= kMaxFrames) return;
-    while (index > 0 && (thread->frames[index].read_mark == kReadMarkUnknown ||
-                         thread->frames[index].read_mark == kReadMarkNone)) {
+    while (index > 0 && (thread->frames[index].readMark == kReadMarkUnknown ||
+                         thread->frames[index].readMark == kReadMarkNone)) {
         --index;
     }
     const TCallFrame& frame = thread->frames[index];
@@ -62,7 +62,7 @@ void ShowSourcePosition() {
         const size_t dot = base.rfind('.');
         if (dot != std::string::npos) base.resize(dot);
     }
-    SetShownSourcePosition(base.c_str(), frame.current_line);
+    SetShownSourcePosition(base.c_str(), frame.currentLine);
     if (IsFastForward() != 0) return;
     char text[300];
     std::snprintf(text, sizeof text, "%s(%d)", ShownSourceObject, ShownSourceLine);

@@ -8,9 +8,9 @@
 
 namespace {
 
-TPage* pageListHead = nullptr;
-uint32_t nextPageId = 1;
-bool freeAllRegistered = false;
+TPage* PageListHead = nullptr;
+uint32_t NextPageId = 1;
+bool FreeAllRegistered = false;
 
 void FreeAllPagesAtExit() { FreeAllPages(); }
 
@@ -40,10 +40,10 @@ TPage* AllocPage(int width, int height, int is8Bit, int keep) {
     page->stride = static_cast<int32_t>(stride);
     page->keep = keep;
     page->is8Bit = is8Bit ? 1 : 0;
-    page->id = nextPageId++;
-    page->next = pageListHead;
-    if (pageListHead != nullptr) pageListHead->prev = page;
-    pageListHead = page;
+    page->id = NextPageId++;
+    page->next = PageListHead;
+    if (PageListHead != nullptr) PageListHead->prev = page;
+    PageListHead = page;
     return page;
 }
 
@@ -69,7 +69,7 @@ int FreePage(TPage* page, int force) {
     if (page == nullptr) return 0;
     if (page->keep && !force) return 1;
     if (page->prev != nullptr) page->prev->next = page->next;
-    else pageListHead = page->next;
+    else PageListHead = page->next;
     if (page->next != nullptr) page->next->prev = page->prev;
     std::free(page->bits);
     std::free(page->palette);
@@ -78,7 +78,7 @@ int FreePage(TPage* page, int force) {
 }
 
 void FreeUnkeptPages() {
-    for (TPage* page = pageListHead; page != nullptr;) {
+    for (TPage* page = PageListHead; page != nullptr;) {
         TPage* next = page->next;
         if (!page->keep) FreePage(page, 0);
         page = next;
@@ -86,28 +86,28 @@ void FreeUnkeptPages() {
 }
 
 void KeepAllPages() {
-    for (TPage* page = pageListHead; page != nullptr; page = page->next) page->keep = 1;
+    for (TPage* page = PageListHead; page != nullptr; page = page->next) page->keep = 1;
 }
 
 void FreeAllPages() {
     SetDisplayPage(nullptr);
-    while (pageListHead != nullptr) FreePage(pageListHead, 1);
+    while (PageListHead != nullptr) FreePage(PageListHead, 1);
 }
 
 void RegisterFreeAllPages() {
-    if (freeAllRegistered) return;
-    freeAllRegistered = true;
+    if (FreeAllRegistered) return;
+    FreeAllRegistered = true;
     std::atexit(FreeAllPagesAtExit);
 }
 
 int CountPages() {
     int count = 0;
-    for (TPage* page = pageListHead; page != nullptr; page = page->next) ++count;
+    for (TPage* page = PageListHead; page != nullptr; page = page->next) ++count;
     return count;
 }
 
 TPage* FindPage(uint32_t handle) {
-    for (TPage* page = pageListHead; page != nullptr; page = page->next) {
+    for (TPage* page = PageListHead; page != nullptr; page = page->next) {
         if (page->id == handle) return page;
     }
     return nullptr;

@@ -6,13 +6,13 @@
 
 namespace {
 
-int64_t imageCacheBudget = 0;
+int64_t ImageCacheBudget = 0;
 
 }  // namespace
 
-void SetImageCacheBudget(int64_t bytes) { imageCacheBudget = bytes; }
+void SetImageCacheBudget(int64_t bytes) { ImageCacheBudget = bytes; }
 
-int64_t GetImageCacheBudget() { return imageCacheBudget; }
+int64_t GetImageCacheBudget() { return ImageCacheBudget; }
 
 int64_t ImageCacheBudgetFor(uint64_t freePhysicalMemory) {
     const int64_t half = static_cast<int64_t>(freePhysicalMemory / 2);

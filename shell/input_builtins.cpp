@@ -20,9 +20,9 @@ namespace {
 int TriggerMask() {
     const TScriptThread* thread = CurrentThread;
     int mask = 0;
-    if (thread->event_flag_a) mask |= 1;
-    if (thread->event_flag_b) mask |= 2;
-    if (thread->event_flag_c) mask |= 4;
+    if (thread->eventFlagA) mask |= 1;
+    if (thread->eventFlagB) mask |= 2;
+    if (thread->eventFlagC) mask |= 4;
     if (TakeInputTrigger(kInputWheelForward)) mask |= 8;
     if (TakeInputTrigger(kInputWheelBack)) mask |= 16;
     if (TakeInputTrigger(kInputErase)) mask |= 32;
@@ -30,29 +30,29 @@ int TriggerMask() {
 }
 
 void ClearEventFlags() {
-    CurrentThread->event_flag_a = 0;
-    CurrentThread->event_flag_b = 0;
-    CurrentThread->event_flag_c = 0;
+    CurrentThread->eventFlagA = 0;
+    CurrentThread->eventFlagB = 0;
+    CurrentThread->eventFlagC = 0;
 }
 
 int WaitAnyTriggerBuiltin(int) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
-    if (frame->wake_tick == 0) {
+    if (frame->wakeTick == 0) {
         // Presses from before the wait do not end it.
         TakeInputTrigger(kInputWheelForward);
         TakeInputTrigger(kInputWheelBack);
         TakeInputTrigger(kInputErase);
-    } else if (!IsWakeReached(frame->wake_tick, tick)) {
+    } else if (!IsWakeReached(frame->wakeTick, tick)) {
         return 1;
     }
     const int mask = TriggerMask();
     if (mask == 0) {
-        frame->wake_tick = NonZeroWake(tick + 1);
+        frame->wakeTick = NonZeroWake(tick + 1);
         return 1;
     }
     ClearEventFlags();
-    frame->wake_tick = 0;
+    frame->wakeTick = 0;
     PushInt(mask);
     return 0;
 }
@@ -65,15 +65,15 @@ int GetAnyTriggerBuiltin(int) {
 int WaitInputReleaseBuiltin(int) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
-    if (frame->wake_tick != 0 && !IsWakeReached(frame->wake_tick, tick)) return 1;
+    if (frame->wakeTick != 0 && !IsWakeReached(frame->wakeTick, tick)) return 1;
     const bool held = IsInputDown(kInputDecide) || IsInputDown(kInputCancel) || IsInputDown(kInputMiddle) ||
                       IsInputDown(kInputErase);
     if (held) {
-        frame->wake_tick = NonZeroWake(tick + 1);
+        frame->wakeTick = NonZeroWake(tick + 1);
         return 1;
     }
     ClearEventFlags();
-    frame->wake_tick = 0;
+    frame->wakeTick = 0;
     PushInt(0);
     return 0;
 }

@@ -20,18 +20,18 @@
 
 namespace {
 
-bool shutdownStarted = false;
-bool signalsInstalled = false;
+bool ShutdownStarted = false;
+bool SignalsInstalled = false;
 // The screen saver's state before start-up switched it off.
-bool screenSaverSwitchedOff = false;
-bool screenSaverWasEnabled = true;
+bool ScreenSaverSwitchedOff = false;
+bool ScreenSaverWasEnabled = true;
 
 // The teardown every path shares; a second request (an error box cancelled
 // while the machine is being torn down, a close message pumped during it)
 // finds it done.
 void TearDownOnce(bool saveSettings) {
-    if (shutdownStarted) return;
-    shutdownStarted = true;
+    if (ShutdownStarted) return;
+    ShutdownStarted = true;
     if (IsVmInitialised()) ExecOut();
     FreeAllObjects();
     if (saveSettings) SaveSettings();
@@ -80,11 +80,11 @@ void ShutDownFromScript() {
     platform::PostQuitMessage(0);
 }
 
-bool IsShutdownStarted() { return shutdownStarted; }
+bool IsShutdownStarted() { return ShutdownStarted; }
 
 void InstallShutdownSignals() {
-    if (signalsInstalled) return;
-    signalsInstalled = true;
+    if (SignalsInstalled) return;
+    SignalsInstalled = true;
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
@@ -94,15 +94,15 @@ void InstallShutdownSignals() {
 }
 
 void SwitchScreenSaverOff() {
-    if (!screenSaverSwitchedOff) screenSaverWasEnabled = platform::IsScreenSaverEnabled();
-    screenSaverSwitchedOff = true;
+    if (!ScreenSaverSwitchedOff) ScreenSaverWasEnabled = platform::IsScreenSaverEnabled();
+    ScreenSaverSwitchedOff = true;
     platform::SetScreenSaverEnabled(false);
 }
 
 // The user-profile value a Windows build writes has no counterpart: the
 // switch holds only while this process runs. COM is Windows-only.
 void RestoreScreenSaver() {
-    if (!screenSaverSwitchedOff) return;
-    screenSaverSwitchedOff = false;
-    platform::SetScreenSaverEnabled(screenSaverWasEnabled);
+    if (!ScreenSaverSwitchedOff) return;
+    ScreenSaverSwitchedOff = false;
+    platform::SetScreenSaverEnabled(ScreenSaverWasEnabled);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kMaxEncodedTitle = 160;
 
-int lockDescriptor = -1;
+int LockDescriptor = -1;
 
 bool IsSafeFileNameByte(unsigned char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -87,13 +87,13 @@ TInstanceLock AcquireInstanceLock(const char* title) {
         close(descriptor);
         return error == EWOULDBLOCK ? kInstanceRunning : kInstanceFailed;
     }
-    lockDescriptor = descriptor;
+    LockDescriptor = descriptor;
     return kInstanceAcquired;
 }
 
 void ReleaseInstanceLock() {
-    if (lockDescriptor >= 0) {
-        close(lockDescriptor);
-        lockDescriptor = -1;
+    if (LockDescriptor >= 0) {
+        close(LockDescriptor);
+        LockDescriptor = -1;
     }
 }

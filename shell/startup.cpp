@@ -62,8 +62,8 @@ namespace {
 
 constexpr uintptr_t kStartupTimerId = 0x10002;
 
-int topmostState = 0;
-TPage* mainPage = nullptr;
+int TopmostState = 0;
+TPage* MainPage = nullptr;
 
 bool IsDevelopmentMode() { return GetReleaseMode() != 1; }
 
@@ -109,7 +109,7 @@ void SetUpUserDataFolder() {
         SetDataDir(platform::DiskPathToEngine(current).c_str());
     }
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
-        const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::Documents);
+        const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::kDocuments);
         if (!documents.empty()) {
             const std::string folder = MakeMyDocumentsDataDir(documents);
             if (SetUserDataDir(folder.c_str())) CreateFolderPath(folder.c_str());
@@ -126,7 +126,7 @@ void RefuseSecondInstance() {
         case kInstanceAcquired:
             return;
         case kInstanceRunning:
-            platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::OK, platform::Stop, false);
+            platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::kButtonsOk, platform::kIconStop, false);
             platform::ExitProgram(0);
         case kInstanceFailed:
             platform::ExitProgram(0);
@@ -139,7 +139,7 @@ void MarkRunning() {
         const int answer = platform::ShowMessageBox(
             platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
                                "ＨＤＤキャッシュの破損が考えられます。\n\nＨＤＤキャッシュを破棄しますか？（推奨）\n"),
-            platform::FromUtf8("異常終了の検出"), platform::YesNo, platform::Exclamation, false);
+            platform::FromUtf8("異常終了の検出"), platform::kButtonsYesNo, platform::kIconExclamation, false);
         if (answer == kBoxYes) SetDiscardArchiveCache(1);
     }
     WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
@@ -174,7 +174,7 @@ TStoredWindowState ReadRegistrySettings() {
     ReadProgramRegString("Editor", "none", text, sizeof text);
     SetEditorCommand(text);
     if (IsDevelopmentMode() && std::strcmp(GetEditorCommand(), "none") == 0) ProbeEditor();
-    topmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
+    TopmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
     SetFullScreenFreq(ReadProgramRegInt("FullScFreq", 0));
     SetFullScreenBits(ReadProgramRegInt("FullScBits", 0));
     TStoredWindowState stored;
@@ -265,8 +265,8 @@ void FullScreenModeCallback(uint32_t) { GoFullScreen(); }
 
 // Step 30: main page, reset, the start script's "$init@GLOBAL".
 void RunStartScriptInit() {
-    mainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
-    SetDisplayPage(mainPage);
+    MainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
+    SetDisplayPage(MainPage);
     ApplyWindowReduction();
     InitExec();
     LoadScriptObject("start");
@@ -282,20 +282,20 @@ void RunStartScriptInit() {
 }  // namespace
 
 int SetTopmost(int value) {
-    const int previous = topmostState;
-    if (value != -1) topmostState = value != 0 ? 1 : 0;
+    const int previous = TopmostState;
+    if (value != -1) TopmostState = value != 0 ? 1 : 0;
     const TWindowHandle window = GetMainWindow();
-    if (window != platform::kNoWindow) platform::SetWindowTopmost(window, topmostState != 0);
+    if (window != platform::kNoWindow) platform::SetWindowTopmost(window, TopmostState != 0);
     return previous;
 }
 
-int IsTopmost() { return topmostState; }
+int IsTopmost() { return TopmostState; }
 
 void GoWindowed() { RequestScreenMode(0); }
 
 void GoFullScreen() { RequestScreenMode(1); }
 
-TPage* GetMainPage() { return mainPage; }
+TPage* GetMainPage() { return MainPage; }
 
 void StartUp(const char* commandLine, int showCommand) {
     // 1. COM and the common controls are Windows-only. The screen-saver

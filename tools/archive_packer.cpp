@@ -46,7 +46,7 @@ void AppendLe64(std::string& out, uint64_t value) {
 
 uint64_t PackKey(TPackFormat format, const std::string& name) {
     std::string lower = LowerFileName(BaseName(name).c_str());
-    return format == TPackFormat::V3 ? Crc64String(lower.c_str()) : Crc32String(lower.c_str());
+    return format == TPackFormat::kV3 ? Crc64String(lower.c_str()) : Crc32String(lower.c_str());
 }
 
 std::string ArchiveFault(TPackFormat format, const std::vector<TPackFile>& files) {
@@ -73,8 +73,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
                          [](const TPlacedFile& a, const TPlacedFile& b) { return a.key < b.key; });
 
     const size_t count = placed.size();
-    const size_t entrySize = format == TPackFormat::V1 ? 8 : format == TPackFormat::V2 ? 12 : 16;
-    const size_t indexSize = (format == TPackFormat::V1 ? count + 1 : count) * entrySize;
+    const size_t entrySize = format == TPackFormat::kV1 ? 8 : format == TPackFormat::kV2 ? 12 : 16;
+    const size_t indexSize = (format == TPackFormat::kV1 ? count + 1 : count) * entrySize;
     std::vector<uint32_t> offsets;
     uint64_t offset = kArchiveHeaderSize + indexSize;
     for (const TPlacedFile& item : placed) {
@@ -85,8 +85,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
 
     std::string out;
     char magic[16] = {};
-    const char* source = format == TPackFormat::V1   ? kArchiveMagicV1
-                         : format == TPackFormat::V2 ? kArchiveMagicV2
+    const char* source = format == TPackFormat::kV1   ? kArchiveMagicV1
+                         : format == TPackFormat::kV2 ? kArchiveMagicV2
                                                      : kArchiveMagicV3;
     std::memcpy(magic, source, 16);
     if (damage.wrongMagic) magic[10] = '9';  // "LumetoArcV9.000"
@@ -102,15 +102,15 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
         bool last = i + 1 == count;
         if (damage.decreasingOffsets && last && i > 0) entryOffset = offsets[i - 1] - 1;
         if (damage.offsetPastEnd && last) entrySizeValue += 16;
-        if (format == TPackFormat::V3) {
+        if (format == TPackFormat::kV3) {
             AppendLe64(out, placed[i].key);
         } else {
             AppendLe32(out, static_cast<uint32_t>(placed[i].key));
         }
         AppendLe32(out, entryOffset);
-        if (format != TPackFormat::V1) AppendLe32(out, entrySizeValue);
+        if (format != TPackFormat::kV1) AppendLe32(out, entrySizeValue);
     }
-    if (format == TPackFormat::V1) {
+    if (format == TPackFormat::kV1) {
         int64_t sentinel =
             static_cast<int64_t>(dataEnd) + damage.sentinelShift + (damage.offsetPastEnd ? 16 : 0);
         AppendLe32(out, 0xFFFFFFFFu);

@@ -12,7 +12,7 @@ struct TPackFile {
     std::string data;
 };
 
-enum class TPackFormat { V1, V2, V3 };
+enum class TPackFormat { kV1, kV2, kV3 };
 
 // Ways to damage a written archive. Each names the fault a reader must catch.
 struct TPackDamage {

@@ -8,20 +8,20 @@
 namespace {
 
 constexpr size_t kClipboardBuffer = 4096;
-bool appendArmed = false;
+bool AppendArmed = false;
 
 }  // namespace
 
 int SetClipboardText(const char* text) {
     if (!platform::WriteClipboardText(text ? text : "")) return -1;
-    appendArmed = true;
+    AppendArmed = true;
     return 0;
 }
 
 int PutClipboardText(const char* text) {
     std::string added = text ? text : "";
     std::string combined;
-    if (appendArmed) {
+    if (AppendArmed) {
         std::string current = platform::ReadClipboardText();
         if (current.size() > kClipboardBuffer - 1) current.resize(kClipboardBuffer - 1);
         if (added.size() + current.size() < kClipboardBuffer) {
@@ -33,6 +33,6 @@ int PutClipboardText(const char* text) {
     } else {
         combined = added;
     }
-    appendArmed = false;
+    AppendArmed = false;
     return platform::WriteClipboardText(combined) ? 0 : -1;
 }

@@ -21,13 +21,13 @@ namespace {
 // Which button counts as the positive answer of a box.
 int PositiveButton(platform::TBoxButtons buttons) {
     switch (buttons) {
-        case platform::OKCancel:
+        case platform::kButtonsOkCancel:
             return kBoxOk;
-        case platform::YesNo:
+        case platform::kButtonsYesNo:
             return kBoxYes;
-        case platform::RetryCancel:
+        case platform::kButtonsRetryCancel:
             return kBoxRetry;
-        case platform::OK:
+        case platform::kButtonsOk:
             break;
     }
     return 0;  // an OK-only box has no choice to report
@@ -45,11 +45,11 @@ int ShowScriptBox(const std::string& text, platform::TBoxButtons buttons, platfo
 }
 
 int RunDialog(int argumentCount, platform::TBoxButtons buttons, platform::TBoxIcon icon) {
-    const bool errorIcon = icon == platform::Stop;
+    const bool errorIcon = icon == platform::kIconStop;
     if (errorIcon) {
         if (GetReleaseMode() == 1) {
             // A shipped game goes on as if the player had agreed.
-            PushInt(buttons == platform::OK ? 0 : 1);
+            PushInt(buttons == platform::kButtonsOk ? 0 : 1);
             return 0;
         }
         DebugLogStack(argumentCount);
@@ -71,7 +71,7 @@ int BuiltinDebugoutDialog(int argumentCount) {
     if (GetReleaseMode() != 1) {
         std::string text = DebugLogStack(argumentCount);
         SetClipboardText(text.c_str());
-        ShowScriptBox(text, platform::OK, platform::Stop);
+        ShowScriptBox(text, platform::kButtonsOk, platform::kIconStop);
         SetSkipMode(kSkipModeOff);  // an error-icon box, like dialog_error_*
     }
     PushInt(0);
@@ -86,22 +86,22 @@ int BuiltinDialog(int argumentCount) {
 const TBuiltinEntry kDebugBuiltins[] = {
     PlainBuiltin("debugout", BuiltinDebugout),
     PlainBuiltin("debugout_dialog", BuiltinDebugoutDialog),
-    PlainBuiltin("dialog_ok", BuiltinDialog<platform::OK, platform::None>),
-    PlainBuiltin("dialog_okcancel", BuiltinDialog<platform::OKCancel, platform::None>),
-    PlainBuiltin("dialog_yesno", BuiltinDialog<platform::YesNo, platform::None>),
-    PlainBuiltin("dialog_retrycancel", BuiltinDialog<platform::RetryCancel, platform::None>),
-    PlainBuiltin("dialog_warning_ok", BuiltinDialog<platform::OK, platform::Exclamation>),
-    PlainBuiltin("dialog_warning_okcancel", BuiltinDialog<platform::OKCancel, platform::Exclamation>),
-    PlainBuiltin("dialog_warning_yesno", BuiltinDialog<platform::YesNo, platform::Exclamation>),
-    PlainBuiltin("dialog_warning_retrycancel", BuiltinDialog<platform::RetryCancel, platform::Exclamation>),
-    PlainBuiltin("dialog_ask_ok", BuiltinDialog<platform::OK, platform::Question>),
-    PlainBuiltin("dialog_ask_okcancel", BuiltinDialog<platform::OKCancel, platform::Question>),
-    PlainBuiltin("dialog_ask_yesno", BuiltinDialog<platform::YesNo, platform::Question>),
-    PlainBuiltin("dialog_ask_retrycancel", BuiltinDialog<platform::RetryCancel, platform::Question>),
-    PlainBuiltin("dialog_error_ok", BuiltinDialog<platform::OK, platform::Stop>),
-    PlainBuiltin("dialog_error_okcancel", BuiltinDialog<platform::OKCancel, platform::Stop>),
-    PlainBuiltin("dialog_error_yesno", BuiltinDialog<platform::YesNo, platform::Stop>),
-    PlainBuiltin("dialog_error_retrycancel", BuiltinDialog<platform::RetryCancel, platform::Stop>),
+    PlainBuiltin("dialog_ok", BuiltinDialog<platform::kButtonsOk, platform::kIconNone>),
+    PlainBuiltin("dialog_okcancel", BuiltinDialog<platform::kButtonsOkCancel, platform::kIconNone>),
+    PlainBuiltin("dialog_yesno", BuiltinDialog<platform::kButtonsYesNo, platform::kIconNone>),
+    PlainBuiltin("dialog_retrycancel", BuiltinDialog<platform::kButtonsRetryCancel, platform::kIconNone>),
+    PlainBuiltin("dialog_warning_ok", BuiltinDialog<platform::kButtonsOk, platform::kIconExclamation>),
+    PlainBuiltin("dialog_warning_okcancel", BuiltinDialog<platform::kButtonsOkCancel, platform::kIconExclamation>),
+    PlainBuiltin("dialog_warning_yesno", BuiltinDialog<platform::kButtonsYesNo, platform::kIconExclamation>),
+    PlainBuiltin("dialog_warning_retrycancel", BuiltinDialog<platform::kButtonsRetryCancel, platform::kIconExclamation>),
+    PlainBuiltin("dialog_ask_ok", BuiltinDialog<platform::kButtonsOk, platform::kIconQuestion>),
+    PlainBuiltin("dialog_ask_okcancel", BuiltinDialog<platform::kButtonsOkCancel, platform::kIconQuestion>),
+    PlainBuiltin("dialog_ask_yesno", BuiltinDialog<platform::kButtonsYesNo, platform::kIconQuestion>),
+    PlainBuiltin("dialog_ask_retrycancel", BuiltinDialog<platform::kButtonsRetryCancel, platform::kIconQuestion>),
+    PlainBuiltin("dialog_error_ok", BuiltinDialog<platform::kButtonsOk, platform::kIconStop>),
+    PlainBuiltin("dialog_error_okcancel", BuiltinDialog<platform::kButtonsOkCancel, platform::kIconStop>),
+    PlainBuiltin("dialog_error_yesno", BuiltinDialog<platform::kButtonsYesNo, platform::kIconStop>),
+    PlainBuiltin("dialog_error_retrycancel", BuiltinDialog<platform::kButtonsRetryCancel, platform::kIconStop>),
 };
 
 }  // namespace

@@ -103,12 +103,12 @@ const TEnvEntry* FindEnvEntry(const char* key) {
 }  // namespace
 
 const char* GetEnvFileName() {
-    static char name[2048];
-    name[0] = ' ';
-    name[1] = '\0';
-    int loaded = LoadResourceString(1, name, sizeof name);
-    if (loaded <= 0 || name[0] == ' ') return "lumeto.env";
-    return name;
+    static char Name[2048];
+    Name[0] = ' ';
+    Name[1] = '\0';
+    int loaded = LoadResourceString(1, Name, sizeof Name);
+    if (loaded <= 0 || Name[0] == ' ') return "lumeto.env";
+    return Name;
 }
 
 void ParseEnvText(const char* data, size_t length) {

@@ -68,7 +68,7 @@ constexpr TKeyMap MakeInitialKeyMap() {
     return map;
 }
 
-TKeyMap keyMap = MakeInitialKeyMap();
+TKeyMap KeyMap = MakeInitialKeyMap();
 
 // A press of decide or cancel first ends skipping (fast-forward keeps
 // running); every press marks the slot held and stamps it.
@@ -78,7 +78,7 @@ void PressSlot(int slot) {
 }
 
 void ApplyKeyMap(uint32_t code, bool press) {
-    const uint16_t entry = keyMap.entry[code];
+    const uint16_t entry = KeyMap.entry[code];
     for (const TMapBit& step : kMapOrder) {
         if ((entry & step.bit) == 0) continue;
         const int slot = step.slot < 0 ? static_cast<int>(code) : step.slot;
@@ -88,7 +88,7 @@ void ApplyKeyMap(uint32_t code, bool press) {
 }
 
 void OnKeyDown(uint32_t code) {
-    if (code == platform::VK_TAB && (keyMap.entry[code] & kMapOwn) != 0) {
+    if (code == platform::VK_TAB && (KeyMap.entry[code] & kMapOwn) != 0) {
         if (platform::GetAsyncKeyState(platform::VK_SHIFT) < 0) {
             PressSlot(kSlotShiftTab);
             PressSlot(kSlotRight);
@@ -101,7 +101,7 @@ void OnKeyDown(uint32_t code) {
 }
 
 void OnKeyUp(uint32_t code) {
-    if (code == platform::VK_TAB && (keyMap.entry[code] & kMapOwn) != 0) {
+    if (code == platform::VK_TAB && (KeyMap.entry[code] & kMapOwn) != 0) {
         RecordInputRelease(kSlotTab);
         RecordInputRelease(kSlotShiftTab);
         RecordInputRelease(kSlotRight);
@@ -205,8 +205,8 @@ void SetCapsLock(int on) {
 }
 
 void SetSpaceKeyMode(int mode) {
-    if (mode == 1) keyMap.entry[platform::VK_SPACE] = kMapOwn | kMapErase;
-    else if (mode == 0) keyMap.entry[platform::VK_SPACE] = kMapOwn | kMapDecide;
+    if (mode == 1) KeyMap.entry[platform::VK_SPACE] = kMapOwn | kMapErase;
+    else if (mode == 0) KeyMap.entry[platform::VK_SPACE] = kMapOwn | kMapDecide;
 }
 
-int GetSpaceKeyMode() { return keyMap.entry[platform::VK_SPACE] == (kMapOwn | kMapErase) ? 1 : 0; }
+int GetSpaceKeyMode() { return KeyMap.entry[platform::VK_SPACE] == (kMapOwn | kMapErase) ? 1 : 0; }

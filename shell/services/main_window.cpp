@@ -13,65 +13,65 @@
 namespace {
 
 // Atomic: the shutdown-signal thread reads it.
-std::atomic<TWindowHandle> mainWindow{platform::kNoWindow};
-char captionBuffer[260];
+std::atomic<TWindowHandle> MainWindow{platform::kNoWindow};
+char CaptionBuffer[260];
 
-TMessageHandler handlerChain[kMessageHandlerSlots];
-bool chainCleared = false;
-int32_t messageResult = 0;
+TMessageHandler HandlerChain[kMessageHandlerSlots];
+bool ChainCleared = false;
+int32_t MessageResult = 0;
 
-THookFunction errorHook = nullptr;
-THookFunction exitHook = nullptr;
-THookFunction dialogHook = nullptr;
+THookFunction ErrorHook = nullptr;
+THookFunction ExitHook = nullptr;
+THookFunction DialogHook = nullptr;
 
 }  // namespace
 
-void SetMainWindow(TWindowHandle window) { mainWindow = window; }
-TWindowHandle GetMainWindow() { return mainWindow; }
+void SetMainWindow(TWindowHandle window) { MainWindow = window; }
+TWindowHandle GetMainWindow() { return MainWindow; }
 
 const char* GetWindowTitle() {
-    const std::string caption = platform::GetWindowText(mainWindow.load());
-    const size_t length = std::min(caption.size(), sizeof(captionBuffer) - 1);
-    std::memcpy(captionBuffer, caption.data(), length);
-    captionBuffer[length] = '\0';
-    return captionBuffer;
+    const std::string caption = platform::GetWindowText(MainWindow.load());
+    const size_t length = std::min(caption.size(), sizeof(CaptionBuffer) - 1);
+    std::memcpy(CaptionBuffer, caption.data(), length);
+    CaptionBuffer[length] = '\0';
+    return CaptionBuffer;
 }
 
 TLResult MainWindowProc(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam) {
-    const int32_t outerResult = messageResult;
-    messageResult = 0;
+    const int32_t outerResult = MessageResult;
+    MessageResult = 0;
     if (message == platform::WM_DESTROY) {
         // No handler sees the end of the window; the run ends with code 0.
         platform::PostQuitMessage(0);
-        messageResult = outerResult;
+        MessageResult = outerResult;
         return 1;
     }
     int32_t claimed = 0;
     // Slots are re-read on every step: a handler removed during the walk
     // shifts the later ones down, and the one after it is skipped.
-    for (int slot = 0; slot < kMessageHandlerSlots && chainCleared && handlerChain[slot]; ++slot)
-        claimed |= handlerChain[slot](window, message, wParam, lParam);
-    const int32_t candidate = messageResult;
-    messageResult = outerResult;
+    for (int slot = 0; slot < kMessageHandlerSlots && ChainCleared && HandlerChain[slot]; ++slot)
+        claimed |= HandlerChain[slot](window, message, wParam, lParam);
+    const int32_t candidate = MessageResult;
+    MessageResult = outerResult;
     if (claimed != 0) return candidate;
     return platform::DefWindowProc(window, message, wParam, lParam);
 }
 
 int32_t SetMessageResult(int32_t value) {
-    messageResult = value;
+    MessageResult = value;
     return value;
 }
 
 int AddMessageHandler(TMessageHandler handler) {
-    if (!chainCleared) {
-        std::memset(handlerChain, 0, sizeof(handlerChain));
-        chainCleared = true;
+    if (!ChainCleared) {
+        std::memset(HandlerChain, 0, sizeof(HandlerChain));
+        ChainCleared = true;
     }
     if (!handler) return 1;
     for (int slot = 0; slot < kMessageHandlerSlots; ++slot) {
-        if (handlerChain[slot] == handler) return 1;
-        if (!handlerChain[slot]) {
-            handlerChain[slot] = handler;
+        if (HandlerChain[slot] == handler) return 1;
+        if (!HandlerChain[slot]) {
+            HandlerChain[slot] = handler;
             return 0;
         }
     }
@@ -79,11 +79,11 @@ int AddMessageHandler(TMessageHandler handler) {
 }
 
 int RemoveMessageHandler(TMessageHandler handler) {
-    if (!chainCleared || !handler) return 1;
+    if (!ChainCleared || !handler) return 1;
     for (int slot = 0; slot < kMessageHandlerSlots; ++slot) {
-        if (handlerChain[slot] != handler) continue;
-        for (int later = slot; later < kMessageHandlerSlots - 1; ++later) handlerChain[later] = handlerChain[later + 1];
-        handlerChain[kMessageHandlerSlots - 1] = nullptr;
+        if (HandlerChain[slot] != handler) continue;
+        for (int later = slot; later < kMessageHandlerSlots - 1; ++later) HandlerChain[later] = HandlerChain[later + 1];
+        HandlerChain[kMessageHandlerSlots - 1] = nullptr;
         return 0;
     }
     return 1;
@@ -91,23 +91,23 @@ int RemoveMessageHandler(TMessageHandler handler) {
 
 int PumpMessages() { return platform::PumpPendingMessages(); }
 
-void SetErrorHook(THookFunction hook) { errorHook = hook; }
+void SetErrorHook(THookFunction hook) { ErrorHook = hook; }
 void CallErrorHook() {
-    if (errorHook) errorHook();
+    if (ErrorHook) ErrorHook();
 }
-void SetExitHook(THookFunction hook) { exitHook = hook; }
+void SetExitHook(THookFunction hook) { ExitHook = hook; }
 void CallExitHook() {
-    if (exitHook) exitHook();
+    if (ExitHook) ExitHook();
 }
-void SetDialogHook(THookFunction hook) { dialogHook = hook; }
+void SetDialogHook(THookFunction hook) { DialogHook = hook; }
 void CallDialogHook() {
-    if (dialogHook) dialogHook();
+    if (DialogHook) DialogHook();
 }
 
 void ResetMainWindowState() {
-    mainWindow = platform::kNoWindow;
-    std::memset(handlerChain, 0, sizeof(handlerChain));
-    chainCleared = false;
-    messageResult = 0;
-    errorHook = exitHook = dialogHook = nullptr;
+    MainWindow = platform::kNoWindow;
+    std::memset(HandlerChain, 0, sizeof(HandlerChain));
+    ChainCleared = false;
+    MessageResult = 0;
+    ErrorHook = ExitHook = DialogHook = nullptr;
 }

@@ -16,13 +16,13 @@
 
 namespace {
 
-std::atomic<int32_t> cachedNt{-1};
-std::atomic<int32_t> cachedVista{-1};
-std::atomic<int32_t> cachedCpuid{-1};
-std::atomic<int32_t> cachedMmx{-1};
-std::atomic<int32_t> cachedProcessors{-1};
+std::atomic<int32_t> CachedNt{-1};
+std::atomic<int32_t> CachedVista{-1};
+std::atomic<int32_t> CachedCpuid{-1};
+std::atomic<int32_t> CachedMmx{-1};
+std::atomic<int32_t> CachedProcessors{-1};
 
-TWindowHandle bootDialog = platform::kNoWindow;
+TWindowHandle BootDialog = platform::kNoWindow;
 
 struct TBootTemplate {
     const char* name;
@@ -46,22 +46,22 @@ const TBootTemplate* FindBootTemplate(const char* name) {
 
 bool FolderFor(int csidl, platform::TSpecialFolder* folder) {
     switch (csidl) {
-        case CSIDL_PERSONAL: *folder = platform::TSpecialFolder::Documents; return true;
+        case CSIDL_PERSONAL: *folder = platform::TSpecialFolder::kDocuments; return true;
         case CSIDL_DESKTOP:
-        case CSIDL_DESKTOPDIRECTORY: *folder = platform::TSpecialFolder::Desktop; return true;
-        case CSIDL_MYMUSIC: *folder = platform::TSpecialFolder::Music; return true;
-        case CSIDL_MYVIDEO: *folder = platform::TSpecialFolder::Videos; return true;
-        case CSIDL_MYPICTURES: *folder = platform::TSpecialFolder::Pictures; return true;
-        case CSIDL_APPDATA: *folder = platform::TSpecialFolder::Config; return true;
-        case CSIDL_LOCAL_APPDATA: *folder = platform::TSpecialFolder::Data; return true;
-        case CSIDL_PROFILE: *folder = platform::TSpecialFolder::Home; return true;
+        case CSIDL_DESKTOPDIRECTORY: *folder = platform::TSpecialFolder::kDesktop; return true;
+        case CSIDL_MYMUSIC: *folder = platform::TSpecialFolder::kMusic; return true;
+        case CSIDL_MYVIDEO: *folder = platform::TSpecialFolder::kVideos; return true;
+        case CSIDL_MYPICTURES: *folder = platform::TSpecialFolder::kPictures; return true;
+        case CSIDL_APPDATA: *folder = platform::TSpecialFolder::kConfig; return true;
+        case CSIDL_LOCAL_APPDATA: *folder = platform::TSpecialFolder::kData; return true;
+        case CSIDL_PROFILE: *folder = platform::TSpecialFolder::kHome; return true;
         default: return false;
     }
 }
 
 void DestroyBootDialog() {
-    const TWindowHandle open = bootDialog;
-    bootDialog = platform::kNoWindow;
+    const TWindowHandle open = BootDialog;
+    BootDialog = platform::kNoWindow;
     if (open != platform::kNoWindow) platform::DestroyWindow(open);
 }
 
@@ -146,25 +146,25 @@ uint32_t GetFreePhysicalMemory() {
 
 // Linux answers as a current Windows would: the NT family, version 6 or later.
 int IsWindowsNt() {
-    return Cached(cachedNt, [] { return int32_t{1}; });
+    return Cached(CachedNt, [] { return int32_t{1}; });
 }
 
 int IsWindowsVista() {
-    return Cached(cachedVista, [] { return IsWindowsNt() == 1 ? int32_t{1} : int32_t{0}; });
+    return Cached(CachedVista, [] { return IsWindowsNt() == 1 ? int32_t{1} : int32_t{0}; });
 }
 
 int CpuHasMmx() {
-    const int32_t hasCpuid = Cached(cachedCpuid, [] { return platform::CpuHasIdentification() ? int32_t{1} : int32_t{0}; });
+    const int32_t hasCpuid = Cached(CachedCpuid, [] { return platform::CpuHasIdentification() ? int32_t{1} : int32_t{0}; });
     if (!hasCpuid) return 0;
-    return Cached(cachedMmx, [] { return platform::CpuReportsMmx() ? int32_t{1} : int32_t{0}; });
+    return Cached(CachedMmx, [] { return platform::CpuReportsMmx() ? int32_t{1} : int32_t{0}; });
 }
 
 int GetProcessorCount() {
-    return Cached(cachedProcessors, [] { return static_cast<int32_t>(platform::GetOnlineProcessorCount()); });
+    return Cached(CachedProcessors, [] { return static_cast<int32_t>(platform::GetOnlineProcessorCount()); });
 }
 
 int ShowBootDialog(TWindowHandle owner, const char* templateName) {
-    if (bootDialog != platform::kNoWindow) {
+    if (BootDialog != platform::kNoWindow) {
         DestroyBootDialog();
         PumpMessages();
     }
@@ -180,15 +180,15 @@ int ShowBootDialog(TWindowHandle owner, const char* templateName) {
     desc.visible = true;
     const TWindowHandle dialog = platform::CreateWindow(desc);
     if (dialog == platform::kNoWindow) return -1;
-    bootDialog = dialog;
+    BootDialog = dialog;
     platform::SendMessage(dialog, platform::WM_INITDIALOG, 0, 0);
     PumpMessages();
     return 0;
 }
 
 int CloseBootDialog() {
-    if (bootDialog == platform::kNoWindow || !platform::IsWindow(bootDialog)) {
-        bootDialog = platform::kNoWindow;
+    if (BootDialog == platform::kNoWindow || !platform::IsWindow(BootDialog)) {
+        BootDialog = platform::kNoWindow;
         return 1;
     }
     DestroyBootDialog();
@@ -202,15 +202,15 @@ TLResult BootDialogProc(TWindowHandle window, uint32_t message, TWParam wParam, 
             CenterOnScreen(window);
             return 1;
         case platform::WM_COMMAND:
-            if (window == bootDialog) bootDialog = platform::kNoWindow;
+            if (window == BootDialog) BootDialog = platform::kNoWindow;
             platform::DestroyWindow(window);
             return 1;
         case platform::WM_DESTROY:
-            if (window == bootDialog) bootDialog = platform::kNoWindow;
+            if (window == BootDialog) BootDialog = platform::kNoWindow;
             return 0;
         default:
             return platform::DefWindowProc(window, message, wParam, lParam);
     }
 }
 
-TWindowHandle GetBootDialog() { return bootDialog; }
+TWindowHandle GetBootDialog() { return BootDialog; }

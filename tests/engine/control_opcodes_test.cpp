@@ -285,7 +285,7 @@ fired:
     AssignIntPop global int @r@GLOBAL
     ReturnFromFunction
 )";
-    main_thread->event_flag_b = 1234;
+    main_thread->eventFlagB = 1234;
     RunMain(text);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
 }
@@ -302,7 +302,7 @@ fired:
     AssignIntPop global int @r@GLOBAL
     ReturnFromFunction
 )";
-    main_thread->event_flag_c = 77;
+    main_thread->eventFlagC = 77;
     RunMain(text);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
 }
@@ -382,7 +382,7 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
         main_thread->state = kThreadRunning;
         SetVmState(kVmRun);
         RunCurrentThread();
-        EXPECT_EQ(main_thread->frames[0].current_line, 9);
+        EXPECT_EQ(main_thread->frames[0].currentLine, 9);
         EXPECT_EQ(bits[1], 0x02);
         EXPECT_EQ(IsAlreadyRead(), run) << "read the second time only";
     }

@@ -144,7 +144,7 @@ protected:
             if (k > 0) PushFrame(CurrentThread);
             TCallFrame& frame = CurrentThread->frames[k];
             frame.code = names[k] != nullptr ? LoadTestObject(names[k])->code + 2 : nullptr;
-            frame.current_line = lines[k];
+            frame.currentLine = lines[k];
         }
     }
 };

@@ -204,7 +204,7 @@ TEST_F(InterpreterTest, PressesMoveWaitingFramesToTheirEventTargets) {
             EXPECT_EQ(FindThread(id), nullptr) << c.shows;
         } else {
             ASSERT_NE(FindThread(id), nullptr);
-            EXPECT_EQ(FindThread(id)->frames[0].wake_tick, kWaitForever) << c.shows;
+            EXPECT_EQ(FindThread(id)->frames[0].wakeTick, kWaitForever) << c.shows;
             FreeThread(FindThread(id));
         }
         SetSkipMode(kSkipModeOff);

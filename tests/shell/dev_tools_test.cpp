@@ -191,7 +191,7 @@ TEST_F(DevToolsTest, NewerSourceIsCompiledAndTheNewObjectLoads) {
     TScriptObject* object = LoadScriptObject("start");
     ASSERT_NE(object, nullptr);
     EXPECT_STREQ(object->name, "START.LMO");
-    EXPECT_EQ(object->line_count, 77u);
+    EXPECT_EQ(object->lineCount, 77u);
     FreeAllObjects();
     std::vector<std::string> arguments = SplitRecorded(ReadFile(root_ / "compiler_args"));
     ASSERT_EQ(arguments.size(), 5u);
@@ -270,7 +270,7 @@ TEST_F(DevToolsTest, UpToDateObjectIsKept) {
 TEST_F(DevToolsTest, ObjectInAnArchiveIsUpToDateByTheArchivesTime) {
     WriteStubCompiler();
     fs::remove_all(game_ / "scenario");
-    ASSERT_TRUE(WriteArchive((game_ / "scenario.arc").string(), TPackFormat::V3, {{"START.lmo", MakeObjectBytes(5)}}));
+    ASSERT_TRUE(WriteArchive((game_ / "scenario.arc").string(), TPackFormat::kV3, {{"START.lmo", MakeObjectBytes(5)}}));
     WriteFile(root_ / "START.txt", "source");  // above the archive's folder
     const uint64_t archiveTime = 133000000000000000ull;
     platform::SetFileWriteTime((game_ / "scenario.arc").string(), archiveTime);
@@ -392,7 +392,7 @@ TEST_F(DevToolsTest, ScriptErrorOpensTheEditorAtTheErrorLine) {
     SetDebugOptions(options);
     SwitchThread(NewThread(0));
     CurrentThread->frames[0].code = object->code;
-    CurrentThread->frames[0].current_line = 42;
+    CurrentThread->frames[0].currentLine = 42;
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     ReportScriptError("%s", "broken");
     options.autoOpenErrorLine = 0;

@@ -62,13 +62,13 @@ protected:
         uint32_t selectors[2];
         GetBuiltinSelectors(name_, selectors);
         bool retry = false;
-        const int depth = CurrentFrame->stack_pointer;
+        const int depth = CurrentFrame->stackPointer;
         DispatchBuiltin(selectors[0], count_, 0, &retry);
         if (retry) {
-            EXPECT_EQ(CurrentFrame->stack_pointer, depth);  // nothing pushed, nothing taken
+            EXPECT_EQ(CurrentFrame->stackPointer, depth);  // nothing pushed, nothing taken
             return false;
         }
-        EXPECT_EQ(CurrentFrame->stack_pointer, depth - count_ + 1);
+        EXPECT_EQ(CurrentFrame->stackPointer, depth - count_ + 1);
         if (result) *result = TopValue()->i;
         PopValue();
         return true;
@@ -89,14 +89,14 @@ protected:
 
 TEST_F(InlineBuiltinsTest, WaitEndsAtItsWakeUpTime) {
     EXPECT_FALSE(Start("wait", {50}));
-    EXPECT_EQ(CurrentFrame->wake_tick, kTick + 50);
+    EXPECT_EQ(CurrentFrame->wakeTick, kTick + 50);
     SetPassTick(kTick + 49);
     EXPECT_FALSE(Again());
     SetPassTick(kTick + 50);
     int32_t result = -1;
     EXPECT_TRUE(Again(&result));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(CurrentFrame->wake_tick, 0u);
+    EXPECT_EQ(CurrentFrame->wakeTick, 0u);
 
     // wait(0) ends on the next pass; wait(-2) freezes the clock for one.
     EXPECT_FALSE(Start("wait", {0}));
@@ -120,7 +120,7 @@ TEST_F(InlineBuiltinsTest, ScriptWaitYieldsAndResumesOnTheEngineClock) {
     platform::SetVirtualClock(200000);
     RunPasses(1);
     EXPECT_EQ(Global("@r@GLOBAL"), nullptr);
-    EXPECT_EQ(main_thread->frames[0].wake_tick, 200030u);
+    EXPECT_EQ(main_thread->frames[0].wakeTick, 200030u);
     // A pass may sleep (and so move the virtual clock): set it for each pass.
     platform::SetVirtualClock(200029);
     RunPasses(1);
@@ -128,7 +128,7 @@ TEST_F(InlineBuiltinsTest, ScriptWaitYieldsAndResumesOnTheEngineClock) {
     platform::SetVirtualClock(200030);
     RunPasses(1);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 0);
-    EXPECT_EQ(main_thread->frames[0].wake_tick, kWaitForever);  // now in the second wait
+    EXPECT_EQ(main_thread->frames[0].wakeTick, kWaitForever);  // now in the second wait
 }
 
 TEST_F(InlineBuiltinsTest, WaitWithoutTimeOutEndsBySkippingOnlyInTheMainThreadOrWhenItsThreadEnds) {
@@ -137,7 +137,7 @@ TEST_F(InlineBuiltinsTest, WaitWithoutTimeOutEndsBySkippingOnlyInTheMainThreadOr
     TScriptThread* other = NewThread(5);
     SwitchThread(other);
     EXPECT_FALSE(Start("wait", {-1}));
-    EXPECT_EQ(CurrentFrame->wake_tick, kWaitForever);
+    EXPECT_EQ(CurrentFrame->wakeTick, kWaitForever);
     SetPassTick(kTick + 100000);
     EXPECT_FALSE(Again());
     other->state = kThreadEnding;
@@ -162,23 +162,23 @@ TEST_F(InlineBuiltinsTest, WakeUpMoreThanTwelveHoursAheadCountsAsReached) {
     } waits[] = {
         {"wait", {1000}, [] {}},
         {"timer_sync", {static_cast<int32_t>(kTick), 1000}, [] {}},
-        {"wait_any_trigger", {}, [] { CurrentThread->event_flag_a = kTick; }},
+        {"wait_any_trigger", {}, [] { CurrentThread->eventFlagA = kTick; }},
         {"wait_input_release", {}, [] { RecordInputRelease(kInputDecide); SnapshotInput(); }},
     };
     for (const auto& w : waits) {
         for (int32_t ahead : {kWaitWindowMs, kWaitWindowMs + 1}) {
             SCOPED_TRACE(std::string(w.name) + " " + std::to_string(ahead));
             SetPassTick(kTick);
-            CurrentThread->event_flag_a = 0;
+            CurrentThread->eventFlagA = 0;
             Press(kInputDecide);  // held: wait_input_release waits
             ASSERT_FALSE(Start(w.name, w.arguments));
             w.prepare();
-            CurrentFrame->wake_tick = kTick + 20 + static_cast<uint32_t>(ahead);
+            CurrentFrame->wakeTick = kTick + 20 + static_cast<uint32_t>(ahead);
             SetPassTick(kTick + 20);  // past the 15 ms a press counts as held
             EXPECT_EQ(Again(), ahead > kWaitWindowMs);
             // Leave the stack and frame clean for the next row.
             if (ahead == kWaitWindowMs) {
-                CurrentFrame->wake_tick = 0;
+                CurrentFrame->wakeTick = 0;
                 for (size_t k = 0; k < w.arguments.size(); ++k) PopValue();
             }
             ClearInputSlots();
@@ -199,7 +199,7 @@ TEST_F(InlineBuiltinsTest, TimerSyncPacesALoopAndALateLoopGoesOnFromTenMilliseco
     // On time: the next period follows t; late by more than 10 ms: tick - 10.
     SetPassTick(kTick + 20);
     EXPECT_FALSE(Start("timer_sync", {static_cast<int32_t>(kTick + 16), 16}));
-    EXPECT_EQ(CurrentFrame->wake_tick, kTick + 32);
+    EXPECT_EQ(CurrentFrame->wakeTick, kTick + 32);
     SetPassTick(kTick + 60);
     EXPECT_TRUE(Again(&result));
     EXPECT_EQ(result, static_cast<int32_t>(kTick + 50));
@@ -216,20 +216,20 @@ TEST_F(InlineBuiltinsTest, WaitAnyTriggerReturnsTheMaskAndClearsTheEventFlags) {
     EXPECT_FALSE(Again());
     SetPassTick(kTick + 2);
     Press(kInputWheelForward);
-    CurrentThread->event_flag_a = kTick;
-    CurrentThread->event_flag_b = 0;
-    CurrentThread->event_flag_c = kTick;
+    CurrentThread->eventFlagA = kTick;
+    CurrentThread->eventFlagB = 0;
+    CurrentThread->eventFlagC = kTick;
     int32_t mask = 0;
     ASSERT_TRUE(Again(&mask));
     EXPECT_EQ(mask, 1 + 4 + 8);
-    EXPECT_EQ(CurrentThread->event_flag_a, 0u);
-    EXPECT_EQ(CurrentThread->event_flag_c, 0u);
+    EXPECT_EQ(CurrentThread->eventFlagA, 0u);
+    EXPECT_EQ(CurrentThread->eventFlagC, 0u);
 
     // get_any_trigger leaves the flags set.
     SnapshotInput();  // the wheel press was taken in the last pass
-    CurrentThread->event_flag_b = kTick;
+    CurrentThread->eventFlagB = kTick;
     EXPECT_EQ(Result("get_any_trigger", {}), 2);
-    EXPECT_NE(CurrentThread->event_flag_b, 0u);
+    EXPECT_NE(CurrentThread->eventFlagB, 0u);
 }
 
 TEST_F(InlineBuiltinsTest, WaitInputReleaseWaitsWhileAnyDecideCancelMiddleOrEraseInputIsHeld) {
@@ -238,7 +238,7 @@ TEST_F(InlineBuiltinsTest, WaitInputReleaseWaitsWhileAnyDecideCancelMiddleOrEras
         ClearInputSlots();
         SetPassTick(kTick);
         Press(slot);
-        CurrentThread->event_flag_b = kTick;
+        CurrentThread->eventFlagB = kTick;
         EXPECT_FALSE(Start("wait_input_release", {}));
         SetPassTick(kTick + 30);
         EXPECT_FALSE(Again());  // still held
@@ -247,7 +247,7 @@ TEST_F(InlineBuiltinsTest, WaitInputReleaseWaitsWhileAnyDecideCancelMiddleOrEras
         EXPECT_FALSE(Again());  // the retry above waits one more millisecond
         SetPassTick(kTick + 31);
         EXPECT_TRUE(Again());
-        EXPECT_EQ(CurrentThread->event_flag_b, 0u);
+        EXPECT_EQ(CurrentThread->eventFlagB, 0u);
     }
     // Nothing pressed at all: the input layer's initial state.
     ClearInputSlots();
@@ -259,7 +259,7 @@ TEST_F(InlineBuiltinsTest, DrawWaitWaitsForANewFrame) {
     ForceNextFrame = 0;
     EXPECT_FALSE(Start("draw_wait", {}));
     EXPECT_EQ(ForceNextFrame, 1);
-    EXPECT_EQ(CurrentFrame->wait_word, 7);
+    EXPECT_EQ(CurrentFrame->waitWord, 7);
     SetPassTick(kTick + 1);
     EXPECT_FALSE(Again());  // tick not past the wake-up
     SetPassTick(kTick + 2);
@@ -267,7 +267,7 @@ TEST_F(InlineBuiltinsTest, DrawWaitWaitsForANewFrame) {
     FrameCounter = 8;
     SetPassTick(kTick + 4);
     EXPECT_TRUE(Again());
-    EXPECT_EQ(CurrentFrame->wait_word, 0);
+    EXPECT_EQ(CurrentFrame->waitWord, 0);
 
     // With no_force the next frame is not forced; the redraw lock ends the wait.
     ForceNextFrame = 0;
@@ -299,10 +299,10 @@ TEST_F(InlineBuiltinsTest, ThreadsEndAndAreFoundById) {
 
 TEST_F(InlineBuiltinsTest, AShortCallTakesNoArgumentFromItsCallersValues) {
     PushInt(-1);  // the caller's own value, just below the call's arguments
-    const int depth = CurrentFrame->stack_pointer;
+    const int depth = CurrentFrame->stackPointer;
     EXPECT_FALSE(Start("wait", {}));
     EXPECT_TRUE(Again()) << "a wait with no time ends at once; -1 was the caller's, not an argument";
-    EXPECT_EQ(CurrentFrame->stack_pointer, depth);
+    EXPECT_EQ(CurrentFrame->stackPointer, depth);
     EXPECT_EQ(TopValue()->i, -1) << "the caller's value stays";
     PopValue();
 }
@@ -314,7 +314,7 @@ TEST_F(InlineBuiltinsTest, ChildThreadGetsTheCallerAsParent) {
     TScriptThread* child = FindThread(id);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->parent, main_thread);
-    EXPECT_EQ(child->stack[child->frames[0].locals_base - 1].i, 1);  // one argument passed on
+    EXPECT_EQ(child->stack[child->frames[0].localsBase - 1].i, 1);  // one argument passed on
     ASSERT_TRUE(Start("thread_begin", {static_cast<int32_t>(Crc32String("$child@T"))}, &id));
     EXPECT_EQ(FindThread(id)->parent, nullptr);
 }
@@ -577,7 +577,7 @@ TEST_F(InlineBuiltinsTest, ResetExecNamesTheRestartObjectLoadsItAndEndsTheRun) {
 TEST_F(InlineBuiltinsTest, RestartFunctionBecomesTheThreadsRestartPosition) {
     TScriptObject* o = Load("r", ".func $again@R\n    ReturnFromFunction\n");
     EXPECT_EQ(Result("set_restart_func", {static_cast<int32_t>(Crc32String("$again@R"))}), 0);
-    EXPECT_EQ(main_thread->restart_position, Function(o, "$again@R"));
+    EXPECT_EQ(main_thread->restartPosition, Function(o, "$again@R"));
 }
 
 using InlineBuiltinsDeathTest = InlineBuiltinsTest;

@@ -129,7 +129,7 @@ TEST(StartupTest, DamagedArchiveEndsWithItsMessage) {
     WriteWholeFile(folder + "/lumeto.env", "TITLEBAR damaged archive\n");
     TPackDamage damage;
     damage.countTooLarge = true;
-    ASSERT_TRUE(WriteArchive(folder + "/scenario.arc", TPackFormat::V3, {{"start.lmo", "x"}}, damage));
+    ASSERT_TRUE(WriteArchive(folder + "/scenario.arc", TPackFormat::kV3, {{"start.lmo", "x"}}, damage));
     const engine_run::TEngineResult result = RunEngine(folder);
     EXPECT_EQ(result.exitCode, 255) << result.stderrText;
     EXPECT_NE(result.stderrText.find("破損しています"), std::string::npos) << result.stderrText;

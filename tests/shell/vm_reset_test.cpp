@@ -236,7 +236,7 @@ TEST_F(VmResetAfterScriptTest, ResetAfterARunLeavesOnlyPersistentStateAndThreadZ
     ASSERT_EQ(GetThreadCount(), 2);
     ASSERT_EQ(GetEventHandlerCount(), 1);
     ASSERT_EQ(GlobalInt("@score@GLOBAL"), 42);
-    ASSERT_EQ(FindThread(0)->frame_index, 1);  // parked inside $park
+    ASSERT_EQ(FindThread(0)->frameIndex, 1);  // parked inside $park
     ASSERT_GT(GetResolvedCallTargetCount(), 0);
 
     InitExec();
@@ -244,7 +244,7 @@ TEST_F(VmResetAfterScriptTest, ResetAfterARunLeavesOnlyPersistentStateAndThreadZ
     EXPECT_EQ(GetResolvedCallTargetCount(), 0);
     EXPECT_EQ(GetThreadCount(), 1);
     EXPECT_EQ(CurrentThread, FindThread(0));
-    EXPECT_EQ(CurrentThread->frame_index, 0);
+    EXPECT_EQ(CurrentThread->frameIndex, 0);
     EXPECT_EQ(CurrentThread->frames[0].code, nullptr);
     EXPECT_EQ(GetGlobalVars()->count, 0);
     EXPECT_EQ(GetEventHandlerCount(), 0);

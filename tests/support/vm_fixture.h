@@ -32,7 +32,7 @@ inline std::vector<uint8_t> BuildPlainObjectBytes(const TAssembly& assembly, uin
     std::vector<uint8_t> bytes;
     std::string error;
     TObjectWriteOptions options;
-    options.line_count = lineCount;
+    options.lineCount = lineCount;
     EXPECT_TRUE(WriteObjectBytes(assembly, options, &bytes, &error)) << error;
     return bytes;
 }

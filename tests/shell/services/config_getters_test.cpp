@@ -437,11 +437,11 @@ TEST_F(ConfigGettersTest, SourcePositionIsTheInnermostFrameWithReadMarks) {
     TScriptThread* previous = SwitchThread(thread);
     TCallFrame* outer = &thread->frames[0];
     outer->code = object->code;
-    outer->current_line = 5;
-    outer->read_mark = kReadMarkNone;
+    outer->currentLine = 5;
+    outer->readMark = kReadMarkNone;
     TCallFrame* inner = PushFrame(thread);
     inner->code = object->code;
-    inner->current_line = 9;
+    inner->currentLine = 9;
 
     const struct {
         TReadMark* innerMark;
@@ -454,7 +454,7 @@ TEST_F(ConfigGettersTest, SourcePositionIsTheInnermostFrameWithReadMarks) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.title);
-        inner->read_mark = row.innerMark;
+        inner->readMark = row.innerMark;
         platform::SetWindowText(window, "caption");
         ShowSourcePosition();
         EXPECT_EQ(platform::GetWindowText(window), row.title);

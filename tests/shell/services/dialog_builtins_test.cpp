@@ -142,7 +142,7 @@ TEST_F(DialogBuiltinsTest, ReleaseModeSilencesOnlyTheErrorBoxes) {
 }
 
 TEST_F(DialogBuiltinsTest, ErrorBoxesAndDebugoutWriteTheStackEntry) {
-    CurrentThread->frames[0].current_line = 4;
+    CurrentThread->frames[0].currentLine = 4;
     EXPECT_EQ(Call("debugout"), 0);
     EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
     platform::HeadlessPushBoxAnswer(kBoxNo);

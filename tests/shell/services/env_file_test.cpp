@@ -177,10 +177,10 @@ TEST_F(EnvFileLoadTest, ReadsAnArchiveEntryAndNothingPastIt) {
     for (int i = 0; i < 8; ++i) {
         std::string name = "other" + std::to_string(i) + ".txt";
         files.push_back({name, "\nLEAKED 1\n"});
-        if (PackKey(TPackFormat::V2, name) > PackKey(TPackFormat::V2, "lumeto.env")) oneFollows = true;
+        if (PackKey(TPackFormat::kV2, name) > PackKey(TPackFormat::kV2, "lumeto.env")) oneFollows = true;
     }
     ASSERT_TRUE(oneFollows);
-    ASSERT_TRUE(WriteArchive((folder_ / "data.arc").string(), TPackFormat::V2, files));
+    ASSERT_TRUE(WriteArchive((folder_ / "data.arc").string(), TPackFormat::kV2, files));
     ASSERT_EQ(RegisterArchive("data", 0), 1);
 
     EXPECT_EQ(LoadEnvFile(GetEnvFileName()), 0);
@@ -191,7 +191,7 @@ TEST_F(EnvFileLoadTest, ReadsAnArchiveEntryAndNothingPastIt) {
 }
 
 TEST_F(EnvFileLoadTest, ALooseFileComesFirst) {
-    ASSERT_TRUE(WriteArchive((folder_ / "data.arc").string(), TPackFormat::V3,
+    ASSERT_TRUE(WriteArchive((folder_ / "data.arc").string(), TPackFormat::kV3,
                              {{"lumeto.env", "TITLEBAR FromArchive\n"}}));
     ASSERT_EQ(RegisterArchive("data", 0), 2);
     std::ofstream(folder_ / "lumeto.env", std::ios::binary) << "TITLEBAR Loose\r\nAGGSKIP 2\r\n";
