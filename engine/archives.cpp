@@ -14,6 +14,7 @@
 #include "platform/exit.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
+#include "platform/program_paths.h"
 #include "platform/text_codec.h"
 #include "engine/message_boxes.h"
 
@@ -95,9 +96,7 @@ bool FindDataFolder(const char* name, std::string* diskPath) {
     if (platform::ResolveContainedPath("", name, &candidate) && platform::IsDirectory(candidate)) {
         // The folder's directory strings name it from the root, as the
         // current directory does.
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(candidate, error);
-        *diskPath = error ? candidate : absolute.lexically_normal().string();
+        *diskPath = platform::AbsoluteDiskPath(candidate);
         return true;
     }
     return false;

@@ -2,7 +2,6 @@
 // data folders, and Ffopen's Retry/Cancel loop.
 #include "engine/data_files.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +11,7 @@
 #include "engine/archive_formats.h"
 #include "engine/hash.h"
 #include "platform/code_page_text.h"
+#include "platform/program_paths.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
@@ -126,16 +126,6 @@ bool HasExtension(const char* name, const char* extension) {
     return LowerFileName(compared) == LowerFileName(extension);
 }
 
-namespace {
-
-// The length of a loose or data-folder file that is open.
-int64_t OpenFileLength(FILE* file) {
-    struct stat info {};
-    return ::fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
-}
-
-}  // namespace
-
 FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent) {
     if (extent) *extent = 0;
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
@@ -144,7 +134,7 @@ FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent) {
     if (!FindDataFile(name, TLookupPurpose{mode ? mode : "rb", false}, &hit, &opened)) return nullptr;
     if (!opened && hit.place == THitPlace::kLoose) opened = std::fopen(hit.diskPath.c_str(), mode ? mode : "rb");
     if (opened) {
-        if (extent) *extent = OpenFileLength(opened);
+        if (extent) *extent = platform::GetOpenFileLength(opened);
         return opened;
     }
     if (hit.place == THitPlace::kLoose) return nullptr;
@@ -153,7 +143,7 @@ FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent) {
         std::fclose(file);
         return nullptr;
     }
-    if (file && extent) *extent = hit.place == THitPlace::kArchive ? hit.size : OpenFileLength(file);
+    if (file && extent) *extent = hit.place == THitPlace::kArchive ? hit.size : platform::GetOpenFileLength(file);
     return file;
 }
 

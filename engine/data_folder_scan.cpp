@@ -11,6 +11,7 @@
 
 #include "engine/data_files.h"
 #include "engine/hash.h"
+#include "platform/code_page_text.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
@@ -74,7 +75,7 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
     for (platform::TDirectoryItem& item : items) {
         // Hidden files, and the folder settings file Windows keeps as a
         // system file (copies to Linux lose both attributes).
-        if (item.hidden || strcasecmp(item.name.c_str(), "desktop.ini") == 0) continue;
+        if (item.hidden || platform::CompareTextNoCase(item.name, "desktop.ini") == 0) continue;
         std::string engineName = platform::DiskPathToEngine(item.name);
         std::string folded = LowerFileName(engineName.c_str());
         listed.push_back(TListedEntry{std::move(item.name), std::move(engineName), std::move(folded),

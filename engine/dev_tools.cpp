@@ -2,13 +2,8 @@
 // shown-text record and the status-bar watch list.
 #include "engine/dev_tools.h"
 
-#include <strings.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <thread>
 
 #include "engine/archives.h"
 #include "engine/bounded_text.h"
@@ -21,6 +16,7 @@
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/process.h"
+#include "platform/program_paths.h"
 #include "platform/code_page_text.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
@@ -58,7 +54,7 @@ std::string FolderOf(const std::string& path) {
 bool IsLooseObjectFile(const std::string& located, const std::string& objectName) {
     size_t separator = FindLastSeparator(located);
     std::string file = separator == std::string::npos ? located : located.substr(separator + 1);
-    return strcasecmp(file.c_str(), objectName.c_str()) == 0;
+    return platform::CompareTextNoCase(file, objectName) == 0;
 }
 
 std::string JoinEnginePath(const std::string& folder, const std::string& file) {
@@ -70,15 +66,13 @@ bool EngineFileExists(const std::string& enginePath) {
 }
 
 std::string AbsoluteHostPath(const std::string& enginePath) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(platform::ResolvePath(enginePath), error);
-    return error ? platform::ResolvePath(enginePath) : absolute.lexically_normal().string();
+    return platform::AbsoluteDiskPath(platform::ResolvePath(enginePath));
 }
 
 // Starts the compiler on the source (engine path); 0 when it did not start.
 platform::TProcessId StartCompiler(const std::string& sourcePath) {
     std::string hostSource = AbsoluteHostPath(sourcePath);
-    std::string folder = std::filesystem::path(hostSource).parent_path().string();
+    std::string folder = platform::DiskFolderOf(hostSource);
     return platform::StartProcess(BuildCompilerArguments(hostSource), folder);
 }
 
@@ -107,8 +101,7 @@ std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPat
     GetHostHooks().readProgramSetting("Compiler", "", command, sizeof command);
     std::vector<std::string> arguments = platform::SplitCommandLine(platform::ToUtf8(command));
     if (arguments.empty()) {
-        std::filesystem::path folder = std::filesystem::path(sourceHostPath).parent_path();
-        arguments.push_back((folder / "LumetoCompile.exe").string());
+        arguments.push_back(platform::DiskFolderOf(sourceHostPath) + "/LumetoCompile.exe");
     }
     for (const char* option : {"/f", "/t", "/d", "/txt"}) arguments.push_back(option);
     arguments.push_back("/s" + sourceHostPath);
@@ -131,7 +124,7 @@ bool CompileAndWait(const char* sourcePath) {
             exited = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::SleepMs(10);
         host.pumpMessages();
     }
     if (watching) host.removeMessageHandler(CompilerDoneMessageHandler);
@@ -147,7 +140,7 @@ bool CompileDroppedFile(const char* droppedPath) {
     if (GetReleaseMode() == 1 || droppedPath == nullptr || droppedPath[0] == '\0') return false;
     // Nobody waits for it here; its completion message reports back.
     std::string hostSource = AbsoluteHostPath(droppedPath);
-    std::string folder = std::filesystem::path(hostSource).parent_path().string();
+    std::string folder = platform::DiskFolderOf(hostSource);
     return platform::StartDetachedProcess(BuildCompilerArguments(hostSource), folder);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
+#include "platform/program_paths.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
 #include "engine/message_boxes.h"
@@ -180,8 +181,9 @@ void ProbeEditor() {
     char found[kEditorCommandSize] = "";
     // Later candidates win, so the preferred one is tried last.
     for (const char* variable : {"EDITOR", "VISUAL"}) {
-        const char* editor = std::getenv(variable);
-        if (editor == nullptr || editor[0] == '\0') continue;
+        const std::string editorText = platform::GetEnvironmentText(variable);
+        const char* editor = editorText.c_str();
+        if (editor[0] == '\0') continue;
         std::string command = platform::FromUtf8(editor) + " +%line% \"%fn%\"";
         CopyIfExists(found, editor, command.c_str());
     }

@@ -1,17 +1,13 @@
 // The shutdown paths (see shutdown.h).
 #include "shell/shutdown.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <thread>
-
 #include "engine/objects.h"
 #include "engine/script_position.h"
 #include "engine/vm_reset.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
 #include "platform/screen_saver.h"
+#include "platform/termination_signals.h"
 #include "platform/window.h"
 #include "shell/services/config_getters.h"
 #include "shell/services/main_window.h"
@@ -21,7 +17,6 @@
 namespace {
 
 bool ShutdownStarted = false;
-bool SignalsInstalled = false;
 // The screen saver's state before start-up switched it off.
 bool ScreenSaverSwitchedOff = false;
 bool ScreenSaverWasEnabled = true;
@@ -38,18 +33,11 @@ void TearDownOnce(bool saveSettings) {
     DoKatazuke();
 }
 
-void WatchShutdownSignals(sigset_t signals) {
-    for (;;) {
-        int signal = 0;
-        if (sigwait(&signals, &signal) != 0) continue;
-        const TWindowHandle window = GetMainWindow();
-        if (window != platform::kNoWindow) {
-            platform::PostMessage(window, kShutdownMessage, 0, 0);
-        } else {
-            // No window yet: nothing runs that needs an orderly end.
-            _exit(128 + signal);
-        }
-    }
+// SIGTERM and SIGINT become the orderly-shutdown message; before the window
+// exists nothing runs that needs an orderly end.
+bool PostShutdownForSignal(int) {
+    const TWindowHandle window = GetMainWindow();
+    return window != platform::kNoWindow && platform::PostMessage(window, kShutdownMessage, 0, 0);
 }
 
 }  // namespace
@@ -82,16 +70,7 @@ void ShutDownFromScript() {
 
 bool IsShutdownStarted() { return ShutdownStarted; }
 
-void InstallShutdownSignals() {
-    if (SignalsInstalled) return;
-    SignalsInstalled = true;
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(WatchShutdownSignals, signals).detach();
-}
+void InstallShutdownSignals() { platform::WatchTerminationSignals(PostShutdownForSignal); }
 
 void SwitchScreenSaverOff() {
     if (!ScreenSaverSwitchedOff) ScreenSaverWasEnabled = platform::IsScreenSaverEnabled();

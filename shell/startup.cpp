@@ -2,14 +2,11 @@
 // initialisation, in their fixed order (see startup.h).
 #include "shell/startup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "engine/archives.h"
@@ -30,9 +27,13 @@
 #include "graphics/pages.h"
 #include "graphics/picture_cache.h"
 #include "graphics/sprites.h"
+#include "platform/code_page_text.h"
 #include "platform/exit.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/program_paths.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
@@ -54,7 +55,6 @@
 #include "shell/run_loop.h"
 #include "shell/shutdown.h"
 #include "shell/services/setting_words.h"
-#include "shell/single_instance.h"
 #include "shell/window_placement.h"
 #include "sound/sound_device.h"
 
@@ -66,14 +66,6 @@ int TopmostState = 0;
 TPage* MainPage = nullptr;
 
 bool IsDevelopmentMode() { return GetReleaseMode() != 1; }
-
-// The folder of the program file (host path), empty when unknown.
-std::string ProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::string();
-    return program.parent_path().string();
-}
 
 // Steps 2 and 3: the update pass, then the environment file, with one retry
 // from the program's own folder.
@@ -87,9 +79,9 @@ void LocateEnvironmentFile() {
         if (attempt == 0) {
             // Started with the wrong working folder (a shortcut, a desktop
             // launcher): look again beside the program.
-            const std::string folder = ProgramFolder();
+            const std::string folder = platform::GetProgramFolder();
             // A failed change leaves nowhere else to look.
-            if (folder.empty() || chdir(folder.c_str()) != 0) break;
+            if (!platform::SetCurrentDirectoryDisk(folder)) break;
             ResetArchives();
         }
     }
@@ -104,7 +96,7 @@ void SetUpUserDataFolder() {
     SetUserDataDir("");
     if (IsDevelopmentMode()) ReadDevCacheFirstPass();
     if (UserDataDir()[0] == '\0') {
-        const std::string current = std::filesystem::current_path().string();
+        const std::string current = platform::GetCurrentDirectoryDisk();
         if (current.size() <= 511) SetUserDataDir(current.c_str());
         SetDataDir(platform::DiskPathToEngine(current).c_str());
     }
@@ -122,13 +114,13 @@ void SetUpUserDataFolder() {
 // Step 9.
 void RefuseSecondInstance() {
     const char* title = GetEnvTitleBar();
-    switch (AcquireInstanceLock(title)) {
-        case kInstanceAcquired:
+    switch (platform::AcquireInstanceLock(title)) {
+        case platform::kInstanceAcquired:
             return;
-        case kInstanceRunning:
+        case platform::kInstanceRunning:
             platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::kButtonsOk, platform::kIconStop, false);
             platform::ExitProgram(0);
-        case kInstanceFailed:
+        case platform::kInstanceFailed:
             platform::ExitProgram(0);
     }
 }
@@ -227,7 +219,7 @@ void PruneMainMenu() {
     char helpFile[2048];
     GetEnvString("HELP_FILE", helpFile, sizeof helpFile, "none");
     TMenuPruneInput input;
-    input.helpFileNone = strcasecmp(helpFile, "none") == 0;
+    input.helpFileNone = platform::CompareTextNoCase(helpFile, "none") == 0;
     input.loadSaveDisable = GetEnvLoadSaveDisable();
     input.noSaveAs = GetEnvNoSaveAs();
     input.brigMenu = GetEnvBrigMenu();

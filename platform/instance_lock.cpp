@@ -1,5 +1,5 @@
-// The single-instance lock file (see single_instance.h).
-#include "shell/single_instance.h"
+// The single-instance lock file (see instance_lock.h).
+#include "platform/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/hash.h"
+
+namespace platform {
 
 namespace {
 
@@ -22,6 +24,13 @@ int LockDescriptor = -1;
 bool IsSafeFileNameByte(unsigned char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
            byte == '-' || byte == '_' || byte == '.' || byte == ' ';
+}
+
+// A 32-bit FNV-1a hash of the title's bytes keeps long titles apart.
+uint32_t TitleHash(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) hash = (hash ^ *p) * 16777619u;
+    return hash;
 }
 
 bool IsFolder(const char* path) {
@@ -45,7 +54,7 @@ std::string InstanceLockFileName(const char* title) {
     }
     if (encoded.size() > kMaxEncodedTitle) {
         char crc[16];
-        std::snprintf(crc, sizeof crc, "~%08X", Crc32String(text));
+        std::snprintf(crc, sizeof crc, "~%08X", static_cast<unsigned>(TitleHash(text)));
         encoded.resize(kMaxEncodedTitle);
         encoded += crc;
     }
@@ -97,3 +106,5 @@ void ReleaseInstanceLock() {
         LockDescriptor = -1;
     }
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+namespace platform {
+
 enum TInstanceLock : int {
     kInstanceAcquired = 0,  // this process holds the lock now
     kInstanceRunning = 1,   // another process holds it
@@ -12,7 +14,8 @@ enum TInstanceLock : int {
 
 // The lock file's name for a title (engine text): "lumeto-" + the title with
 // every byte that is not safe in a file name written as %XX + ".lock"; a
-// long title is cut and keeps its CRC-32 so different titles stay apart.
+// long title is cut and keeps a hash of the whole so different titles stay
+// apart.
 std::string InstanceLockFileName(const char* title);
 
 // The folder of the lock files: $XDG_RUNTIME_DIR when it is set and is a
@@ -26,3 +29,5 @@ std::string InstanceLockFolder();
 TInstanceLock AcquireInstanceLock(const char* title);
 // Drops the lock this process holds (tests).
 void ReleaseInstanceLock();
+
+}  // namespace platform
