@@ -28,7 +28,6 @@ constexpr int kCallSize = 8;
 // The index is rebuilt at registration; a call never allocates.
 std::vector<uint32_t> Keys;
 std::vector<TRegisteredBuiltin> Rows;
-size_t FrameRowCount = 0;
 
 // The kind and handler are copied into the slot so that a plain call reads
 // one slot and nothing behind it.
@@ -78,13 +77,11 @@ void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
     auto at = std::lower_bound(Keys.begin(), Keys.end(), selector);
     const size_t index = static_cast<size_t>(at - Keys.begin());
     if (at != Keys.end() && *at == selector) {
-        if (Rows[index].kind == kBuiltinFrame) --FrameRowCount;
         Rows[index] = row;
     } else {
         Keys.insert(at, selector);
         Rows.insert(Rows.begin() + static_cast<std::ptrdiff_t>(index), row);
     }
-    if (row.kind == kBuiltinFrame) ++FrameRowCount;
 }
 
 // The code block bounds of the current frame, looked up when the frame has
@@ -119,14 +116,11 @@ const TRegisteredBuiltin* FindBuiltin(uint32_t selector) { return Search(selecto
 
 size_t GetRegisteredBuiltinCount() { return Rows.size(); }
 
-size_t GetFrameBuiltinCount() { return FrameRowCount; }
-
 const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index) { return index < Rows.size() ? &Rows[index] : nullptr; }
 
 void ClearBuiltins() {
     Keys.clear();
     Rows.clear();
-    FrameRowCount = 0;
     Index.clear();
     IndexMask = 0;
 }

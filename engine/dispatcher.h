@@ -89,7 +89,6 @@ const TRegisteredBuiltin* FindBuiltin(uint32_t selector);
 size_t GetRegisteredBuiltinCount();
 // Every registered row, by selector.
 const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index);
-size_t GetFrameBuiltinCount();
 // Empties the registry (tests).
 void ClearBuiltins();
 

@@ -147,8 +147,6 @@ int RemoveEventHandler(uint32_t key, const uint8_t* handler, int ownerThreadId) 
 
 void LockEventHandlers(int flag) { Handlers.locked = flag; }
 
-int IsEventHandlerListLocked() { return Handlers.locked; }
-
 void MarkEventHandlersInUse() {
     for (TEventHandler* e = Handlers.head; e != nullptr; e = e->next) e->inUse = 1;
 }

@@ -42,7 +42,6 @@ int RemoveEventHandler(uint32_t key, const uint8_t* handler, int ownerThreadId);
 
 // While locked no entry is deleted by any purge or removal.
 void LockEventHandlers(int flag);
-int IsEventHandlerListLocked();
 // Every entry becomes kept (start-up, after the start script).
 void MarkEventHandlersInUse();
 // Unless locked, deletes every entry that is not kept (every VM reset).

@@ -54,8 +54,6 @@ bool AnyThreadHoldsCode(const uint8_t* begin, uint32_t size) {
 
 }  // namespace
 
-TScriptObject* GetObjectListHead() { return ObjectListHead; }
-
 int GetObjectCount() {
     int count = 0;
     for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) ++count;

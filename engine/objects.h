@@ -31,8 +31,6 @@ struct TScriptObject {
     TScriptObject* next;  // object list, newest first
 };
 
-// Head of the object list (newest first).
-TScriptObject* GetObjectListHead();
 int GetObjectCount();
 
 // The loaded object whose stored name equals `storedName` ignoring case

@@ -77,7 +77,3 @@ void SetShownSourcePosition(const char* objectBaseName, int line) {
 int GetShownSourceLine() { return ShownSourceLine; }
 const char* GetShownSourceObject() { return ShownSourceObject; }
 
-void ResetShownSourcePosition() {
-    ShownSourceObject[0] = '\0';
-    ShownSourceLine = 0;
-}

@@ -28,4 +28,3 @@ void ShowSourcePosition();
 void SetShownSourcePosition(const char* objectBaseName, int line);
 int GetShownSourceLine();
 const char* GetShownSourceObject();
-void ResetShownSourcePosition();

@@ -333,12 +333,6 @@ void AddThreadResetHook(TThreadResetHook hook) {
     if (ResetHookCount < 8) ResetHooks[ResetHookCount++] = hook;
 }
 
-void ResetThreadIds() {
-    ThreadList.seeded = false;
-    ThreadList.wrapped = false;
-    ThreadList.idCounter = 0;
-}
-
 void SetNextThreadId(int32_t next, bool wrapped) {
     ThreadList.seeded = true;
     ThreadList.idCounter = next;

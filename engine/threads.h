@@ -124,7 +124,5 @@ bool ProcessEndedThreads();
 using TThreadResetHook = void (*)(TScriptThread* thread);
 void AddThreadResetHook(TThreadResetHook hook);
 
-// Seeds the id counter again (tests; the first NewThread(-1) seeds it).
-void ResetThreadIds();
 // Sets the next candidate id and the wrapped flag (tests of the id rule).
 void SetNextThreadId(int32_t next, bool wrapped);

@@ -6,4 +6,3 @@ void KeepSpriteAll() {}
 
 void ReleaseDisplayDirtyMapUse(TPage*) {}
 
-int CountSprites() { return 0; }

@@ -10,4 +10,3 @@ void KeepSpriteAll();
 // After an interpreter return: the display page's dirty-tile map, when it has
 // one that is not kept, loses one use.
 void ReleaseDisplayDirtyMapUse(TPage* displayPage);
-int CountSprites();

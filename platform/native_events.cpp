@@ -272,13 +272,9 @@ void ReleaseCapture() {
     CaptureWindow = kNoWindow;
 }
 
-TWindowHandle GetCapture() { return CaptureWindow; }
-
 void TrackMouseLeave(TWindowHandle window) {
     if (IsWindow(window)) LeaveTrackingWindow = window;
 }
-
-bool IsTrackingMouseLeave(TWindowHandle window) { return window != kNoWindow && LeaveTrackingWindow == window; }
 
 bool GetCursorPos(int* x, int* y) {
     const TBackend& backend = GetBackend();

@@ -351,11 +351,6 @@ std::vector<std::string> SubkeyFolderNames(const std::string& folder) {
 
 }  // namespace
 
-std::string GetSettingsFolder() {
-    std::lock_guard<std::mutex> guard(StoreLock);
-    return BaseFolder();
-}
-
 void SetSettingsFolderForTest(const std::string& folder) {
     std::lock_guard<std::mutex> guard(StoreLock);
     FolderOverride = folder;
@@ -417,12 +412,6 @@ int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name
         return WriteValues(folder, values, false) ? 0 : -1;
     }
     return -1;
-}
-
-int CreateSettingsKey(int root, std::string_view keyPath) {
-    std::lock_guard<std::mutex> guard(StoreLock);
-    std::string folder = KeyFolder(root, keyPath);
-    return !folder.empty() && MakeFolders(folder) ? 0 : -1;
 }
 
 bool SettingsKeyExists(int root, std::string_view keyPath) {

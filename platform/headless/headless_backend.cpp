@@ -27,7 +27,6 @@ std::string ClipboardText;
 bool ClipboardHasText = false;
 
 std::set<TWindowHandle> TextInputOn;
-int TextInputCalls = 0;
 std::map<TWindowHandle, int> PresentCounts;
 bool CapsLock = false;
 int ScreenWidth = 1920;
@@ -134,7 +133,6 @@ bool GetClipboard(std::string* utf8) {
 }
 
 void SetTextInput(TWindowHandle window, bool on) {
-    ++TextInputCalls;
     if (on) TextInputOn.insert(window);
     else TextInputOn.erase(window);
 }
@@ -233,14 +231,8 @@ void HeadlessClearShownBoxes() {
 }
 
 bool HeadlessIsTextInputOn(TWindowHandle window) { return TextInputOn.count(window) != 0; }
-int HeadlessTextInputCallCount() { return TextInputCalls; }
-
 void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat) {
     DeliverKey(window, virtualKey, down, repeat);
-}
-
-void HeadlessInjectChar(TWindowHandle window, uint32_t character) {
-    PostMessage(window, WM_CHAR, character, 1);
 }
 
 void HeadlessInjectMouseMove(TWindowHandle window, int x, int y) { DeliverMouseMove(window, x, y); }
