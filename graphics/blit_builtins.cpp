@@ -67,7 +67,7 @@ int ClipCopy(TCopyArguments* a) { return ClipRectPair(a->src, &a->srcRect, a->ds
 // The bytes of an int-array argument of at least 256 elements, each clamped
 // to 0..255; false for anything shorter or of another type.
 bool TableArgument(int argumentCount, int k, uint8_t table[256]) {
-    if (k >= argumentCount || CurrentFrame->stack_pointer - 1 - k < 0) return false;
+    if (k >= argumentCount || CurrentFrame->stackPointer - 1 - k < 0) return false;
     const TScriptValue* value = TopValue() - k;
     if (value->type != kTypeIntArray || value->arr == nullptr || ArrayElementCount(value->arr) < 256) return false;
     const TArrayElement* elements = ArrayElements(value->arr);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/platform_services.h"
+#include "shell/services/platform_services.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -114,8 +114,8 @@ __attribute__((target("avx512bw"))) void BlendBytes512(uint8_t* out, const uint8
 
 int WidestSupported() {
 #if defined(LUMETO_WIDE_BLENDS)
-    static const int widest = __builtin_cpu_supports("avx512bw") ? 512 : __builtin_cpu_supports("avx2") ? 256 : 128;
-    return widest;
+    static const int kWidest = __builtin_cpu_supports("avx512bw") ? 512 : __builtin_cpu_supports("avx2") ? 256 : 128;
+    return kWidest;
 #else
     return 128;
 #endif

@@ -26,8 +26,6 @@ void KeepSpriteAll() {}
 
 void ReleaseDisplayDirtyMapUse(TPage*) {}
 
-int CountSprites() { return 0; }
-
 int SpriteCheck(uint32_t) {
     SayNotBuilt();
     return 1;

@@ -12,7 +12,6 @@ void KeepSpriteAll();
 // After an interpreter return: the display page's dirty-tile map, when it has
 // one that is not kept, loses one use.
 void ReleaseDisplayDirtyMapUse(TPage* displayPage);
-int CountSprites();
 // 0 when the handle is a live sprite, 1 when not.
 int SpriteCheck(uint32_t handle);
 // The source page of a live sprite, null for any other handle.

@@ -20,7 +20,7 @@
 #include "graphics/pages.h"
 #include "graphics/row_kernels.h"
 #include "platform/headless/headless_control.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 // An argument of a built-in call: an int, or an int array given by value.
 struct TArg {
