@@ -30,10 +30,10 @@ constexpr int kPieceLength = 6;  // characters of "Lumeto"
 
 // A public-domain opening (1905), about 70 double-byte characters; the
 // benchmark's argument repeats it to make the text longer.
-const char* kBaseUtf8 = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
+constexpr const char* kBaseUtf8 = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
                         "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。";
-const char* kPieceUtf8 = "第一章 Lumeto 終";
-const char* kNeedle = "lumeto";
+constexpr const char* kPieceUtf8 = "第一章 Lumeto 終";
+constexpr const char* kNeedle = "lumeto";
 
 // The base text in engine bytes, repeated `copies` times.
 std::string BaseText(int copies) {
@@ -96,7 +96,7 @@ std::string ScriptText(const std::string& base) {
            "    ReturnFromFunction\n";
 }
 
-const char* kLuaLoop = R"(
+constexpr const char* kLuaLoop = R"(
 return function(base, piece, needle, count)
   local upper, find, sub = string.upper, string.find, string.sub
   local n = 0

@@ -34,7 +34,7 @@ TScriptArray* NewEmptyArray(int elementType) {
     auto* a = static_cast<TScriptArray*>(MemAlloc(sizeof(TScriptArray)));
     std::memset(a, 0, sizeof(TScriptArray));
     a->refs = 1;
-    a->element_type = elementType;
+    a->elementType = elementType;
     return a;
 }
 
@@ -56,10 +56,10 @@ TScriptArray* TryNewArray(int elementType, const int32_t dims[3], int64_t count)
     if (a == nullptr) return nullptr;
     std::memset(a, 0, bytes);
     a->refs = 1;
-    a->dim_a = dims[0];
-    a->dim_b = dims[1];
-    a->dim_c = dims[2];
-    a->element_type = elementType;
+    a->dimA = dims[0];
+    a->dimB = dims[1];
+    a->dimC = dims[2];
+    a->elementType = elementType;
     if (elementType == kTypeString) {
         TArrayElement* e = ArrayElements(a);
         for (int64_t k = 0; k < count; ++k) e[k].str = NewScriptString("", 0);
@@ -124,7 +124,7 @@ template <int ElementType>
 int BuiltinDimCopy(int argumentCount) {
     const TScriptValue* v = ArgumentValue(argumentCount, 0);
     const TScriptArray* source = v != nullptr && v->type >= kTypeIntArray ? v->arr : nullptr;
-    if (source == nullptr || (source->element_type == kTypeString) != (ElementType == kTypeString))
+    if (source == nullptr || (source->elementType == kTypeString) != (ElementType == kTypeString))
         return BuiltinDimRelease<ElementType>(0);
     const int64_t count = ArrayElementCount(source);
     const size_t bytes = sizeof(TScriptArray) + static_cast<size_t>(count) * sizeof(TArrayElement);
@@ -132,11 +132,11 @@ int BuiltinDimCopy(int argumentCount) {
     std::memset(copy, 0, sizeof(TScriptArray));
     copy->refs = 1;
     if (count > 0) {
-        copy->dim_a = source->dim_a;
-        copy->dim_b = source->dim_b;
-        copy->dim_c = source->dim_c;
+        copy->dimA = source->dimA;
+        copy->dimB = source->dimB;
+        copy->dimC = source->dimC;
     }
-    copy->element_type = ElementType;
+    copy->elementType = ElementType;
     const TArrayElement* from = ArrayElements(source);
     TArrayElement* to = ArrayElements(copy);
     if (ElementType != kTypeString) {

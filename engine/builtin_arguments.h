@@ -10,7 +10,7 @@
 // Argument k (0 = the first) of a call with `argumentCount` arguments, or
 // null beyond the count, so a short call never reads its caller's values.
 inline const TScriptValue* ArgumentValue(int argumentCount, int k) {
-    if (k < 0 || k >= argumentCount || CurrentFrame->stack_pointer - 1 - k < 0) return nullptr;
+    if (k < 0 || k >= argumentCount || CurrentFrame->stackPointer - 1 - k < 0) return nullptr;
     return TopValue() - k;
 }
 

@@ -10,7 +10,7 @@
 #include "engine/user_data_path.h"
 #include "engine/values.h"
 #include "platform/process.h"
-#include "shell/main_window.h"
+#include "engine/host_hooks.h"
 
 std::string FormatDebugLogEntry(const std::tm& when, const char* text) {
     char stamp[32];
@@ -83,7 +83,7 @@ std::string DebugLogStack(int argumentCount) {
 }
 
 void OpenDebugLog() {
-    CallErrorHook();
+    GetHostHooks().callErrorHook();
     const char* path = MakeUserDataPath("debugout.log");
     if (path[0] == '\0') return;
     platform::OpenWithDefaultProgram(path);

@@ -33,9 +33,9 @@ std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPat
 // sets the done flag or the compiler process ends. False when it could not
 // be started (then nothing is waited for).
 bool CompileAndWait(const char* sourcePath);
-// Starts the compiler on the source file last dropped on the main window
-// without waiting; its completion message reports back.
-bool CompileDroppedFile();
+// Starts the compiler on a source file dropped on the main window (engine
+// path) without waiting; its completion message reports back.
+bool CompileDroppedFile(const char* droppedPath);
 
 // The compiler's completion messages: finished (the run restarts after a
 // dropped file) and finished without restart. Either sets the done flag.
@@ -45,6 +45,13 @@ inline constexpr uint32_t kCompilerDoneNoRestartMessage = 0x9003;
 // while it waits.
 void SetCompilerDone();
 int IsCompilerDone();
+
+// The editor command template with "%fn%" and "%line%" (engine text); "none"
+// until one is chosen. A command longer than 259 bytes is refused (the
+// command stays as it was), since a cut one would start another program.
+inline constexpr size_t kEditorCommandSize = 260;
+const char* GetEditorCommand();
+void SetEditorCommand(const char* command);
 
 // Opens the source of `objectName` at `line` in the editor named by the
 // editor command template. Development mode only; a missing template or an

@@ -65,6 +65,15 @@ bool MakeDirectories(const std::string& diskFolder) {
     return IsFolder(diskFolder);
 }
 
+bool WriteWholeFile(const std::string& diskPath, const std::string& data) {
+    const size_t slash = diskPath.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(diskPath.substr(0, slash))) return false;
+    FILE* file = std::fopen(diskPath.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    return std::fclose(file) == 0 && written;
+}
+
 std::string GetCurrentDirectoryDisk() {
     std::string buffer(4096, '\0');
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};

@@ -31,6 +31,9 @@ bool PathExists(const std::string& diskPath);
 // afterwards.
 bool MakeDirectories(const std::string& diskFolder);
 
+// Writes `data` to `diskPath` (replacing it), creating the folders on the
+// way; false when any step fails.
+bool WriteWholeFile(const std::string& diskPath, const std::string& data);
 // The current folder as a disk path; empty when it cannot be read.
 std::string GetCurrentDirectoryDisk();
 

@@ -5,8 +5,10 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev  # a reference for the blitter benchmarks only
+  liblua5.4-dev    # a reference for the string-loop benchmark only
   # picture, sound and compression libraries
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libogg-dev libvorbis-dev
   # window, input and audio
@@ -19,8 +21,6 @@ packages=(
   libimgui-dev
   # a real X server for running the window by hand without a display
   xvfb
-  # references measured beside the engine in bench/ only
-  liblua5.4-dev
 )
 
 missing=()

@@ -9,13 +9,16 @@
 
 #include "engine/bounded_text.h"
 #include "engine/archives.h"
+#include "engine/dev_tools.h"
 #include "engine/user_data_path.h"
+#include "platform/code_page_text.h"
 #include "platform/file_system.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
+#include "platform/program_paths.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
@@ -29,7 +32,6 @@ constexpr uint64_t kNewerByMargin = 2500;
 
 char ArchiveCacheFolder[kArchiveCacheFolderSize];
 int DiscardArchiveCache = 0;
-char EditorCommand[kEditorCommandSize] = "none";
 
 // The information boxes take engine text.
 void ShowCacheInfo(const char* utf8Format, const char* name) {
@@ -56,12 +58,8 @@ bool ReadDevCacheFile(std::string* text) {
 // Cuts the line at the first ";" and the first "//", stepping over
 // double-byte characters.
 void CutComment(std::string* line) {
-    for (size_t i = 0; i < line->size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>((*line)[i]);
-        if (platform::IsLeadByte(byte) && i + 1 < line->size()) {
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < line->size(); i += platform::CharWidthAt(*line, i)) {
+        if (platform::CharWidthAt(*line, i) == 2) continue;
         if ((*line)[i] == ';' || ((*line)[i] == '/' && i + 1 < line->size() && (*line)[i + 1] == '/')) {
             line->resize(i);
             return;
@@ -125,13 +123,6 @@ const char* GetArchiveCacheFolder() { return ArchiveCacheFolder; }
 void SetArchiveCacheFolder(const char* folder) { CopyBounded(ArchiveCacheFolder, sizeof ArchiveCacheFolder, folder); }
 void SetDiscardArchiveCache(int discard) { DiscardArchiveCache = discard; }
 int GetDiscardArchiveCache() { return DiscardArchiveCache; }
-const char* GetEditorCommand() { return EditorCommand; }
-void SetEditorCommand(const char* command) {
-    // A cut command would start another program: one that does not fit is
-    // refused and the command stays as it was.
-    if (command != nullptr && std::strlen(command) >= sizeof EditorCommand) return;
-    CopyBounded(EditorCommand, sizeof EditorCommand, command);
-}
 
 std::vector<std::string> ParseDevCacheLines(const char* data, size_t length) {
     std::vector<std::string> lines;
@@ -173,7 +164,7 @@ void ReadDevCacheSecondPass() {
     std::string text;
     if (!ReadDevCacheFile(&text)) return;
     std::vector<std::string> lines = ParseDevCacheLines(text.data(), text.size());
-    if (lines.size() >= 3 && EditorCommand[0] == '\0') SetEditorCommand(lines[2].c_str());
+    if (lines.size() >= 3 && GetEditorCommand()[0] == '\0') SetEditorCommand(lines[2].c_str());
 }
 
 int CopyIfExists(char* destination, const char* programFile, const char* commandTemplate) {
@@ -186,15 +177,17 @@ int CopyIfExists(char* destination, const char* programFile, const char* command
 }
 
 void ProbeEditor() {
-    if (std::strcmp(EditorCommand, "none") != 0) return;
-    EditorCommand[0] = '\0';
+    if (std::strcmp(GetEditorCommand(), "none") != 0) return;
+    char found[kEditorCommandSize] = "";
     // Later candidates win, so the preferred one is tried last.
     for (const char* variable : {"EDITOR", "VISUAL"}) {
-        const char* editor = std::getenv(variable);
-        if (editor == nullptr || editor[0] == '\0') continue;
+        const std::string editorText = platform::GetEnvironmentText(variable);
+        const char* editor = editorText.c_str();
+        if (editor[0] == '\0') continue;
         std::string command = platform::FromUtf8(editor) + " +%line% \"%fn%\"";
-        CopyIfExists(EditorCommand, editor, command.c_str());
+        CopyIfExists(found, editor, command.c_str());
     }
+    SetEditorCommand(found);
 }
 
 void CacheArchiveOnDisk(const char* name) {
@@ -233,5 +226,5 @@ void CacheArchiveOnDisk(const char* name) {
 void ResetDevCache() {
     ArchiveCacheFolder[0] = '\0';
     DiscardArchiveCache = 0;
-    CopyBounded(EditorCommand, sizeof EditorCommand, "none");
+    SetEditorCommand("none");
 }

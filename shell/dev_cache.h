@@ -8,7 +8,6 @@
 #include <vector>
 
 inline constexpr size_t kArchiveCacheFolderSize = 512;
-inline constexpr size_t kEditorCommandSize = 260;
 
 // The local archive cache folder (a host path); empty means no caching.
 const char* GetArchiveCacheFolder();
@@ -16,10 +15,6 @@ void SetArchiveCacheFolder(const char* folder);
 // Set when the player agrees to discard the cache after an abnormal end.
 void SetDiscardArchiveCache(int discard);
 int GetDiscardArchiveCache();
-// The editor command template with "%fn%" and "%line%" (engine text). A
-// command longer than 259 bytes is refused (the command stays as it was).
-const char* GetEditorCommand();
-void SetEditorCommand(const char* command);
 
 // The counted lines of a development cache file's bytes: each line (at
 // most 511 bytes; a longer one goes on as the next) cut at its first ";"

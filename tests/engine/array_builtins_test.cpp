@@ -147,7 +147,7 @@ TEST_F(ArrayBuiltinsTest, CopyOfAnEmptyArrayIsEmpty) {
     auto* empty = static_cast<TScriptArray*>(MemAlloc(sizeof(TScriptArray)));
     std::memset(empty, 0, sizeof(TScriptArray));
     empty->refs = 1;
-    empty->element_type = kTypeString;
+    empty->elementType = kTypeString;
     TResult r = Call("dim_copy$#", {Array(empty, kTypeStringArray)});
     EXPECT_EQ(r.type, kTypeStringArray);
     EXPECT_EQ(r.dims[0], 0);
@@ -187,8 +187,8 @@ TEST_F(ArrayBuiltinsTest, AScriptCreatesWritesAndCopiesAnArray) {
     ASSERT_NE(b, nullptr);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(ArrayElementCount(a->arr), 24);
-    EXPECT_EQ(a->arr->dim_a, 2);
-    EXPECT_EQ(a->arr->dim_c, 4);
+    EXPECT_EQ(a->arr->dimA, 2);
+    EXPECT_EQ(a->arr->dimC, 4);
     EXPECT_EQ(ArrayElements(a->arr)[(1 * 3 + 2) * 4 + 3].i, 77);
     EXPECT_EQ(ArrayElements(b->arr)[(1 * 3 + 2) * 4 + 3].i, 5);
     EXPECT_EQ(a->arr->refs, 1);

@@ -13,7 +13,7 @@
 #include "engine/number_builtins.h"
 #include "engine/string_builtins.h"
 #include "platform/text_codec.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 // One argument: an int, a float, a text (engine bytes) or an array record
 // (the call gets a reference of its own).
@@ -89,7 +89,7 @@ protected:
         VmFixture::TearDown();
     }
 
-    static int Depth() { return CurrentFrame->stack_pointer; }
+    static int Depth() { return CurrentFrame->stackPointer; }
 
     // Runs the built-in with the arguments (first argument first) and pops
     // its result.
@@ -143,12 +143,12 @@ protected:
         } else if (v->type >= kTypeIntArray) {
             const TScriptArray* a = v->arr;
             r.record = a;
-            r.dims[0] = a->dim_a;
-            r.dims[1] = a->dim_b;
-            r.dims[2] = a->dim_c;
+            r.dims[0] = a->dimA;
+            r.dims[1] = a->dimB;
+            r.dims[2] = a->dimC;
             const TArrayElement* e = ArrayElements(a);
             for (int64_t k = 0; k < ArrayElementCount(a); ++k) {
-                if (a->element_type == kTypeString) {
+                if (a->elementType == kTypeString) {
                     r.texts.push_back(e[k].str ? StringText(e[k].str) : "");
                     r.elementRefs.push_back(e[k].str ? e[k].str->refs : -1);
                     r.elementLengths.push_back(e[k].str ? e[k].str->length : -1);

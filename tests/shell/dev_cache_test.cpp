@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dev_tools.h"
 #include "engine/user_data_path.h"
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
