@@ -44,6 +44,7 @@
 #include "shell/input.h"
 #include "shell/main_window.h"
 #include "shell/main_window_handler.h"
+#include "shell/menu_bar_link.h"
 #include "shell/menu_model.h"
 #include "shell/menu_state.h"
 #include "shell/message_boxes.h"
@@ -195,8 +196,8 @@ void CreateMainWindow(TStoredWindowState* stored) {
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
     input.clientHeight = GetEnvClientHeight();
-    // The window is made by its client size and no status bar is drawn, so
-    // neither the frame nor a status bar changes the size asked for.
+    // The window is made by its client size; the frame, the menu bar and the
+    // status bar are drawn around it, so none of them changes the size asked for.
     input.developmentMode = false;
     input.captionHeight = 0;
     const TWindowPlacement placement = PlaceMainWindow(input);
@@ -330,8 +331,7 @@ void StartUp(const char* commandLine, int showCommand) {
 
     TStoredWindowState stored = ReadRegistrySettings();  // 18
     CreateMainWindow(&stored);                           // 17, 19, 20
-    // 21. No status bar is drawn: the development watch list has nowhere to
-    // show yet.
+    if (IsDevelopmentMode()) ShowDevelopmentStatusBar();  // 21
     PruneMainMenu();  // 22, 23
     if (GetEnvLoadSaveDisable() != 1) {
         BuildGlyphCache();
@@ -341,6 +341,7 @@ void StartUp(const char* commandLine, int showCommand) {
     AttachDebugger(commandLine);
     platform::ShowWindow(GetMainWindow(), showCommand != 0);
     UpdateMenuState();
+    ShowMainMenuBar();
 
     SetUpScreen();  // 24
     SetErrorHook(GoWindowed);  // 25
@@ -364,6 +365,7 @@ void StartUp(const char* commandLine, int showCommand) {
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
 
     GetPassHooks().pump_messages = PumpMessagesHook;
+    InstallModalFrameHook();
     RunStartScriptInit();  // 30
 
     if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31

@@ -107,29 +107,30 @@ bool FileExists(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A font file of `family` through fontconfig, else the Debian path.
+// A font file of `family` through fontconfig, else the Debian path. The
+// configuration is loaded for the look-up and let go after it.
 std::string FindFontFile(const char* pattern, const char* family, const char* debianPath) {
     std::string path;
-    if (FcInit()) {
-        FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-        if (wanted) {
-            FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-            FcDefaultSubstitute(wanted);
-            FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(nullptr, wanted, &result);
-            if (match) {
-                FcChar8* file = nullptr;
-                FcChar8* found = nullptr;
-                // fontconfig always answers with something: only the family asked for counts.
-                if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
-                    std::string(reinterpret_cast<char*>(found)) == family &&
-                    FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                    path = reinterpret_cast<char*>(file);
-                FcPatternDestroy(match);
-            }
-            FcPatternDestroy(wanted);
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* wanted = config ? FcNameParse(reinterpret_cast<const FcChar8*>(pattern)) : nullptr;
+    if (wanted) {
+        FcConfigSubstitute(config, wanted, FcMatchPattern);
+        FcDefaultSubstitute(wanted);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, wanted, &result);
+        if (match) {
+            FcChar8* file = nullptr;
+            FcChar8* found = nullptr;
+            // fontconfig always answers with something: only the family asked for counts.
+            if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch && found &&
+                std::string(reinterpret_cast<char*>(found)) == family &&
+                FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                path = reinterpret_cast<char*>(file);
+            FcPatternDestroy(match);
         }
+        FcPatternDestroy(wanted);
     }
+    if (config) FcConfigDestroy(config);
     if (!FileExists(path)) path = FileExists(debianPath) ? debianPath : std::string();
     return path;
 }
