@@ -31,6 +31,9 @@ struct TSdlWindow {
     // Bar heights the native size was last set for.
     int menuBar = 0;
     int statusBar = 0;
+    // Sizes this backend asked for lately: their resize events are its own
+    // echo, not the player resizing the window.
+    std::vector<std::pair<int, int>> requestedSizes;
 };
 
 std::map<TWindowHandle, TSdlWindow> sdlWindows;
@@ -135,8 +138,11 @@ void ApplyState(TSdlWindow& native, const TNativeWindowState& state) {
         SDL_GetWindowSize(native.window, &width, &height);
         // The native window holds the bars and the client area between them.
         const int wantedHeight = state.clientHeight + native.menuBar + native.statusBar;
-        if (width != state.clientWidth || height != wantedHeight)
+        if (width != state.clientWidth || height != wantedHeight) {
             SDL_SetWindowSize(native.window, std::max(1, state.clientWidth), std::max(1, wantedHeight));
+            native.requestedSizes.emplace_back(std::max(1, state.clientWidth), std::max(1, wantedHeight));
+            if (native.requestedSizes.size() > 4) native.requestedSizes.erase(native.requestedSizes.begin());
+        }
         const TFrameInsets insets = WmInsets(state.handle);
         int x = 0, y = 0;
         SDL_GetWindowPosition(native.window, &x, &y);
@@ -275,6 +281,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: DeliverFocus(window, false); break;
         case SDL_WINDOWEVENT_EXPOSED: DeliverExpose(window); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            if (TSdlWindow* native = Find(window)) {
+                auto& asked = native->requestedSizes;
+                const auto echo = std::find(asked.begin(), asked.end(), std::make_pair(event.data1, event.data2));
+                if (echo != asked.end()) {
+                    asked.erase(asked.begin(), echo + 1);
+                    break;
+                }
+            }
             int menuBar = 0, statusBar = 0;
             SdlViewBarHeights(window, &menuBar, &statusBar);
             DeliverResize(window, event.data1, std::max(0, event.data2 - menuBar - statusBar));

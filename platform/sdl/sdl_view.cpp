@@ -80,6 +80,7 @@ struct TViewWindow {
     bool wantText = false;
     bool hadOverlay = false;
     int openMenu = -1;
+    int menuRows = 1;
     std::map<int, TRect> titleRects;
     std::map<int, TRect> itemRects;
     std::map<TControlKey, TRect> controlRects;
@@ -445,53 +446,109 @@ void DrawPopupItems(TViewWindow& view, const std::vector<TMenuBarItem>& items, l
     }
 }
 
-void DrawMenuBar(TViewWindow& view) {
+// The bar wraps onto further rows when its entries do not fit the width,
+// as Windows' menu bars do; its pop-up opens under the title clicked and
+// follows the pointer along the bar while open.
+void DrawMenuBar(TViewWindow& view, const ImVec2& display) {
     view.titleRects.clear();
     const TMenuBar* bar = GetMenuBar(view.handle);
     if (!bar || IsFullScreen(view.handle)) {
         view.openMenu = -1;
+        view.menuRows = 1;
         return;
     }
     if (view.closeMenus) {
         ImGui::ClosePopupToLevel(0, true);
         view.closeMenus = false;
+        view.openMenu = -1;
     }
+    const float rowHeight = static_cast<float>(kBarHeight);
+    const float padding = 8.0f;
+    std::vector<ImVec2> positions;
+    std::vector<float> widths;
+    std::vector<TMenuLabel> labels;
+    float x = 0;
+    int row = 0;
+    for (const TMenuBarItem& item : bar->items) {
+        labels.push_back(SplitMenuText(item.text));
+        const float width = ImGui::CalcTextSize(labels.back().label.c_str()).x + 2 * padding;
+        if (x > 0 && x + width > display.x) {
+            ++row;
+            x = 0;
+        }
+        positions.emplace_back(x, static_cast<float>(row) * rowHeight);
+        widths.push_back(width);
+        x += width;
+    }
+    view.menuRows = row + 1;
+
     const bool held = IsHeldByModal(view.handle);
-    if (held) ImGui::BeginDisabled();
-    int opened = -1;
-    if (ImGui::BeginMainMenuBar()) {
-        // In a menu bar ImGui lays its entries out with twice the item spacing.
-        const float textOffset = std::floor(ImGui::GetStyle().ItemSpacing.x);
+    const int wasOpen = view.openMenu;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(display.x, rowHeight * static_cast<float>(view.menuRows)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("##menubar", nullptr, flags)) {
+        if (held) ImGui::BeginDisabled();
         for (size_t i = 0; i < bar->items.size(); ++i) {
             const TMenuBarItem& item = bar->items[i];
-            const TMenuLabel split = SplitMenuText(item.text);
+            const TMenuLabel& split = labels[i];
+            const int index = static_cast<int>(i);
+            ImGui::SetCursorScreenPos(positions[i]);
+            if (item.greyed) ImGui::BeginDisabled();
+            const bool isOpen = view.openMenu == index;
+            // Pressed on the button's down, so a click on an open entry's
+            // title closes it rather than opening it again.
+            const bool pressed = ImGui::Selectable(ItemLabel(split.label, "t", index).c_str(), isOpen,
+                                                   ImGuiSelectableFlags_SelectOnClick, ImVec2(widths[i], rowHeight));
+            const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup);
+            view.titleRects[index] = ItemRect();
+            const float textWidth = ImGui::CalcTextSize(split.label.c_str()).x;
+            DrawAccelerator(split, std::floor((widths[i] - textWidth) * 0.5f), !item.greyed);
+            if (item.greyed) ImGui::EndDisabled();
+            if (item.greyed || item.id == kMenuBarSeparator) continue;
             if (item.id == kMenuBarPopup) {
-                const bool open = ImGui::BeginMenu(ItemLabel(split.label, "t", static_cast<long>(i)).c_str(), !item.greyed);
-                view.titleRects[static_cast<int>(i)] = ItemRect();
-                DrawAccelerator(split, textOffset, !item.greyed);
-                if (open) {
-                    opened = static_cast<int>(i);
-                    DrawPopupItems(view, item.children, static_cast<long>(i) + 1);
-                    ImGui::EndMenu();
-                }
-            } else if (item.id > 0) {
-                const bool chosen =
-                    ImGui::MenuItem(ItemLabel(split.label, "c", item.id).c_str(), nullptr, item.checked, !item.greyed);
-                view.titleRects[static_cast<int>(i)] = ItemRect();
+                if (pressed) view.openMenu = isOpen ? -1 : index;
+                else if (hovered && view.openMenu >= 0 && view.openMenu != index) view.openMenu = index;
+            } else {
                 view.itemRects[item.id] = ItemRect();
-                DrawAccelerator(split, textOffset, !item.greyed);
-                if (chosen) {
+                if (pressed) {
+                    view.openMenu = -1;
                     OpenMenuBar(view.handle);
                     ChooseMenuItem(view.handle, item.id);
                 }
             }
         }
-        ImGui::EndMainMenuBar();
+        if (held) ImGui::EndDisabled();
     }
-    if (held) ImGui::EndDisabled();
-    // Entering the menu: the program refreshes its checks and greys then.
-    if (opened >= 0 && view.openMenu < 0) OpenMenuBar(view.handle);
-    view.openMenu = opened;
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(4);
+
+    if (held) view.openMenu = -1;
+    if (view.openMenu >= 0 && static_cast<size_t>(view.openMenu) < bar->items.size()) {
+        const TRect& title = view.titleRects[view.openMenu];
+        if (view.openMenu != wasOpen) {
+            ImGui::OpenPopup("##menupopup");
+            // Entering the menu: the program refreshes its checks and greys then.
+            if (wasOpen < 0) OpenMenuBar(view.handle);
+        }
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(title.left), static_cast<float>(title.bottom)));
+        if (ImGui::BeginPopup("##menupopup", ImGuiWindowFlags_NoMove)) {
+            DrawPopupItems(view, bar->items[static_cast<size_t>(view.openMenu)].children, view.openMenu + 1);
+            ImGui::EndPopup();
+        } else {
+            view.openMenu = -1;  // closed by a choice, Esc or a click elsewhere
+        }
+    } else {
+        view.openMenu = -1;
+    }
 }
 
 void DrawStatusBar(TViewWindow& view, const ImVec2& display) {
@@ -858,7 +915,7 @@ void DrawFrame(TViewWindow& view) {
     ImGui::NewFrame();
     view.itemRects.clear();
     view.controlRects.clear();
-    DrawMenuBar(view);
+    DrawMenuBar(view, io.DisplaySize);
     DrawStatusBar(view, io.DisplaySize);
     DrawDialogs(view, io.DisplaySize);
     view.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
@@ -911,7 +968,9 @@ void SdlViewShutdown() {
 
 void SdlViewBarHeights(TWindowHandle window, int* menuBar, int* statusBar) {
     const bool full = IsFullScreen(window);
-    *menuBar = GetMenuBar(window) && !full ? kBarHeight : 0;
+    const TViewWindow* view = FindView(window);
+    const int rows = view ? std::max(1, view->menuRows) : 1;
+    *menuBar = GetMenuBar(window) && !full ? kBarHeight * rows : 0;
     *statusBar = IsStatusBarShown(window) && !full ? kBarHeight : 0;
 }
 
