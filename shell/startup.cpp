@@ -34,6 +34,7 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
+#include "platform/program_paths.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
@@ -98,7 +99,7 @@ void SetUpUserDataFolder() {
     if (UserDataDir()[0] == '\0') {
         const std::string current = platform::GetCurrentDirectoryDisk();
         if (current.size() <= 511) SetUserDataDir(current.c_str());
-        SetDataDir(platform::DiskPathToEngine(current).c_str());
+        SetDataDir(current.c_str());
     }
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
         const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::kDocuments);
@@ -163,9 +164,10 @@ TStoredWindowState ReadRegistrySettings() {
     char text[260];
     ReadProgramRegString("WatchList", "", text, sizeof text);
     SetWatchList(text);
-    ReadProgramRegString("Editor", "none", text, sizeof text);
-    SetEditorCommand(text);
-    if (IsDevelopmentMode() && std::strcmp(GetEditorCommand(), "none") == 0) ProbeEditor();
+    // The editor comes from the player's environment only: the program key is
+    // written by the game's own scripts, so its "Editor" value is not taken.
+    const std::string editor = platform::FromUtf8(platform::GetEnvironmentText(kEditorVariable));
+    SetEditorCommand(editor.empty() ? "none" : editor.c_str());
     TopmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
     SetFullScreenFreq(ReadProgramRegInt("FullScFreq", 0));
     SetFullScreenBits(ReadProgramRegInt("FullScBits", 0));
@@ -352,7 +354,6 @@ void StartUp(const char* commandLine, int showCommand) {
     platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
-    if (IsDevelopmentMode()) ReadDevCacheSecondPass();  // 28
     LoadSoundSpeedSettings();
 
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
