@@ -41,8 +41,8 @@ struct TClientPicture {
 struct TMessageBoxRequest {
     std::string textUtf8;
     std::string titleUtf8;
-    TBoxButtons buttons = TBoxButtons::OK;
-    TBoxIcon icon = TBoxIcon::None;
+    TBoxButtons buttons = TBoxButtons::kButtonsOk;
+    TBoxIcon icon = TBoxIcon::kIconNone;
     bool topmost = false;
     TWindowHandle owner = kNoWindow;
 };

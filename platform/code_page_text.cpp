@@ -86,10 +86,6 @@ void LowerTextInPlace(char* text) {
     if (text != nullptr) FoldInPlace<FoldLower>(text, std::strlen(text));
 }
 
-void UpperTextInPlace(char* text) {
-    if (text != nullptr) FoldInPlace<FoldUpper>(text, std::strlen(text));
-}
-
 int CompareTextNoCase(std::string_view a, std::string_view b) {
     const std::string lowerA = ToLowerText(a);
     const std::string lowerB = ToLowerText(b);

@@ -36,7 +36,6 @@ std::string ToLowerText(std::string_view text);
 std::string ToUpperText(std::string_view text);
 // In place over a zero-terminated text.
 void LowerTextInPlace(char* text);
-void UpperTextInPlace(char* text);
 // Compares with ASCII letters folded to lower case, stepping characters as
 // above: < 0, 0 or > 0 as the folded byte strings compare (unsigned bytes).
 int CompareTextNoCase(std::string_view a, std::string_view b);

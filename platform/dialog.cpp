@@ -52,7 +52,7 @@ TControl* FindControlOf(TWindowHandle dialog, int id, TControlKind kind) {
 TWindowHandle TopLevelOf(TWindowHandle dialog) {
     for (int depth = 0; depth < 64; ++depth) {
         const TDialogModel* model = FindModel(dialog);
-        if (!model || model->kind != TDialogKind::Child) return dialog;
+        if (!model || model->kind != TDialogKind::kChild) return dialog;
         dialog = model->owner;
     }
     return dialog;
@@ -81,7 +81,7 @@ void PostNotify(TWindowHandle dialog, int id, int code) {
 
 int DefaultButtonId(const TDialogModel& model) {
     for (const TControl& control : model.controls)
-        if (control.kind == TControlKind::Button && (control.flags & kControlDefault) && control.enabled &&
+        if (control.kind == TControlKind::kButton && (control.flags & kControlDefault) && control.enabled &&
             control.shown)
             return control.id;
     return IDOK;
@@ -131,7 +131,7 @@ TLResult DialogWindowProc(TWindowHandle window, uint32_t message, TWParam wParam
 
 TWindowHandle MakeDialog(TWindowHandle owner, const TDialogTemplate& dialogTemplate, TDialogProc proc,
                          TDialogKind kind) {
-    if (kind == TDialogKind::Child && !FindModel(owner)) return kNoWindow;
+    if (kind == TDialogKind::kChild && !FindModel(owner)) return kNoWindow;
     auto model = std::make_unique<TDialogModel>();
     model->owner = owner;
     model->kind = kind;
@@ -140,7 +140,7 @@ TWindowHandle MakeDialog(TWindowHandle owner, const TDialogTemplate& dialogTempl
     model->captionUtf8 = SanitizeUtf8(dialogTemplate.caption);
     model->initialEngineCaption = FromUtf8(dialogTemplate.caption);
     model->flowLayout = dialogTemplate.flowLayout;
-    model->closeBox = dialogTemplate.closeBox && kind != TDialogKind::Child;
+    model->closeBox = dialogTemplate.closeBox && kind != TDialogKind::kChild;
     model->proc = proc;
     for (const TControlTemplate& source : dialogTemplate.controls) model->controls.push_back(ControlFromTemplate(source));
 
@@ -151,7 +151,7 @@ TWindowHandle MakeDialog(TWindowHandle owner, const TDialogTemplate& dialogTempl
     desc.visible = false;
     desc.proc = DialogWindowProc;
     desc.owner = owner;
-    if (kind == TDialogKind::Child) desc.x = desc.y = 0;  // a page starts at its parent's corner
+    if (kind == TDialogKind::kChild) desc.x = desc.y = 0;  // a page starts at its parent's corner
     CreatingHostedDialog = model->hosted;
     const TWindowHandle window = CreateWindow(desc);
     CreatingHostedDialog = false;
@@ -163,7 +163,7 @@ TWindowHandle MakeDialog(TWindowHandle owner, const TDialogTemplate& dialogTempl
     // places it.
     TRect area;
     TRect own;
-    if (kind != TDialogKind::Child && owner != kNoWindow && GetWindowRect(owner, &area) && GetWindowRect(window, &own))
+    if (kind != TDialogKind::kChild && owner != kNoWindow && GetWindowRect(owner, &area) && GetWindowRect(window, &own))
         SetWindowPosition(window, area.left + ((area.right - area.left) - (own.right - own.left)) / 2,
                           area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2);
     NoteUiChanged();
@@ -241,7 +241,7 @@ TControl* Reachable(TWindowHandle dialog, int id) {
 
 void CheckInGroup(TDialogModel& model, TControl& chosen) {
     for (TControl& other : model.controls)
-        if (other.kind == TControlKind::Radio && other.group == chosen.group) other.checked = BST_UNCHECKED;
+        if (other.kind == TControlKind::kRadio && other.group == chosen.group) other.checked = BST_UNCHECKED;
     chosen.checked = BST_CHECKED;
 }
 
@@ -250,7 +250,7 @@ void CheckInGroup(TDialogModel& model, TControl& chosen) {
 // ---- dialogs ----------------------------------------------------------------
 
 intptr_t DialogBox(TWindowHandle owner, const TDialogTemplate& dialogTemplate, TDialogProc proc, TLParam initParam) {
-    const TWindowHandle dialog = MakeDialog(owner, dialogTemplate, proc, TDialogKind::Modal);
+    const TWindowHandle dialog = MakeDialog(owner, dialogTemplate, proc, TDialogKind::kModal);
     if (dialog == kNoWindow) return -1;
     if (!InitAndShow(dialog, initParam, true)) return -1;
     return RunModal(dialog);
@@ -258,14 +258,14 @@ intptr_t DialogBox(TWindowHandle owner, const TDialogTemplate& dialogTemplate, T
 
 TWindowHandle CreateDialog(TWindowHandle owner, const TDialogTemplate& dialogTemplate, TDialogProc proc,
                            TLParam initParam) {
-    const TWindowHandle dialog = MakeDialog(owner, dialogTemplate, proc, TDialogKind::Modeless);
+    const TWindowHandle dialog = MakeDialog(owner, dialogTemplate, proc, TDialogKind::kModeless);
     if (dialog == kNoWindow || !InitAndShow(dialog, initParam, true)) return kNoWindow;
     return IsWindow(dialog) ? dialog : kNoWindow;
 }
 
 TWindowHandle CreateChildDialog(TWindowHandle parent, const TDialogTemplate& dialogTemplate, TDialogProc proc,
                                 TLParam initParam) {
-    const TWindowHandle dialog = MakeDialog(parent, dialogTemplate, proc, TDialogKind::Child);
+    const TWindowHandle dialog = MakeDialog(parent, dialogTemplate, proc, TDialogKind::kChild);
     // A page stays hidden until its tab shows it.
     if (dialog == kNoWindow || !InitAndShow(dialog, initParam, false)) return kNoWindow;
     return IsWindow(dialog) ? dialog : kNoWindow;
@@ -276,7 +276,7 @@ bool EndDialog(TWindowHandle dialog, intptr_t result) {
     if (!model) return false;
     model->ended = true;
     model->result = result;
-    if (model->kind != TDialogKind::Modal) ShowWindow(dialog, false);
+    if (model->kind != TDialogKind::kModal) ShowWindow(dialog, false);
     NoteUiChanged();
     return true;
 }
@@ -339,7 +339,7 @@ std::string GetDlgItemTextUtf8(TWindowHandle dialog, int id) {
 
 bool CheckDlgButton(TWindowHandle dialog, int id, int state) {
     TControl* control = FindControl(dialog, id);
-    if (!control || (control->kind != TControlKind::CheckBox && control->kind != TControlKind::Radio)) return false;
+    if (!control || (control->kind != TControlKind::kCheckBox && control->kind != TControlKind::kRadio)) return false;
     control->checked = state == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
     return Changed(true);
 }
@@ -353,7 +353,7 @@ bool CheckRadioButton(TWindowHandle dialog, int firstId, int lastId, int checkId
     TDialogModel* model = FindModel(dialog);
     if (!model) return false;
     for (TControl& control : model->controls)
-        if (control.kind == TControlKind::Radio && control.id >= firstId && control.id <= lastId)
+        if (control.kind == TControlKind::kRadio && control.id >= firstId && control.id <= lastId)
             control.checked = control.id == checkId ? BST_CHECKED : BST_UNCHECKED;
     return Changed(true);
 }
@@ -393,7 +393,7 @@ bool DestroyDlgItem(TWindowHandle dialog, int id) {
 }
 
 bool SetSliderRange(TWindowHandle dialog, int id, int minimum, int maximum) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::Slider);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kSlider);
     if (!control) return false;
     control->minimum = std::min(minimum, maximum);
     control->maximum = std::max(minimum, maximum);
@@ -402,19 +402,19 @@ bool SetSliderRange(TWindowHandle dialog, int id, int minimum, int maximum) {
 }
 
 bool SetSliderPos(TWindowHandle dialog, int id, int position) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::Slider);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kSlider);
     if (!control) return false;
     control->position = std::clamp(position, control->minimum, control->maximum);
     return Changed(true);
 }
 
 int GetSliderPos(TWindowHandle dialog, int id) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::Slider);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kSlider);
     return control ? control->position : 0;
 }
 
 int ListViewInsertColumn(TWindowHandle dialog, int id, std::string_view utf8Title, int width) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control) return -1;
     control->columns.push_back(TListColumn{SanitizeUtf8(utf8Title), std::max(width, 1)});
     NoteUiChanged();
@@ -422,7 +422,7 @@ int ListViewInsertColumn(TWindowHandle dialog, int id, std::string_view utf8Titl
 }
 
 int ListViewInsertRow(TWindowHandle dialog, int id, const std::vector<std::string>& engineCells) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control) return -1;
     std::vector<std::string> row;
     for (const std::string& cell : engineCells) row.push_back(ToDisplayText(cell));
@@ -432,7 +432,7 @@ int ListViewInsertRow(TWindowHandle dialog, int id, const std::vector<std::strin
 }
 
 bool ListViewDeleteAllRows(TWindowHandle dialog, int id) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control) return false;
     control->rows.clear();
     control->selection = -1;
@@ -440,12 +440,12 @@ bool ListViewDeleteAllRows(TWindowHandle dialog, int id) {
 }
 
 int ListViewGetRowCount(TWindowHandle dialog, int id) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     return control ? static_cast<int>(control->rows.size()) : 0;
 }
 
 std::string ListViewGetCell(TWindowHandle dialog, int id, int row, int column) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control || row < 0 || static_cast<size_t>(row) >= control->rows.size()) return std::string();
     const auto& cells = control->rows[static_cast<size_t>(row)];
     if (column < 0 || static_cast<size_t>(column) >= cells.size()) return std::string();
@@ -453,19 +453,19 @@ std::string ListViewGetCell(TWindowHandle dialog, int id, int row, int column) {
 }
 
 int ListViewGetSelection(TWindowHandle dialog, int id) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     return control ? control->selection : -1;
 }
 
 bool ListViewSetSelection(TWindowHandle dialog, int id, int row) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ListView);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control || row < -1 || row >= static_cast<int>(control->rows.size())) return false;
     control->selection = row;
     return Changed(true);
 }
 
 int TabInsertItem(TWindowHandle dialog, int id, std::string_view utf8Text) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::Tab);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kTab);
     if (!control) return -1;
     control->items.push_back(SanitizeUtf8(utf8Text));
     if (control->selection < 0) control->selection = 0;
@@ -474,19 +474,19 @@ int TabInsertItem(TWindowHandle dialog, int id, std::string_view utf8Text) {
 }
 
 int TabGetSelection(TWindowHandle dialog, int id) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::Tab);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kTab);
     return control ? control->selection : -1;
 }
 
 bool TabSetSelection(TWindowHandle dialog, int id, int index) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::Tab);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kTab);
     if (!control || index < 0 || index >= static_cast<int>(control->items.size())) return false;
     control->selection = index;
     return Changed(true);
 }
 
 int ComboAddString(TWindowHandle dialog, int id, std::string_view engineText) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ComboBox);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     if (!control) return -1;
     control->items.push_back(ToDisplayText(engineText));
     NoteUiChanged();
@@ -494,7 +494,7 @@ int ComboAddString(TWindowHandle dialog, int id, std::string_view engineText) {
 }
 
 bool ComboResetContent(TWindowHandle dialog, int id) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ComboBox);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     if (!control) return false;
     control->items.clear();
     control->selection = -1;
@@ -502,30 +502,30 @@ bool ComboResetContent(TWindowHandle dialog, int id) {
 }
 
 int ComboGetCount(TWindowHandle dialog, int id) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::ComboBox);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     return control ? static_cast<int>(control->items.size()) : 0;
 }
 
 int ComboGetSelection(TWindowHandle dialog, int id) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::ComboBox);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     return control ? control->selection : -1;
 }
 
 bool ComboSetSelection(TWindowHandle dialog, int id, int index) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::ComboBox);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     if (!control || index < -1 || index >= static_cast<int>(control->items.size())) return false;
     control->selection = index;
     return Changed(true);
 }
 
 std::string ComboGetText(TWindowHandle dialog, int id, int index) {
-    const TControl* control = FindControlOf(dialog, id, TControlKind::ComboBox);
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     if (!control || index < 0 || static_cast<size_t>(index) >= control->items.size()) return std::string();
     return FromUtf8(control->items[static_cast<size_t>(index)]);
 }
 
 bool SetDlgItemPicture(TWindowHandle dialog, int id, const uint32_t* pixels, int width, int height) {
-    TControl* control = FindControlOf(dialog, id, TControlKind::Picture);
+    TControl* control = FindControlOf(dialog, id, TControlKind::kPicture);
     if (!control) return false;
     if (!pixels || width <= 0 || height <= 0) {
         control->picture.clear();
@@ -580,7 +580,7 @@ TLResult SendDlgItemMessage(TWindowHandle dialog, int id, uint32_t message, TWPa
             const int index = static_cast<int>(static_cast<intptr_t>(wParam));
             return ComboSetSelection(dialog, id, index) && index >= 0 ? index : CB_ERR;
         }
-        case TCM_GETITEMCOUNT: return control->kind == TControlKind::Tab ? static_cast<TLResult>(control->items.size()) : 0;
+        case TCM_GETITEMCOUNT: return control->kind == TControlKind::kTab ? static_cast<TLResult>(control->items.size()) : 0;
         case TCM_GETCURSEL: return TabGetSelection(dialog, id);
         case TCM_SETCURSEL: {
             const int previous = TabGetSelection(dialog, id);
@@ -604,26 +604,26 @@ bool ClickControl(TWindowHandle dialog, int id) {
     TControl* control = Reachable(dialog, id);
     if (!control) return false;
     switch (control->kind) {
-        case TControlKind::CheckBox:
+        case TControlKind::kCheckBox:
             control->checked = control->checked == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
             break;
-        case TControlKind::Radio:
+        case TControlKind::kRadio:
             CheckInGroup(*FindModel(dialog), *control);
             break;
-        case TControlKind::Button:
-        case TControlKind::Link:
+        case TControlKind::kButton:
+        case TControlKind::kLink:
             break;
         default:
             return false;
     }
     NoteUiChanged();
-    PostCommand(dialog, id, control->kind == TControlKind::Link ? STN_CLICKED : BN_CLICKED);
+    PostCommand(dialog, id, control->kind == TControlKind::kLink ? STN_CLICKED : BN_CLICKED);
     return true;
 }
 
 bool TypeControlText(TWindowHandle dialog, int id, std::string_view utf8) {
     TControl* control = Reachable(dialog, id);
-    if (!control || control->kind != TControlKind::Edit) return false;
+    if (!control || control->kind != TControlKind::kEdit) return false;
     control->text = SanitizeUtf8(utf8);
     NoteUiChanged();
     PostCommand(dialog, id, EN_CHANGE);
@@ -632,7 +632,7 @@ bool TypeControlText(TWindowHandle dialog, int id, std::string_view utf8) {
 
 bool DragSlider(TWindowHandle dialog, int id, int position, bool released) {
     TControl* control = Reachable(dialog, id);
-    if (!control || control->kind != TControlKind::Slider) return false;
+    if (!control || control->kind != TControlKind::kSlider) return false;
     control->position = std::clamp(position, control->minimum, control->maximum);
     NoteUiChanged();
     const TLParam from = static_cast<TLParam>(dialog);
@@ -647,7 +647,7 @@ bool DragSlider(TWindowHandle dialog, int id, int position, bool released) {
 
 bool SelectTab(TWindowHandle dialog, int id, int index) {
     TControl* control = Reachable(dialog, id);
-    if (!control || control->kind != TControlKind::Tab) return false;
+    if (!control || control->kind != TControlKind::kTab) return false;
     if (index < 0 || index >= static_cast<int>(control->items.size())) return false;
     if (index == control->selection) return true;
     control->selection = index;
@@ -658,7 +658,7 @@ bool SelectTab(TWindowHandle dialog, int id, int index) {
 
 bool SelectListRow(TWindowHandle dialog, int id, int row) {
     TControl* control = Reachable(dialog, id);
-    if (!control || control->kind != TControlKind::ListView) return false;
+    if (!control || control->kind != TControlKind::kListView) return false;
     if (row < 0 || row >= static_cast<int>(control->rows.size())) return false;
     if (row == control->selection) return true;
     control->selection = row;
@@ -676,7 +676,7 @@ bool ActivateListRow(TWindowHandle dialog, int id, int row) {
 
 bool SelectComboItem(TWindowHandle dialog, int id, int index) {
     TControl* control = Reachable(dialog, id);
-    if (!control || control->kind != TControlKind::ComboBox) return false;
+    if (!control || control->kind != TControlKind::kComboBox) return false;
     if (index < 0 || index >= static_cast<int>(control->items.size())) return false;
     control->selection = index;
     NoteUiChanged();

@@ -18,18 +18,18 @@
 namespace platform {
 
 enum class TControlKind {
-    Static,    // text
-    Link,      // clickable text drawn as a link: WM_COMMAND (id, STN_CLICKED)
-    Edit,      // one line of text (or several with kControlMultiline)
-    CheckBox,  // checks itself on a click
-    Radio,     // checks itself and unchecks the other radios of its group
-    Button,    // push button
-    GroupBox,  // a frame with a title
-    ListView,  // report view: columns, rows, one selected row
-    Slider,    // trackbar: range and position
-    Tab,       // tab strip: items, one selected
-    ComboBox,  // drop-down list: items, one selected
-    Picture,   // an area showing a picture the procedure sets
+    kStatic,    // text
+    kLink,      // clickable text drawn as a link: WM_COMMAND (id, STN_CLICKED)
+    kEdit,      // one line of text (or several with kControlMultiline)
+    kCheckBox,  // checks itself on a click
+    kRadio,     // checks itself and unchecks the other radios of its group
+    kButton,    // push button
+    kGroupBox,  // a frame with a title
+    kListView,  // report view: columns, rows, one selected row
+    kSlider,    // trackbar: range and position
+    kTab,       // tab strip: items, one selected
+    kComboBox,  // drop-down list: items, one selected
+    kPicture,   // an area showing a picture the procedure sets
 };
 
 inline constexpr uint32_t kControlDefault = 1u << 0;    // the button Enter presses
@@ -43,7 +43,7 @@ inline constexpr int kStaticId = -1;
 
 struct TControlTemplate {
     int id = kStaticId;
-    TControlKind kind = TControlKind::Static;
+    TControlKind kind = TControlKind::kStatic;
     std::string text;  // UTF-8 (the engine's own texts)
     TRect rect;        // in the dialog's client area
     int group = 0;     // radio buttons of one group share a number

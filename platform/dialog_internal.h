@@ -18,7 +18,7 @@ struct TListColumn {
 // One control's state. Texts are UTF-8, already made safe to draw.
 struct TControl {
     int id = kStaticId;
-    TControlKind kind = TControlKind::Static;
+    TControlKind kind = TControlKind::kStatic;
     std::string text;
     TRect rect;
     int group = 0;
@@ -39,12 +39,12 @@ struct TControl {
     uint64_t pictureVersion = 0;
 };
 
-enum class TDialogKind { Modal, Modeless, Child };
+enum class TDialogKind { kModal, kModeless, kChild };
 
 struct TDialogModel {
     TWindowHandle window = kNoWindow;
     TWindowHandle owner = kNoWindow;  // the parent of a child page
-    TDialogKind kind = TDialogKind::Modal;
+    TDialogKind kind = TDialogKind::kModal;
     // Drawn inside the window of an owner (true whenever there is an owner);
     // a dialog without one is a native window of its own.
     bool hosted = false;

@@ -21,20 +21,20 @@ struct TBoxButton {
 
 std::vector<TBoxButton> ButtonsOf(TBoxButtons buttons) {
     switch (buttons) {
-        case TBoxButtons::OK: return {{IDOK, "OK"}};
-        case TBoxButtons::OKCancel: return {{IDOK, "OK"}, {IDCANCEL, "キャンセル"}};
-        case TBoxButtons::YesNo: return {{IDYES, "はい(&Y)"}, {IDNO, "いいえ(&N)"}};
-        case TBoxButtons::RetryCancel: return {{IDRETRY, "再試行(&R)"}, {IDCANCEL, "キャンセル"}};
+        case TBoxButtons::kButtonsOk: return {{IDOK, "OK"}};
+        case TBoxButtons::kButtonsOkCancel: return {{IDOK, "OK"}, {IDCANCEL, "キャンセル"}};
+        case TBoxButtons::kButtonsYesNo: return {{IDYES, "はい(&Y)"}, {IDNO, "いいえ(&N)"}};
+        case TBoxButtons::kButtonsRetryCancel: return {{IDRETRY, "再試行(&R)"}, {IDCANCEL, "キャンセル"}};
     }
     return {{IDOK, "OK"}};
 }
 
 const char* IconMark(TBoxIcon icon) {
     switch (icon) {
-        case TBoxIcon::Stop: return "× ";
-        case TBoxIcon::Exclamation: return "！ ";
-        case TBoxIcon::Question: return "？ ";
-        case TBoxIcon::None: break;
+        case TBoxIcon::kIconStop: return "× ";
+        case TBoxIcon::kIconExclamation: return "！ ";
+        case TBoxIcon::kIconQuestion: return "？ ";
+        case TBoxIcon::kIconNone: break;
     }
     return "";
 }
@@ -58,7 +58,7 @@ int ShowInWindowBox(const TMessageBoxRequest& request) {
     box.name = "MESSAGEBOX";
     box.caption = request.titleUtf8;
     box.flowLayout = true;
-    box.closeBox = request.buttons != TBoxButtons::YesNo;
+    box.closeBox = request.buttons != TBoxButtons::kButtonsYesNo;
     TControlTemplate text;
     text.id = kBoxTextId;
     text.text = std::string(IconMark(request.icon)) + request.textUtf8;
@@ -67,7 +67,7 @@ int ShowInWindowBox(const TMessageBoxRequest& request) {
     for (const TBoxButton& button : ButtonsOf(request.buttons)) {
         TControlTemplate control;
         control.id = button.id;
-        control.kind = TControlKind::Button;
+        control.kind = TControlKind::kButton;
         control.text = button.text;
         control.flags = first ? kControlDefault : 0;
         first = false;

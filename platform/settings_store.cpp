@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/code_page_text.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -111,7 +112,7 @@ bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>* levels) {
     std::string current;
     for (size_t i = 0; i < keyPath.size(); ++i) {
         char c = keyPath[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < keyPath.size()) {
+        if (CharWidthAt(keyPath, i) == 2) {
             current += c;
             current += keyPath[++i];
             continue;
@@ -214,23 +215,11 @@ bool MakeFolders(const std::string& path) {
     return IsFolder(path);
 }
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Value names match ignoring ASCII case; the bytes of a double-byte
 // character are compared exactly.
 bool SameValueName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-            ++i;
-            continue;
-        }
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
+    return CompareTextNoCase(a, b) == 0;
 }
 
 // The file's bytes; a missing file reads as empty. False when the file is
@@ -362,11 +351,6 @@ std::vector<std::string> SubkeyFolderNames(const std::string& folder) {
 
 }  // namespace
 
-std::string GetSettingsFolder() {
-    std::lock_guard<std::mutex> guard(StoreLock);
-    return BaseFolder();
-}
-
 void SetSettingsFolderForTest(const std::string& folder) {
     std::lock_guard<std::mutex> guard(StoreLock);
     FolderOverride = folder;
@@ -428,12 +412,6 @@ int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name
         return WriteValues(folder, values, false) ? 0 : -1;
     }
     return -1;
-}
-
-int CreateSettingsKey(int root, std::string_view keyPath) {
-    std::lock_guard<std::mutex> guard(StoreLock);
-    std::string folder = KeyFolder(root, keyPath);
-    return !folder.empty() && MakeFolders(folder) ? 0 : -1;
 }
 
 bool SettingsKeyExists(int root, std::string_view keyPath) {

@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-std::atomic<uint64_t> uiVersion{1};
+std::atomic<uint64_t> UiVersion{1};
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -53,7 +53,7 @@ std::string SanitizeUtf8(std::string_view utf8) {
 
 std::string ToDisplayText(std::string_view engineText) { return SanitizeUtf8(ToUtf8(engineText)); }
 
-void NoteUiChanged() { uiVersion.fetch_add(1); }
-uint64_t GetUiVersion() { return uiVersion.load(); }
+void NoteUiChanged() { UiVersion.fetch_add(1); }
+uint64_t GetUiVersion() { return UiVersion.load(); }
 
 }  // namespace platform

@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev  # a reference for the blitter benchmarks only
   # picture, sound and compression libraries
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libogg-dev libvorbis-dev
   # window, input and audio

@@ -33,22 +33,22 @@ bool SameItems(const std::vector<platform::TMenuBarItem>& a, const std::vector<p
 }
 
 // The bar handed on last; the platform stores its own sanitised copy.
-platform::TMenuBar handedBar;
-bool barHanded = false;
+platform::TMenuBar HandedBar;
+bool BarHanded = false;
 
 void SyncMenuBar(TWindowHandle window) {
     const TMenuModel* model = GetMainMenu();
     if (!model || window == platform::kNoWindow) return;
     platform::TMenuBar bar = MenuBarFromModel(*model);
-    if (barHanded && SameItems(bar.items, handedBar.items) && platform::GetMenuBar(window)) return;
+    if (BarHanded && SameItems(bar.items, HandedBar.items) && platform::GetMenuBar(window)) return;
     if (!platform::SetMenuBar(window, bar)) return;
-    handedBar = std::move(bar);
-    barHanded = true;
+    HandedBar = std::move(bar);
+    BarHanded = true;
 }
 
 void ModalFrame() {
     TPassHooks& hooks = GetPassHooks();
-    if (hooks.is_frame_due && hooks.update_frame && hooks.is_frame_due(0)) hooks.update_frame();
+    if (hooks.isFrameDue && hooks.updateFrame && hooks.isFrameDue(0)) hooks.updateFrame();
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ platform::TMenuBar MenuBarFromModel(const TMenuModel& model) {
 }
 
 void ShowMainMenuBar() {
-    barHanded = false;
+    BarHanded = false;
     SyncMenuBar(GetMainWindow());
     AddMessageHandler(MenuBarSyncHandler);
 }

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "platform/menu_bar.h"
-#include "shell/main_window.h"
-#include "shell/menu_model.h"
+#include "shell/services/main_window.h"
+#include "resources/menus.h"
+#include "shell/services/main_menu.h"
 
 // The model's entries as the platform's menu-bar record.
 platform::TMenuBar MenuBarFromModel(const TMenuModel& model);

@@ -4,13 +4,13 @@
 
 namespace {
 
-bool deviceFailed = false;
+bool DeviceFailed = false;
 
 }  // namespace
 
 int InitSoundDevice() {
-    if (deviceFailed) return -1;
-    deviceFailed = true;
+    if (DeviceFailed) return -1;
+    DeviceFailed = true;
     return 1;
 }
 

@@ -36,28 +36,28 @@ struct TSdlWindow {
     std::vector<std::pair<int, int>> requestedSizes;
 };
 
-std::map<TWindowHandle, TSdlWindow> sdlWindows;
-std::map<uint32_t, TWindowHandle> bySdlId;
-bool started = false;
+std::map<TWindowHandle, TSdlWindow> SdlWindows;
+std::map<uint32_t, TWindowHandle> BySdlId;
+bool SdlStarted = false;
 // Files of one drop, gathered between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
-std::vector<std::string> pendingDrop;
-bool dropOpen = false;
+std::vector<std::string> PendingDrop;
+bool DropOpen = false;
 // Clipboard used when the video driver has none (dummy driver).
-std::string localClipboard;
-bool localClipboardSet = false;
+std::string LocalClipboard;
+bool LocalClipboardSet = false;
 
 TWindowHandle HandleOf(uint32_t sdlId) {
-    auto found = bySdlId.find(sdlId);
-    return found == bySdlId.end() ? kNoWindow : found->second;
+    auto found = BySdlId.find(sdlId);
+    return found == BySdlId.end() ? kNoWindow : found->second;
 }
 
 TSdlWindow* Find(TWindowHandle window) {
-    auto found = sdlWindows.find(window);
-    return found == sdlWindows.end() ? nullptr : &found->second;
+    auto found = SdlWindows.find(window);
+    return found == SdlWindows.end() ? nullptr : &found->second;
 }
 
 bool Init() {
-    if (started) return true;
+    if (SdlStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SIGINT and SIGTERM belong to the engine's own signal thread.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -71,23 +71,23 @@ bool Init() {
     }
     // Text input stays off until the input method is asked for.
     SDL_StopTextInput();
-    started = true;
+    SdlStarted = true;
     return true;
 }
 
 void Quit() {
     SdlViewShutdown();
-    for (auto& [handle, native] : sdlWindows) {
+    for (auto& [handle, native] : SdlWindows) {
         if (native.texture) SDL_DestroyTexture(native.texture);
         if (native.renderer) SDL_DestroyRenderer(native.renderer);
         if (native.window) SDL_DestroyWindow(native.window);
     }
-    sdlWindows.clear();
-    bySdlId.clear();
-    pendingDrop.clear();
-    dropOpen = false;
-    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    started = false;
+    SdlWindows.clear();
+    BySdlId.clear();
+    PendingDrop.clear();
+    DropOpen = false;
+    if (SdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SdlStarted = false;
 }
 
 // The desktop's frame around the native window.
@@ -171,8 +171,8 @@ bool CreateNative(const TNativeWindowState& state) {
     native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!native.renderer) native.renderer = SDL_CreateRenderer(native.window, -1, SDL_RENDERER_SOFTWARE);
     // Without a renderer the window still works; it only shows nothing.
-    bySdlId[SDL_GetWindowID(native.window)] = state.handle;
-    auto& stored = sdlWindows[state.handle] = native;
+    BySdlId[SDL_GetWindowID(native.window)] = state.handle;
+    auto& stored = SdlWindows[state.handle] = native;
     if (stored.renderer) SdlViewAttach(state.handle, stored.window, stored.renderer);
     ApplyState(stored, state);
     return true;
@@ -185,10 +185,10 @@ void DestroyNative(TWindowHandle window) {
     if (native->texture) SDL_DestroyTexture(native->texture);
     if (native->renderer) SDL_DestroyRenderer(native->renderer);
     if (native->window) {
-        bySdlId.erase(SDL_GetWindowID(native->window));
+        BySdlId.erase(SDL_GetWindowID(native->window));
         SDL_DestroyWindow(native->window);
     }
-    sdlWindows.erase(window);
+    SdlWindows.erase(window);
 }
 
 void UpdateNative(const TNativeWindowState& state) {
@@ -363,18 +363,18 @@ void HandleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_DROPBEGIN:
-            pendingDrop.clear();
-            dropOpen = true;
+            PendingDrop.clear();
+            DropOpen = true;
             break;
         case SDL_DROPFILE: {
             if (event.drop.file) {
-                pendingDrop.push_back(event.drop.file);
+                PendingDrop.push_back(event.drop.file);
                 SDL_free(event.drop.file);
             }
-            if (!dropOpen) {
+            if (!DropOpen) {
                 const TWindowHandle window = event.drop.windowID ? HandleOf(event.drop.windowID) : GetFocusWindow();
-                if (window != kNoWindow) DeliverDrop(window, pendingDrop, 0, 0);
-                pendingDrop.clear();
+                if (window != kNoWindow) DeliverDrop(window, PendingDrop, 0, 0);
+                PendingDrop.clear();
             }
             break;
         }
@@ -383,13 +383,13 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_DROPCOMPLETE: {
             const TWindowHandle window = event.drop.windowID ? HandleOf(event.drop.windowID) : GetFocusWindow();
-            if (window != kNoWindow && !pendingDrop.empty()) {
+            if (window != kNoWindow && !PendingDrop.empty()) {
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                DeliverDrop(window, pendingDrop, x, y);
+                DeliverDrop(window, PendingDrop, x, y);
             }
-            pendingDrop.clear();
-            dropOpen = false;
+            PendingDrop.clear();
+            DropOpen = false;
             break;
         }
         case SDL_QUIT: {
@@ -409,7 +409,7 @@ void HandleEvent(const SDL_Event& event) {
 // A menu bar or status bar set or removed since the native size was set:
 // the native window grows or shrinks by it, the client area stays.
 void FitBars() {
-    for (auto& [handle, native] : sdlWindows) {
+    for (auto& [handle, native] : SdlWindows) {
         int menuBar = 0, statusBar = 0;
         SdlViewBarHeights(handle, &menuBar, &statusBar);
         if (menuBar == native.menuBar && statusBar == native.statusBar) continue;
@@ -418,25 +418,25 @@ void FitBars() {
 }
 
 // Interface frames run between messages, never inside one another.
-bool drawingInterface = false;
+bool DrawingInterface = false;
 
 void DrawWantedFrames() {
-    if (drawingInterface) return;
-    drawingInterface = true;
+    if (DrawingInterface) return;
+    DrawingInterface = true;
     FitBars();
     for (TWindowHandle window : SdlViewWindowsWantingFrames()) Compose(window);
-    drawingInterface = false;
+    DrawingInterface = false;
 }
 
 void Gather() {
-    if (!started) return;
+    if (!SdlStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
     DrawWantedFrames();
 }
 
 bool Wait(uint32_t timeoutMs) {
-    if (!started) return false;
+    if (!SdlStarted) return false;
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs))) return false;
     HandleEvent(event);
@@ -459,29 +459,29 @@ int ShowBox(const TMessageBoxRequest& request) {
     std::vector<SDL_MessageBoxButtonData> buttons;
     int escape = 1;
     switch (request.buttons) {
-        case TBoxButtons::OK:
+        case TBoxButtons::kButtonsOk:
             buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
             escape = 1;
             break;
-        case TBoxButtons::OKCancel:
+        case TBoxButtons::kButtonsOkCancel:
             buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
             escape = 2;
             break;
-        case TBoxButtons::YesNo:
+        case TBoxButtons::kButtonsYesNo:
             buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
             escape = 7;
             break;
-        case TBoxButtons::RetryCancel:
+        case TBoxButtons::kButtonsRetryCancel:
             buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 4, "Retry"},
                        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
             escape = 2;
             break;
     }
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if (request.icon == TBoxIcon::Stop) flags = SDL_MESSAGEBOX_ERROR;
-    if (request.icon == TBoxIcon::Exclamation) flags = SDL_MESSAGEBOX_WARNING;
+    if (request.icon == TBoxIcon::kIconStop) flags = SDL_MESSAGEBOX_ERROR;
+    if (request.icon == TBoxIcon::kIconExclamation) flags = SDL_MESSAGEBOX_WARNING;
     TSdlWindow* owner = Find(request.owner);
     SDL_MessageBoxData data{};
     data.flags = flags;
@@ -501,8 +501,8 @@ int ShowBox(const TMessageBoxRequest& request) {
 
 bool SetClipboard(const std::string& utf8) {
     if (SDL_SetClipboardText(utf8.c_str()) == 0) return true;
-    localClipboard = utf8;
-    localClipboardSet = true;
+    LocalClipboard = utf8;
+    LocalClipboardSet = true;
     return true;
 }
 
@@ -515,8 +515,8 @@ bool GetClipboard(std::string* utf8) {
             return true;
         }
     }
-    if (!localClipboardSet) return false;
-    *utf8 = localClipboard;
+    if (!LocalClipboardSet) return false;
+    *utf8 = LocalClipboard;
     return true;
 }
 
@@ -542,22 +542,22 @@ TDisplayMode FromSdl(const SDL_DisplayMode& mode) {
 
 bool DisplayMode(int index, TDisplayMode* mode) {
     SDL_DisplayMode native{};
-    if (!started || index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &native) != 0) return false;
+    if (!SdlStarted || index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &native) != 0) return false;
     *mode = FromSdl(native);
     return true;
 }
 
 bool DesktopMode(TDisplayMode* mode) {
     SDL_DisplayMode native{};
-    if (!started || SDL_GetDesktopDisplayMode(0, &native) != 0) return false;
+    if (!SdlStarted || SDL_GetDesktopDisplayMode(0, &native) != 0) return false;
     *mode = FromSdl(native);
     return true;
 }
 
-bool ScreenSaverOn() { return started && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+bool ScreenSaverOn() { return SdlStarted && SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
 void SetScreenSaver(bool on) {
-    if (!started) return;
+    if (!SdlStarted) return;
     if (on) SDL_EnableScreenSaver();
     else SDL_DisableScreenSaver();
 }
@@ -602,8 +602,8 @@ uint32_t SdlWindowId(TWindowHandle window) {
 
 bool SdlReadWindowPixels(TWindowHandle window, std::vector<uint32_t>* pixels, int* width, int* height) {
     TSdlWindow* native = Find(window);
-    if (!native || !native->renderer || drawingInterface) return false;
-    drawingInterface = true;
+    if (!native || !native->renderer || DrawingInterface) return false;
+    DrawingInterface = true;
     FitBars();
     ComposeNoPresent(window);
     int outWidth = 0, outHeight = 0;
@@ -612,7 +612,7 @@ bool SdlReadWindowPixels(TWindowHandle window, std::vector<uint32_t>* pixels, in
     const bool read = SDL_RenderReadPixels(native->renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(),
                                            outWidth * 4) == 0;
     SDL_RenderPresent(native->renderer);
-    drawingInterface = false;
+    DrawingInterface = false;
     *width = outWidth;
     *height = outHeight;
     return read;

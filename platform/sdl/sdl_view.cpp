@@ -137,15 +137,15 @@ std::string FindFontFile(const char* pattern, const char* family, const char* de
 }
 
 const std::string& JapaneseFontFile() {
-    static const std::string path =
+    static const std::string kPath =
         FindFontFile("IPAGothic:lang=ja", "IPAGothic", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-    return path;
+    return kPath;
 }
 
 const std::string& KoreanFontFile() {
-    static const std::string path =
+    static const std::string kPath =
         FindFontFile("NanumGothic:lang=ko", "NanumGothic", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
-    return path;
+    return kPath;
 }
 
 // ---- the characters the models hold ----------------------------------------
@@ -655,7 +655,7 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
     ImGui::PushID(control.id);
     if (!control.enabled) ImGui::BeginDisabled();
     switch (control.kind) {
-        case TControlKind::Static: {
+        case TControlKind::kStatic: {
             ImGui::PushClipRect(at, ImVec2(at.x + size.x, at.y + size.y), true);
             ImGui::PushTextWrapPos(at.x + size.x);
             if (control.flags & kControlCentred) {
@@ -667,7 +667,7 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
             ImGui::PopClipRect();
             break;
         }
-        case TControlKind::Link: {
+        case TControlKind::kLink: {
             ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 255, 255));
             ImGui::TextUnformatted(split.label.c_str());
             ImGui::PopStyleColor();
@@ -679,7 +679,7 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
                 ClickControl(dialog, control.id);
             break;
         }
-        case TControlKind::Edit: {
+        case TControlKind::kEdit: {
             std::vector<char>& buffer = view.editBuffers[{dialog, control.id}];
             const bool editing = ImGui::GetActiveID() == ImGui::GetID("##edit");
             if (!editing || buffer.empty()) {
@@ -696,23 +696,23 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
             if (changed) TypeControlText(dialog, control.id, buffer.data());
             break;
         }
-        case TControlKind::CheckBox: {
+        case TControlKind::kCheckBox: {
             bool checked = control.checked == BST_CHECKED;
             if (ImGui::Checkbox(label.c_str(), &checked)) ClickControl(dialog, control.id);
             break;
         }
-        case TControlKind::Radio:
+        case TControlKind::kRadio:
             if (ImGui::RadioButton(label.c_str(), control.checked == BST_CHECKED) && control.checked != BST_CHECKED)
                 ClickControl(dialog, control.id);
             break;
-        case TControlKind::Button:
+        case TControlKind::kButton:
             if (ImGui::Button(label.c_str(), size)) ClickControl(dialog, control.id);
             if (control.flags & kControlDefault) {
                 ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
                                                     ImGui::GetColorU32(ImGuiCol_NavHighlight), 2.0f, 0, 1.5f);
             }
             break;
-        case TControlKind::GroupBox: {
+        case TControlKind::kGroupBox: {
             ImDrawList* draw = ImGui::GetWindowDrawList();
             const float middle = at.y + ImGui::GetFontSize() * 0.5f;
             draw->AddRect(ImVec2(at.x, middle), ImVec2(at.x + size.x, at.y + size.y), ImGui::GetColorU32(ImGuiCol_Border));
@@ -720,10 +720,10 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
             ImGui::TextUnformatted(split.label.c_str());
             break;
         }
-        case TControlKind::ListView:
+        case TControlKind::kListView:
             DrawListView(view, dialog, control, size);
             break;
-        case TControlKind::Slider: {
+        case TControlKind::kSlider: {
             int position = control.position;
             ImGui::SetNextItemWidth(size.x);
             if (ImGui::SliderInt("##slider", &position, control.minimum, control.maximum, ""))
@@ -731,10 +731,10 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
             if (ImGui::IsItemDeactivatedAfterEdit()) DragSlider(dialog, control.id, control.position, true);
             break;
         }
-        case TControlKind::Tab:
+        case TControlKind::kTab:
             DrawTab(view, dialog, control);
             break;
-        case TControlKind::ComboBox: {
+        case TControlKind::kComboBox: {
             ImGui::SetNextItemWidth(size.x);
             const char* preview = control.selection >= 0 && static_cast<size_t>(control.selection) < control.items.size()
                                       ? control.items[static_cast<size_t>(control.selection)].c_str()
@@ -750,11 +750,11 @@ void DrawControl(TViewWindow& view, TWindowHandle dialog, const TControl& contro
             }
             break;
         }
-        case TControlKind::Picture:
+        case TControlKind::kPicture:
             DrawPicture(view, dialog, control, at);
             break;
     }
-    if (control.kind != TControlKind::Static || control.id != kStaticId) RecordControl(view, dialog, control.id);
+    if (control.kind != TControlKind::kStatic || control.id != kStaticId) RecordControl(view, dialog, control.id);
     if (!control.enabled) ImGui::EndDisabled();
     ImGui::PopID();
 }
@@ -770,7 +770,7 @@ void DrawDialogContents(TViewWindow& view, TWindowHandle dialog, const ImVec2& o
     ImGui::PopID();
     for (TWindowHandle page : ListDialogs()) {
         const TDialogModel* pageModel = FindDialogModel(page);
-        if (!pageModel || pageModel->kind != TDialogKind::Child || pageModel->owner != dialog || !IsWindowVisible(page))
+        if (!pageModel || pageModel->kind != TDialogKind::kChild || pageModel->owner != dialog || !IsWindowVisible(page))
             continue;
         const TNativeWindowState* state = FindWindowState(page);
         if (!state) continue;
@@ -785,7 +785,7 @@ void DrawFlowContents(TViewWindow& view, TWindowHandle dialog, const TDialogMode
     ImGui::Dummy(ImVec2(1, 4));
     for (const TControl& control : model.controls) {
         if (!control.shown) continue;
-        if (control.kind == TControlKind::Button) {
+        if (control.kind == TControlKind::kButton) {
             buttons.push_back(&control);
             continue;
         }
@@ -844,7 +844,7 @@ void DrawDialog(TViewWindow& view, TWindowHandle dialog, const ImVec2& display, 
         ImGui::SetNextWindowPos(ImVec2(x, y));
         ImGui::SetNextWindowSize(ImVec2(width, height));
     }
-    if (takesInput && model->kind == TDialogKind::Modal && view.focusedModal != dialog) ImGui::SetNextWindowFocus();
+    if (takesInput && model->kind == TDialogKind::kModal && view.focusedModal != dialog) ImGui::SetNextWindowFocus();
     bool open = true;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, model->flowLayout ? ImVec2(8, 8) : ImVec2(0, 0));
     const bool visible = ImGui::Begin(title.c_str(), model->closeBox && !ownWindow ? &open : nullptr, flags);
@@ -876,7 +876,7 @@ void DrawDialog(TViewWindow& view, TWindowHandle dialog, const ImVec2& display, 
     }
     ImGui::End();
     if (!open) PressCloseBox(dialog);
-    if (takesInput && model->kind == TDialogKind::Modal) view.focusedModal = dialog;
+    if (takesInput && model->kind == TDialogKind::kModal) view.focusedModal = dialog;
 }
 
 void DrawDialogs(TViewWindow& view, const ImVec2& display) {
@@ -886,7 +886,7 @@ void DrawDialogs(TViewWindow& view, const ImVec2& display) {
     if (IsDialog(view.handle)) DrawDialog(view, view.handle, display, hostOrigin, true);
     for (TWindowHandle dialog : ListDialogs()) {
         const TDialogModel* model = FindDialogModel(dialog);
-        if (dialog == view.handle || !model || model->kind == TDialogKind::Child || !IsWindowVisible(dialog)) continue;
+        if (dialog == view.handle || !model || model->kind == TDialogKind::kChild || !IsWindowVisible(dialog)) continue;
         if (IsDrawnOn(dialog, view.handle)) DrawDialog(view, dialog, display, hostOrigin, false);
     }
     if (GetActiveModalDialog() == kNoWindow) view.focusedModal = kNoWindow;

@@ -69,22 +69,22 @@ TDialogTemplate EveryKind() {
     t.width = 400;
     t.height = 300;
     t.controls = {
-        Control(1007, TControlKind::Static, "静的"),
-        Control(1012, TControlKind::Link, "http://example.invalid/"),
-        Control(1010, TControlKind::Edit),
-        Control(1004, TControlKind::CheckBox, "音楽をＯＦＦ"),
-        Control(1054, TControlKind::Radio, "緑", 1),
-        Control(1055, TControlKind::Radio, "青", 1),
-        Control(1081, TControlKind::Radio, "待つ", 2),
-        Control(IDOK, TControlKind::Button, "OK", 0, kControlDefault),
-        Control(1000, TControlKind::Button, "初期化"),
-        Control(1099, TControlKind::Button, "disabled", 0, kControlDisabled),
-        Control(1060, TControlKind::GroupBox, "枠"),
-        Control(1046, TControlKind::ListView),
-        Control(1001, TControlKind::Slider),
-        Control(1048, TControlKind::Tab),
-        Control(1009, TControlKind::ComboBox),
-        Control(1051, TControlKind::Picture),
+        Control(1007, TControlKind::kStatic, "静的"),
+        Control(1012, TControlKind::kLink, "http://example.invalid/"),
+        Control(1010, TControlKind::kEdit),
+        Control(1004, TControlKind::kCheckBox, "音楽をＯＦＦ"),
+        Control(1054, TControlKind::kRadio, "緑", 1),
+        Control(1055, TControlKind::kRadio, "青", 1),
+        Control(1081, TControlKind::kRadio, "待つ", 2),
+        Control(IDOK, TControlKind::kButton, "OK", 0, kControlDefault),
+        Control(1000, TControlKind::kButton, "初期化"),
+        Control(1099, TControlKind::kButton, "disabled", 0, kControlDisabled),
+        Control(1060, TControlKind::kGroupBox, "枠"),
+        Control(1046, TControlKind::kListView),
+        Control(1001, TControlKind::kSlider),
+        Control(1048, TControlKind::kTab),
+        Control(1009, TControlKind::kComboBox),
+        Control(1051, TControlKind::kPicture),
     };
     return t;
 }
@@ -407,7 +407,7 @@ TEST_F(DialogTest, AChildPageIsDrawnInItsParentAndGoesWithIt) {
     const TWindowHandle parent = CreateDialog(owner, EveryKind(), RecordingProc);
     TDialogTemplate page;
     page.name = "SUB_SPEEDCONFIG";
-    page.controls = {Control(1001, TControlKind::Slider)};
+    page.controls = {Control(1001, TControlKind::kSlider)};
     const TWindowHandle child = CreateChildDialog(parent, page, RecordingProc);
     ASSERT_NE(child, kNoWindow);
     EXPECT_FALSE(IsWindowVisible(child)) << "a page waits for its tab";

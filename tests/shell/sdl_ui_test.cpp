@@ -17,9 +17,10 @@
 #include "platform/sdl/sdl_view.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
+#include "shell/services/main_window.h"
 #include "shell/menu_bar_link.h"
-#include "shell/menu_model.h"
+#include "resources/menus.h"
+#include "shell/services/main_menu.h"
 
 namespace {
 
@@ -249,8 +250,8 @@ TEST_F(SdlInterfaceTest, AMessageBoxIsAnsweredByAClickWhileTheMainWindowKeepsIts
             clicked = true;
         }
     }});
-    const int answer = platform::ShowMessageBox(platform::FromUtf8("終了しますか？ %s%n"), "title", platform::YesNo,
-                                                platform::Question, false);
+    const int answer = platform::ShowMessageBox(platform::FromUtf8("終了しますか？ %s%n"), "title", platform::kButtonsYesNo,
+                                                platform::kIconQuestion, false);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(answer, platform::IDYES);
     EXPECT_FALSE(Seen(platform::WM_TIMER).empty()) << "the main window's timer kept going under the box";
@@ -274,7 +275,7 @@ TEST_F(SdlInterfaceTest, EscapeAnswersAnOkBoxWithOk) {
         }
     }});
     // Engine text with a broken byte: shown with a replacement, never a crash.
-    EXPECT_EQ(platform::ShowMessageBox(std::string("broken \x81 text"), "title", platform::OK, platform::Stop, false),
+    EXPECT_EQ(platform::ShowMessageBox(std::string("broken \x81 text"), "title", platform::kButtonsOk, platform::kIconStop, false),
               platform::IDOK);
     EXPECT_TRUE(Seen(platform::WM_KEYDOWN).empty()) << "the key was the box's";
 }

@@ -19,9 +19,10 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_view.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
+#include "shell/services/main_window.h"
 #include "shell/menu_bar_link.h"
-#include "shell/menu_model.h"
+#include "resources/menus.h"
+#include "shell/services/main_menu.h"
 
 extern char** environ;
 
