@@ -12,6 +12,7 @@
 #include "engine/data_files.h"
 #include "engine/data_folder_scan.h"
 #include "platform/exit.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
@@ -79,21 +80,21 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
 // open.
 FILE* OpenArchiveFile(const char* name, std::string* diskPath) {
     const std::string fileName = std::string(name) + ".arc";
-    if (!DataDir.empty() && platform::FindContainedFile(DataDir, fileName, diskPath))
-        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
-    if (platform::FindContainedFile("", fileName, diskPath))
-        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
+    if (!DataDir.empty() && platform::FindContainedDiskFile(DataDir, fileName, diskPath))
+        if (FILE* file = platform::OpenRegularFile(*diskPath, "rb")) return file;
+    if (platform::FindContainedDiskFile("", fileName, diskPath))
+        if (FILE* file = platform::OpenRegularFile(*diskPath, "rb")) return file;
     return nullptr;
 }
 
 bool FindDataFolder(const char* name, std::string* diskPath) {
     std::string candidate;
-    if (!DataDir.empty() && platform::ResolveContainedPath(DataDir, name, &candidate) &&
+    if (!DataDir.empty() && platform::ResolveContainedDiskPath(DataDir, name, &candidate) &&
         platform::IsDirectory(candidate)) {
         *diskPath = candidate;
         return true;
     }
-    if (platform::ResolveContainedPath("", name, &candidate) && platform::IsDirectory(candidate)) {
+    if (platform::ResolveContainedDiskPath("", name, &candidate) && platform::IsDirectory(candidate)) {
         // The folder's directory strings name it from the root, as the
         // current directory does.
         *diskPath = platform::AbsoluteDiskPath(candidate);
@@ -111,10 +112,9 @@ std::recursive_mutex& ArchiveLock() {
     return *ArchiveLockMutex;
 }
 
-void SetDataDir(const char* path) {
+void SetDataDir(const char* diskPath) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
-    DataDir = path ? path : "";
-    platform::EndWithSeparator(&DataDir);
+    DataDir = diskPath != nullptr ? diskPath : "";
 }
 
 const char* GetDataDir() {

@@ -15,6 +15,8 @@ packages=(
   libsdl2-dev
   # fonts and text
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  # Korean texts in the in-window menus and dialogs
+  fonts-nanum
   # movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # dialogs and menus drawn over the game picture

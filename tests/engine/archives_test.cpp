@@ -25,7 +25,7 @@ protected:
         ResetArchives();
         folder_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "archives");
         ASSERT_FALSE(folder_.empty());
-        SetDataDir(platform::DiskPathToEngine(folder_).c_str());
+        SetDataDir(folder_.c_str());
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
@@ -87,7 +87,7 @@ TEST_F(ArchivesTest, RegistrationReportsTheKindAndKeepsOrder) {
 
 TEST_F(ArchivesTest, ArchiveBesideTheCurrentDirectoryIsFoundWhenNotInTheDataFolder) {
     ASSERT_TRUE(WriteArchive(Path("here.arc"), TPackFormat::kV2, kSmallFiles));
-    SetDataDir(platform::DiskPathToEngine(Path("elsewhere")).c_str());
+    SetDataDir(Path("elsewhere").c_str());
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(folder_.c_str()), 0);
