@@ -35,6 +35,7 @@
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
 #include "platform/program_paths.h"
+#include "platform/settings_store.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
@@ -129,6 +130,9 @@ void RefuseSecondInstance() {
 
 // Step 10.
 void MarkRunning() {
+    // A write killed before its rename left its temporary file behind.
+    platform::RemoveStaleSettingsFiles(platform::kSettingsUser,
+                                       std::string("Software\\") + GetRegGlobalName() + "\\" + GetRegLocalName());
     if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
         const int answer = platform::ShowMessageBox(
             platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
