@@ -4,9 +4,11 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/program_paths.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
+    platform::SetProgramInvocation(argc > 0 ? argv[0] : nullptr);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine/data_files.h"
 #include "engine/hash.h"
 #include "platform/file_times.h"
@@ -42,7 +43,7 @@ const TBenchGame& Game() {
             archived.push_back({g.archiveNames.back(), "x"});
             loose.push_back({"sub" + std::to_string(i % 10) + "\\" + g.folderNames.back(), "y"});
         }
-        WriteArchive(g.folder + "/data.arc", TPackFormat::V3, archived);
+        WriteArchive(g.folder + "/data.arc", TPackFormat::kV3, archived);
         WriteDataFolder(g.folder + "/dev", loose);
         // An installed game's folders are old; just-written ones would make
         // the resolver re-read their listings for a moment.
@@ -51,7 +52,7 @@ const TBenchGame& Game() {
         platform::SetFileWriteTime(g.folder + "/dev", old);
         for (int i = 0; i < 10; ++i)
             platform::SetFileWriteTime(g.folder + "/dev/sub" + std::to_string(i), old);
-        SetDataDir(platform::DiskPathToEngine(g.folder).c_str());
+        SetDataDir(g.folder.c_str());
         RegisterArchive("data", 0);
         RegisterArchive("dev", 0);
         return g;

@@ -71,7 +71,7 @@ BENCHMARK(BM_PlainBuiltinTwoArgumentsKept);
 void BM_HandlerWithoutDispatch(benchmark::State& state) {
     TBenchMachine machine;
     for (auto _ : state) {
-        const int base = CurrentFrame->stack_pointer;
+        const int base = CurrentFrame->stackPointer;
         PushInt(3);
         PushInt(4);
         benchmark::DoNotOptimize(AddTwo(2));

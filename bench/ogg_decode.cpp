@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine/archives.h"
 #include "platform/path_resolver.h"
 #include "sound/ogg_reader.h"

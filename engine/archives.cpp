@@ -12,24 +12,26 @@
 #include "engine/data_files.h"
 #include "engine/data_folder_scan.h"
 #include "platform/exit.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
+#include "platform/program_paths.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
 // Archives stay registered until the process ends and the stream thread may
 // look files up while exit routines run, so this state is never destroyed.
-std::vector<TArchive*>& gArchiveList = *new std::vector<TArchive*>;
-std::string& gDataDir = *new std::string;
+std::vector<TArchive*>& ArchiveList = *new std::vector<TArchive*>;
+std::string& DataDir = *new std::string;
 
 bool SameName(const std::string& a, const char* b) {
     return LowerFileName(a.c_str()) == LowerFileName(b);
 }
 
 TArchive* FindArchive(const char* name) {
-    for (TArchive* record : gArchiveList)
+    for (TArchive* record : ArchiveList)
         if (SameName(record->name, name)) return record;
     return nullptr;
 }
@@ -50,9 +52,9 @@ void ClearRecord(TArchive* record) {
 }
 
 [[noreturn]] void ReportDamagedArchive(const std::string& fileName) {
-    static const std::string before = platform::FromUtf8("ファイル[");
-    static const std::string after = platform::FromUtf8("]が破損しています。再インストールしてください");
-    std::string text = before + fileName + after;
+    static const std::string kBefore = platform::FromUtf8("ファイル[");
+    static const std::string kAfter = platform::FromUtf8("]が破損しています。再インストールしてください");
+    std::string text = kBefore + fileName + kAfter;
     ShowErrorBox("%s", text.c_str());
     platform::ExitProgram(-1);
 }
@@ -66,10 +68,21 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
         return false;
     uint64_t extent = GetArchiveIndexExtent(header);
     if (extent == 0 || extent > fileLength) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(extent));
-    std::memcpy(bytes.data(), header, sizeof header);
-    size_t rest = bytes.size() - sizeof header;
-    if (std::fread(bytes.data() + sizeof header, 1, rest, file) != rest) return false;
+    // The index is read a piece at a time and each entry is checked as it
+    // comes, so a damaged count (a huge file of zeros, say) is refused after
+    // its first entries instead of after reading and holding it all.
+    const int version = GetArchiveVersion(header);
+    const uint64_t entrySize = GetArchiveEntrySize(version);
+    std::vector<uint8_t> bytes(header, header + sizeof header);
+    uint64_t checked = sizeof header;
+    while (bytes.size() < extent) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(extent - bytes.size(), 1u << 16));
+        const size_t before = bytes.size();
+        bytes.resize(before + piece);
+        if (std::fread(bytes.data() + before, 1, piece, file) != piece) return false;
+        for (; checked + entrySize <= bytes.size(); checked += entrySize)
+            if (!IsArchiveEntryPlausible(version, bytes.data() + checked, extent, fileLength)) return false;
+    }
     return ReadArchiveIndex(bytes.data(), bytes.size(), fileLength, record);
 }
 
@@ -78,26 +91,24 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
 // open.
 FILE* OpenArchiveFile(const char* name, std::string* diskPath) {
     const std::string fileName = std::string(name) + ".arc";
-    if (!gDataDir.empty() && platform::FindContainedFile(gDataDir, fileName, diskPath))
-        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
-    if (platform::FindContainedFile("", fileName, diskPath))
-        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
+    if (!DataDir.empty() && platform::FindContainedDiskFile(DataDir, fileName, diskPath))
+        if (FILE* file = platform::OpenRegularFile(*diskPath, "rb")) return file;
+    if (platform::FindContainedDiskFile("", fileName, diskPath))
+        if (FILE* file = platform::OpenRegularFile(*diskPath, "rb")) return file;
     return nullptr;
 }
 
 bool FindDataFolder(const char* name, std::string* diskPath) {
     std::string candidate;
-    if (!gDataDir.empty() && platform::ResolveContainedPath(gDataDir, name, &candidate) &&
+    if (!DataDir.empty() && platform::ResolveContainedDiskPath(DataDir, name, &candidate) &&
         platform::IsDirectory(candidate)) {
         *diskPath = candidate;
         return true;
     }
-    if (platform::ResolveContainedPath("", name, &candidate) && platform::IsDirectory(candidate)) {
+    if (platform::ResolveContainedDiskPath("", name, &candidate) && platform::IsDirectory(candidate)) {
         // The folder's directory strings name it from the root, as the
         // current directory does.
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(candidate, error);
-        *diskPath = error ? candidate : absolute.lexically_normal().string();
+        *diskPath = platform::AbsoluteDiskPath(candidate);
         return true;
     }
     return false;
@@ -108,18 +119,17 @@ bool FindDataFolder(const char* name, std::string* diskPath) {
 std::recursive_mutex& ArchiveLock() {
     // Never destroyed: the stream thread may still look files up while the
     // process runs its exit routines.
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    static auto* ArchiveLockMutex = new std::recursive_mutex;
+    return *ArchiveLockMutex;
 }
 
-void SetDataDir(const char* path) {
+void SetDataDir(const char* diskPath) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
-    gDataDir = path ? path : "";
-    platform::EndWithSeparator(&gDataDir);
+    DataDir = diskPath != nullptr ? diskPath : "";
 }
 
 const char* GetDataDir() {
-    return gDataDir.c_str();
+    return DataDir.c_str();
 }
 
 int LoadArchive(const char* name, TArchive* record) {
@@ -169,7 +179,7 @@ int RegisterArchive(const char* name, int audioOnly) {
         delete record;
         return kArchiveMissing;
     }
-    gArchiveList.push_back(record);
+    ArchiveList.push_back(record);
     return kind;
 }
 
@@ -181,13 +191,13 @@ TArchive* UnloadArchive(const char* name) {
 }
 
 const std::vector<TArchive*>& GetArchiveList() {
-    return gArchiveList;
+    return ArchiveList;
 }
 
 void ResetArchives() {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
-    for (TArchive* record : gArchiveList) delete record;
-    gArchiveList.clear();
-    gDataDir.clear();
+    for (TArchive* record : ArchiveList) delete record;
+    ArchiveList.clear();
+    DataDir.clear();
     platform::ClearPathResolverCache();
 }

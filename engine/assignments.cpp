@@ -79,17 +79,17 @@ void RequireScalarVariable(TScriptValue* v) {
 }
 
 TScriptValue* NewStringValue(TScriptString* s, uint32_t hash) {
-    static TScriptValue v;
-    v = TScriptValue{};
-    v.hash = hash;
-    v.type = kTypeString;
-    v.scope = kScopeLocal;
-    v.str = s;
-    return &v;
+    static TScriptValue Scratch;
+    Scratch = TScriptValue{};
+    Scratch.hash = hash;
+    Scratch.type = kTypeString;
+    Scratch.scope = kScopeLocal;
+    Scratch.str = s;
+    return &Scratch;
 }
 
 void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
-    if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 1) return ReportStackUnderflow();
     if (!CheckLocalTarget(op, 1)) {
         if (pop) PopValue();
         return;
@@ -173,7 +173,7 @@ void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
 }
 
 void AssignToElement(const TVarOperand& given, int offset, int type, bool pop) {
-    if (CurrentFrame->stack_pointer < ElementIndexCount(given.flags) + 1) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < ElementIndexCount(given.flags) + 1) return ReportStackUnderflow();
     // The array is looked up as the kind this opcode writes, whatever the
     // operand's type bits say, so an int never lands on a string record.
     TVarOperand op = given;

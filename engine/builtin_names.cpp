@@ -567,10 +567,10 @@ const TBuiltinName* FindBuiltinName(const char* name) {
 
 int GetBuiltinSelectors(const char* name, uint32_t selectors[2]) {
     const TBuiltinName* entry = FindBuiltinName(name);
-    if (entry != nullptr && entry->explicit_count > 0) {
-        selectors[0] = entry->explicit_selectors[0];
-        selectors[1] = entry->explicit_selectors[1];
-        return entry->explicit_count;
+    if (entry != nullptr && entry->explicitCount > 0) {
+        selectors[0] = entry->explicitSelectors[0];
+        selectors[1] = entry->explicitSelectors[1];
+        return entry->explicitCount;
     }
     selectors[0] = ComputeBuiltinSelector(name);
     return 1;

@@ -12,8 +12,8 @@ struct TBuiltinName {
     const char* name;   // script name with its type mark
     const char* area;   // the subsystem that implements it
     TBuiltinKind kind;  // how the dispatcher calls it
-    int explicit_count;  // 0: the CRC-32 rule; 1 or 2 selectors written out
-    uint32_t explicit_selectors[2];
+    int explicitCount;  // 0: the CRC-32 rule; 1 or 2 selectors written out
+    uint32_t explicitSelectors[2];
 };
 
 const TBuiltinName* GetBuiltinNames(size_t* count);

@@ -28,20 +28,20 @@ struct TResolvedTarget {
     const uint8_t* begin;
     const uint8_t* end;
 };
-std::vector<TResolvedTarget> resolved_targets;
+std::vector<TResolvedTarget> ResolvedTargets;
 // Code generation of the object list when the table was filled: a reload
 // retires old code, so every target resolved before it is dropped.
-uint32_t resolved_generation = 0;
+uint32_t ResolvedGeneration = 0;
 
-TTextOpcodeHandler text_opcode_handler = nullptr;
+TTextOpcodeHandler TextOpcodeHandler = nullptr;
 
 // A target computed from code must lie in the current block.
-uint8_t* CheckedTarget(uint8_t* end_of_operand, int32_t offset) {
+uint8_t* CheckedTarget(uint8_t* endOfOperand, int32_t offset) {
     TCallFrame* f = CurrentFrame;
-    intptr_t base = reinterpret_cast<intptr_t>(end_of_operand);
+    intptr_t base = reinterpret_cast<intptr_t>(endOfOperand);
     intptr_t target = base + offset;
-    if (!f->code_begin || target < reinterpret_cast<intptr_t>(f->code_begin) ||
-        target >= reinterpret_cast<intptr_t>(f->code_end)) {
+    if (!f->codeBegin || target < reinterpret_cast<intptr_t>(f->codeBegin) ||
+        target >= reinterpret_cast<intptr_t>(f->codeEnd)) {
         AbortCurrentCode("ジャンプ先がコードの範囲外です");
         return nullptr;
     }
@@ -56,13 +56,13 @@ uint8_t* OffsetTarget(uint8_t* operand) {
 // with the code block that holds it. Entries are valid while the code
 // generation stands: a reload and a free of every object both change it.
 uint8_t* ResolveCall(uint32_t hash, uint8_t* cache, const uint8_t** begin, const uint8_t** end) {
-    if (GetObjectCodeGeneration() != resolved_generation) {
-        resolved_targets.clear();
-        resolved_generation = GetObjectCodeGeneration();
+    if (GetObjectCodeGeneration() != ResolvedGeneration) {
+        ResolvedTargets.clear();
+        ResolvedGeneration = GetObjectCodeGeneration();
     }
     uint32_t slot = LoadLe32(cache);
-    if (slot != 0 && slot <= resolved_targets.size()) {
-        const TResolvedTarget& entry = resolved_targets[slot - 1];
+    if (slot != 0 && slot <= ResolvedTargets.size()) {
+        const TResolvedTarget& entry = ResolvedTargets[slot - 1];
         if (entry.site == cache && entry.hash == hash) {
             *begin = entry.begin;
             *end = entry.end;
@@ -71,8 +71,8 @@ uint8_t* ResolveCall(uint32_t hash, uint8_t* cache, const uint8_t** begin, const
     }
     uint8_t* code = FindFunction(hash);
     if (!code || !FindCodeBlock(code, begin, end)) return nullptr;
-    resolved_targets.push_back({cache, hash, code, *begin, *end});
-    StoreLe32(cache, static_cast<uint32_t>(resolved_targets.size()));
+    ResolvedTargets.push_back({cache, hash, code, *begin, *end});
+    StoreLe32(cache, static_cast<uint32_t>(ResolvedTargets.size()));
     return code;
 }
 
@@ -81,23 +81,23 @@ uint8_t* ResolveCall(uint32_t hash, uint8_t* cache, const uint8_t** begin, const
 bool EnterCallee(int argumentCount, int discard) {
     TScriptThread* t = CurrentThread;
     TCallFrame* caller = CurrentFrame;
-    if (argumentCount < 0 || caller->stack_pointer - argumentCount < 1) {
+    if (argumentCount < 0 || caller->stackPointer - argumentCount < 1) {
         AbortCurrentCode("関数呼び出しの引数がスタックにありません");
         return false;
     }
     PushInt(argumentCount);
     caller = CurrentFrame;
-    caller->discard_result = discard;
+    caller->discardResult = discard;
     PushFrame(t);
-    caller->stack_pointer -= argumentCount + 1;
+    caller->stackPointer -= argumentCount + 1;
     return true;
 }
 
 void StartCallee(uint8_t* target, const uint8_t* begin, const uint8_t* end) {
     TCallFrame* f = CurrentFrame;
     f->code = target;
-    f->code_begin = begin;
-    f->code_end = end;
+    f->codeBegin = begin;
+    f->codeEnd = end;
 }
 
 namespace {
@@ -147,13 +147,13 @@ void CheckArguments(uint8_t* operand) {
     if (!VariableOperand(operand, 1, &n)) return;
     TCallFrame* f = CurrentFrame;
     TScriptValue* stack = CurrentThread->stack;
-    int base = f->locals_base;
+    int base = f->localsBase;
     int passed = base >= 1 ? stack[base - 1].i : 0;
     if (n > passed) {
         ReportScriptError("関数のパラメータが不足しています。");
         for (int k = n - 1; k >= 0; --k) PushDefaultOfType(operand[2 + k]);
         PushInt(n);
-        CurrentFrame->locals_base = CurrentFrame->stack_pointer;
+        CurrentFrame->localsBase = CurrentFrame->stackPointer;
         return;
     }
     for (int k = 0; k < n; ++k) {
@@ -188,7 +188,7 @@ int CompareWithSubject(uint16_t opcode, const TScriptValue* top, const TScriptVa
 }
 
 void CaseTest(uint16_t opcode, uint8_t* operand) {
-    if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 1) return ReportStackUnderflow();
     const TScriptValue* subject = FindVariable(kCaseSubjectHash, kScopeThread, nullptr);
     bool holds = false;
     if (subject) {
@@ -208,7 +208,7 @@ void CaseTest(uint16_t opcode, uint8_t* operand) {
 }
 
 void StoreCaseSubject(uint8_t* operand) {
-    if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 1) return ReportStackUnderflow();
     TScriptValue subject = *TakeTopValue();
     subject.hash = kCaseSubjectHash;
     subject.scope = kScopeThread;
@@ -223,7 +223,7 @@ void SwitchJump(uint8_t* operand) {
         AbortCurrentCode("switch の表が空です");
         return;
     }
-    if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 1) return ReportStackUnderflow();
     TScriptValue* selector = TakeTopValue();
     int32_t index = selector->type <= kTypeFloat ? selector->i : 0;
     ReleaseValue(selector);
@@ -236,18 +236,18 @@ void SetLineNumber(uint8_t* operand) {
     int line = static_cast<int16_t>(LoadLe16(operand));
     TCallFrame* f = CurrentFrame;
     TScriptThread* t = CurrentThread;
-    f->current_line = line;
+    f->currentLine = line;
     TPassHooks& hooks = GetPassHooks();
     if (t->id == 0) {
-        if (f->read_mark == kReadMarkUnknown) {
-            f->read_mark = hooks.find_read_mark(operand);
-            if (!f->read_mark) f->read_mark = kReadMarkNone;
+        if (f->readMark == kReadMarkUnknown) {
+            f->readMark = hooks.findReadMark(operand);
+            if (!f->readMark) f->readMark = kReadMarkNone;
         }
-        if (f->read_mark != kReadMarkNone) {
+        if (f->readMark != kReadMarkNone) {
             // The mark's bit index is the operand's 16 bits unsigned: a line
             // past 32767 must not index before the record.
-            SetAlreadyRead(hooks.test_and_set_read_mark(f->read_mark, line & 0xFFFF));
-        } else if (t->frame_index == 0) {
+            SetAlreadyRead(hooks.testAndSetReadMark(f->readMark, line & 0xFFFF));
+        } else if (t->frameIndex == 0) {
             SetAlreadyRead(0);
         }
     }
@@ -255,7 +255,7 @@ void SetLineNumber(uint8_t* operand) {
         const TScriptObject* object = FindObjectByCode(operand);
         if (object && IsInAlwaysReadList(object->name)) SetAlreadyRead(1);
     }
-    hooks.line_hook(line);
+    hooks.lineHook(line);
 }
 
 // Stores an event target; a flag already raised makes the jump at once.
@@ -266,21 +266,21 @@ void SetEventTarget(uint8_t* TCallFrame::*slot, uint32_t TScriptThread::*flag, u
     if (t->*flag) {
         f->code = target;
         f->*slot = nullptr;
-        f->wake_tick = 0;
-        f->wait_word = 0;
+        f->wakeTick = 0;
+        f->waitWord = 0;
         t->*flag = 0;
     }
 }
 
 void UnwindToTarget() {
     TScriptThread* t = CurrentThread;
-    for (int k = t->frame_index; k >= 0; --k) {
+    for (int k = t->frameIndex; k >= 0; --k) {
         TCallFrame& f = t->frames[k];
-        if (f.unwind_target && f.unwind_target > f.code) {
-            f.code = f.unwind_target;
-            f.unwind_target = nullptr;
-            f.wake_tick = 0;
-            f.wait_word = 0;
+        if (f.unwindTarget && f.unwindTarget > f.code) {
+            f.code = f.unwindTarget;
+            f.unwindTarget = nullptr;
+            f.wakeTick = 0;
+            f.waitWord = 0;
             return;
         }
     }
@@ -290,10 +290,10 @@ void UnwindToTarget() {
 void TextOpcode(uint16_t opcode, uint8_t* operand) {
     int n = 0;
     if (opcode != kOpMessage && !VariableOperand(operand, 1, &n)) return;
-    if (text_opcode_handler) {
+    if (TextOpcodeHandler) {
         uint8_t* next = CurrentFrame->code;
         uint32_t size = opcode == kOpMessage ? 0 : static_cast<uint32_t>(n > 0 ? n : 0) + 2;
-        if (text_opcode_handler(opcode, operand, size)) {
+        if (TextOpcodeHandler(opcode, operand, size)) {
             if (CurrentFrame->code == next) CurrentFrame->code = operand - 2;  // repeat the opcode
             SetVmState(kVmYield);
         }
@@ -304,10 +304,10 @@ void TextOpcode(uint16_t opcode, uint8_t* operand) {
 
 }  // namespace
 
-void SetTextOpcodeHandler(TTextOpcodeHandler handler) { text_opcode_handler = handler; }
+void SetTextOpcodeHandler(TTextOpcodeHandler handler) { TextOpcodeHandler = handler; }
 
-void ClearResolvedCallTargets() { resolved_targets.clear(); }
-int GetResolvedCallTargetCount() { return static_cast<int>(resolved_targets.size()); }
+void ClearResolvedCallTargets() { ResolvedTargets.clear(); }
+int GetResolvedCallTargetCount() { return static_cast<int>(ResolvedTargets.size()); }
 
 void JumpTo(uint8_t* operand, int size) {
     uint8_t* target = CheckedTarget(operand + size, static_cast<int32_t>(LoadLe32(operand)));
@@ -315,7 +315,7 @@ void JumpTo(uint8_t* operand, int size) {
 }
 
 bool PopTruth() {
-    if (CurrentFrame->stack_pointer < 1) {
+    if (CurrentFrame->stackPointer < 1) {
         ReportStackUnderflow();
         return false;
     }
@@ -337,28 +337,28 @@ void UnwindStack(int base, int top, int discard) {
         for (int k = top - 1; k >= base; --k) ReleaseValue(&stack[k]);
         // A callee that popped below its base released caller slots.
         if (top < base) {
-            CurrentFrame->stack_pointer = top;
+            CurrentFrame->stackPointer = top;
             RestoreStackTo(base);
         }
-        CurrentFrame->stack_pointer = base;
+        CurrentFrame->stackPointer = base;
         if (!discard) PushInt(0);
         return;
     }
     for (int k = top - 2; k >= base; --k) ReleaseValue(&stack[k]);
     stack[base] = stack[top - 1];
-    CurrentFrame->stack_pointer = base + 1;
+    CurrentFrame->stackPointer = base + 1;
 }
 
 void ReturnFromFunction(bool fromOpcode) {
     for (;;) {
         TScriptThread* t = CurrentThread;
         TCallFrame* f = CurrentFrame;
-        if (f->return_hook) {
-            f->code = f->return_hook;
-            f->return_hook = nullptr;
+        if (f->returnHook) {
+            f->code = f->returnHook;
+            f->returnHook = nullptr;
             return;
         }
-        if (t->frame_index == 0) {
+        if (t->frameIndex == 0) {
             switch (t->state) {
             case kThreadRunning: t->state = kThreadEnding; break;
             case kThreadRunningHooks: t->state = kThreadEnded; break;
@@ -372,18 +372,18 @@ void ReturnFromFunction(bool fromOpcode) {
             SetVmState(kVmEndTurn);
             return;
         }
-        int calleeTop = f->stack_pointer;
-        t->frame_index -= 1;
-        CurrentFrame = &t->frames[t->frame_index];
+        int calleeTop = f->stackPointer;
+        t->frameIndex -= 1;
+        CurrentFrame = &t->frames[t->frameIndex];
         TCallFrame* caller = CurrentFrame;
-        UnwindStack(caller->stack_pointer, calleeTop, caller->discard_result);
+        UnwindStack(caller->stackPointer, calleeTop, caller->discardResult);
         if (caller->code) return;
         fromOpcode = false;
     }
 }
 
 void CallFunctionByHash(uint32_t hash, int argumentCount) {
-    CurrentFrame->discard_result = 0;
+    CurrentFrame->discardResult = 0;
     uint8_t* target = FindFunction(hash);
     if (!target) return;
     if (EnterCallee(argumentCount, 0)) StartCallee(target);
@@ -412,38 +412,38 @@ void ExecuteControlOpcode(uint16_t opcode, uint8_t* operand) {
     case kOpLine: SetLineNumber(operand); break;
     case kOpEventTargetA:
         if (uint8_t* target = OffsetTarget(operand))
-            SetEventTarget(&TCallFrame::event_target_a, &TScriptThread::event_flag_a, target);
+            SetEventTarget(&TCallFrame::eventTargetA, &TScriptThread::eventFlagA, target);
         break;
     case kOpEventTargetB:
         if (uint8_t* target = OffsetTarget(operand))
-            SetEventTarget(&TCallFrame::event_target_b, &TScriptThread::event_flag_b, target);
+            SetEventTarget(&TCallFrame::eventTargetB, &TScriptThread::eventFlagB, target);
         break;
     case kOpEventTargetC:
         if (uint8_t* target = OffsetTarget(operand))
-            SetEventTarget(&TCallFrame::event_target_c, &TScriptThread::event_flag_c, target);
+            SetEventTarget(&TCallFrame::eventTargetC, &TScriptThread::eventFlagC, target);
         break;
     case kOpEventTargets:
         if (uint8_t* target = OffsetTarget(operand)) {
-            f->event_target_a = f->event_target_b = f->event_target_c = target;
-            SetEventTarget(&TCallFrame::event_target_a, &TScriptThread::event_flag_a, target);
-            SetEventTarget(&TCallFrame::event_target_c, &TScriptThread::event_flag_c, target);
-            SetEventTarget(&TCallFrame::event_target_b, &TScriptThread::event_flag_b, target);
+            f->eventTargetA = f->eventTargetB = f->eventTargetC = target;
+            SetEventTarget(&TCallFrame::eventTargetA, &TScriptThread::eventFlagA, target);
+            SetEventTarget(&TCallFrame::eventTargetC, &TScriptThread::eventFlagC, target);
+            SetEventTarget(&TCallFrame::eventTargetB, &TScriptThread::eventFlagB, target);
         }
         break;
-    case kOpClearEventTargets: f->event_target_a = f->event_target_b = f->event_target_c = nullptr; break;
+    case kOpClearEventTargets: f->eventTargetA = f->eventTargetB = f->eventTargetC = nullptr; break;
     case kOpSetUnwind:
-        if (uint8_t* target = OffsetTarget(operand)) f->unwind_target = target;
+        if (uint8_t* target = OffsetTarget(operand)) f->unwindTarget = target;
         break;
     case kOpUnwind: UnwindToTarget(); break;
     case kOpSetReturnHook:
         if (uint8_t* target = OffsetTarget(operand)) {
-            f->return_hook = target;
-            f->wake_tick = 0;
-            f->wait_word = 0;
+            f->returnHook = target;
+            f->wakeTick = 0;
+            f->waitWord = 0;
         }
         break;
     case kOpFloatToInt:
-        if (f->stack_pointer < 1) {
+        if (f->stackPointer < 1) {
             ReportStackUnderflow();
         } else if (TopValue()->type == kTypeFloat) {
             TScriptValue* top = TopValue();
@@ -454,7 +454,7 @@ void ExecuteControlOpcode(uint16_t opcode, uint8_t* operand) {
         }
         break;
     case kOpIntToFloat:
-        if (f->stack_pointer < 1) {
+        if (f->stackPointer < 1) {
             ReportStackUnderflow();
         } else if (TopValue()->type == kTypeInt) {
             TScriptValue* top = TopValue();

@@ -42,7 +42,7 @@ void EnterBuiltinCallee(int argumentCount, int discard, uint8_t* target) {
 // No code to run: the remaining arguments are dropped and int 0 is the
 // result, as for a plain built-in.
 void FinishWithoutCall(int argumentCount, int discard) {
-    const int base = CurrentFrame->stack_pointer - argumentCount;
+    const int base = CurrentFrame->stackPointer - argumentCount;
     PushInt(0);
     CleanUpBuiltinStack(base, discard);
 }
@@ -95,7 +95,7 @@ void CallSubStrBuiltin(int argumentCount, int discard) { CallObjectFunction(argu
 void StartResetThread(const std::vector<TScriptValue>& arguments) {
     for (const TScriptValue& value : arguments) PushValue(&value);
     PushInt(static_cast<int32_t>(arguments.size()));
-    CurrentFrame->locals_base = CurrentFrame->stack_pointer;
+    CurrentFrame->localsBase = CurrentFrame->stackPointer;
     SetVmState(kVmYield);
 }
 
@@ -116,8 +116,8 @@ void ExecFuncBuiltin(int argumentCount, int discard) {
     ResetThread(CurrentThread);
     // The reset thread has no current object: the search is in list order.
     CurrentFrame->code = FindFunction(hash);
-    CurrentFrame->code_begin = nullptr;
-    CurrentFrame->code_end = nullptr;
+    CurrentFrame->codeBegin = nullptr;
+    CurrentFrame->codeEnd = nullptr;
     StartResetThread(arguments);
 }
 

@@ -2,7 +2,6 @@
 // data folders, and Ffopen's Retry/Cancel loop.
 #include "engine/data_files.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,17 +10,20 @@
 
 #include "engine/archive_formats.h"
 #include "engine/hash.h"
+#include "platform/code_page_text.h"
+#include "platform/program_paths.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
-enum class THitPlace { None, Loose, Archive, Folder };
+enum class THitPlace { kNone, kLoose, kArchive, kFolder };
 
 struct TDataFileHit {
-    THitPlace place = THitPlace::None;
+    THitPlace place = THitPlace::kNone;
     std::string diskPath;  // the file to open (for an archive hit, the archive)
     const TArchive* archive = nullptr;
     uint32_t offset = 0;
@@ -36,6 +38,13 @@ struct TLookupPurpose {
     bool forSize = false;
 };
 
+// Data files are only ever read: a write mode must not truncate a game's
+// file or the archive that holds it.
+const char* ReadOnlyMode(const char* mode) {
+    bool binary = mode && std::strchr(mode, 'b');
+    return binary ? "rb" : "r";
+}
+
 bool IsAudioName(const char* name) {
     return HasExtension(name, ".ogg") || HasExtension(name, ".wav");
 }
@@ -44,8 +53,8 @@ bool FindLoose(const char* name, TDataFileHit* hit) {
     std::string diskPath;
     // Names come from scripts and archives: they may not climb out of the
     // data folder.
-    if (!platform::FindContainedFile(GetDataDir(), name, &diskPath)) return false;
-    hit->place = THitPlace::Loose;
+    if (!platform::FindContainedDiskFile(GetDataDir(), name, &diskPath)) return false;
+    hit->place = THitPlace::kLoose;
     hit->diskPath = std::move(diskPath);
     return true;
 }
@@ -60,11 +69,11 @@ bool FindInFolder(const TArchive& record, uint64_t key, const char* name, const 
         const std::string& folder = record.folderDiskDirectories[static_cast<size_t>(entry.directory)];
         if (!platform::FindContainedDiskFile(folder, name, &diskPath)) continue;
         if (purpose.openMode) {
-            FILE* file = std::fopen(diskPath.c_str(), purpose.openMode);
+            FILE* file = platform::OpenRegularFile(diskPath, ReadOnlyMode(purpose.openMode));
             if (!file) continue;
             *opened = file;
         }
-        hit->place = THitPlace::Folder;
+        hit->place = THitPlace::kFolder;
         hit->diskPath = std::move(diskPath);
         hit->archive = &record;
         return true;
@@ -87,12 +96,12 @@ bool FindDataFile(const char* name, const TLookupPurpose& purpose, TDataFileHit*
     for (const TArchive* record : GetArchiveList()) {
         if (record->kind == kArchiveV1V2) {
             if (const TArchiveEntry* entry = FindArchiveEntry(*record, key32)) {
-                *hit = TDataFileHit{THitPlace::Archive, record->diskPath, record, entry->offset, entry->size};
+                *hit = TDataFileHit{THitPlace::kArchive, record->diskPath, record, entry->offset, entry->size};
                 return true;
             }
         } else if (record->kind == kArchiveV3) {
             if (const TArchiveEntry64* entry = FindArchiveEntry64(*record, key64)) {
-                *hit = TDataFileHit{THitPlace::Archive, record->diskPath, record, entry->offset, entry->size};
+                *hit = TDataFileHit{THitPlace::kArchive, record->diskPath, record, entry->offset, entry->size};
                 return true;
             }
         } else if (record->kind == kArchiveFolder) {
@@ -103,39 +112,11 @@ bool FindDataFile(const char* name, const TLookupPurpose& purpose, TDataFileHit*
     return audio && FindLoose(name, hit);
 }
 
-// Archive entries are only ever read: a write mode must not truncate the
-// archive that holds them.
-const char* ReadOnlyMode(const char* mode) {
-    bool binary = mode && std::strchr(mode, 'b');
-    return binary ? "rb" : "r";
-}
-
 }  // namespace
 
-std::string LowerFileName(const char* name) {
-    std::string lower = name ? name : "";
-    for (size_t i = 0; i < lower.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(lower[i]);
-        if (platform::IsLeadByte(c)) {
-            ++i;  // the trail byte may look like a letter
-        } else if (c >= 'A' && c <= 'Z') {
-            lower[i] = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
+std::string LowerFileName(const char* name) { return platform::ToLowerText(name != nullptr ? name : ""); }
 
-bool HasFolderPart(const char* name) {
-    for (size_t i = 0; name && name[i]; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c) && platform::IsTrailByte(static_cast<unsigned char>(name[i + 1]))) {
-            ++i;  // as the path resolver splits: a separator after a lead byte still counts
-        } else if (c == '\\' || c == '/') {
-            return true;
-        }
-    }
-    return false;
-}
+bool HasFolderPart(const char* name) { return platform::HasFolderSeparator(name != nullptr ? name : ""); }
 
 bool HasExtension(const char* name, const char* extension) {
     if (!name || !extension) return false;
@@ -146,44 +127,34 @@ bool HasExtension(const char* name, const char* extension) {
     return LowerFileName(compared) == LowerFileName(extension);
 }
 
-namespace {
-
-// The length of a loose or data-folder file that is open.
-int64_t OpenFileLength(FILE* file) {
-    struct stat info {};
-    return ::fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
-}
-
-}  // namespace
-
 FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent) {
     if (extent) *extent = 0;
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     TDataFileHit hit;
     FILE* opened = nullptr;
     if (!FindDataFile(name, TLookupPurpose{mode ? mode : "rb", false}, &hit, &opened)) return nullptr;
-    if (!opened && hit.place == THitPlace::Loose) opened = std::fopen(hit.diskPath.c_str(), mode ? mode : "rb");
+    if (!opened && hit.place == THitPlace::kLoose) opened = platform::OpenRegularFile(hit.diskPath, ReadOnlyMode(mode));
     if (opened) {
-        if (extent) *extent = OpenFileLength(opened);
+        if (extent) *extent = platform::GetOpenFileLength(opened);
         return opened;
     }
-    if (hit.place == THitPlace::Loose) return nullptr;
-    FILE* file = std::fopen(hit.diskPath.c_str(), ReadOnlyMode(mode));
+    if (hit.place == THitPlace::kLoose) return nullptr;
+    FILE* file = platform::OpenRegularFile(hit.diskPath, ReadOnlyMode(mode));
     if (file && std::fseek(file, static_cast<long>(hit.offset), SEEK_SET) != 0) {
         std::fclose(file);
         return nullptr;
     }
-    if (file && extent) *extent = hit.place == THitPlace::Archive ? hit.size : OpenFileLength(file);
+    if (file && extent) *extent = hit.place == THitPlace::kArchive ? hit.size : platform::GetOpenFileLength(file);
     return file;
 }
 
 FILE* Ffopen(const char* name, const char* mode, int64_t* extent) {
-    static const std::string before = platform::FromUtf8("Ffopen : ファイル[");
-    static const std::string after = platform::FromUtf8("]の読み込みで失敗しました");
+    static const std::string kBefore = platform::FromUtf8("Ffopen : ファイル[");
+    static const std::string kAfter = platform::FromUtf8("]の読み込みで失敗しました");
     for (;;) {
         if (FILE* file = OpenDataFile(name, mode, extent)) return file;
         // The box is shown without the lock, so the stream thread goes on.
-        std::string text = before + (name ? name : "") + after;
+        std::string text = kBefore + (name ? name : "") + kAfter;
         ShowErrorRetryBox("%s", text.c_str());  // Cancel ends the program
     }
 }
@@ -192,7 +163,7 @@ int64_t GetDataFileSize(const char* name) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     TDataFileHit hit;
     if (!FindDataFile(name, TLookupPurpose{nullptr, true}, &hit, nullptr)) return 0;
-    if (hit.place == THitPlace::Archive) return hit.size;
+    if (hit.place == THitPlace::kArchive) return hit.size;
     int64_t length = platform::GetFileLength(hit.diskPath);
     return length < 0 ? 0 : length;
 }
@@ -200,7 +171,7 @@ int64_t GetDataFileSize(const char* name) {
 uint64_t GetDataFileTime(const char* name) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
     TDataFileHit hit;
-    if (!FindDataFile(name, TLookupPurpose{}, &hit, nullptr) || hit.place == THitPlace::Archive) return 0;
+    if (!FindDataFile(name, TLookupPurpose{}, &hit, nullptr) || hit.place == THitPlace::kArchive) return 0;
     return platform::GetFileWriteTime(hit.diskPath);
 }
 
@@ -211,7 +182,7 @@ char* LocateDataFile(const char* name, char* buffer, size_t bufferSize) {
     TDataFileHit hit;
     if (!FindDataFile(name, TLookupPurpose{}, &hit, nullptr)) return nullptr;
     std::string path =
-        hit.place == THitPlace::Archive ? hit.archive->path : platform::DiskPathToEngine(hit.diskPath);
+        hit.place == THitPlace::kArchive ? hit.archive->path : platform::DiskPathToEngine(hit.diskPath);
     // A cut path would name another file.
     if (path.size() + 1 > bufferSize) return nullptr;
     std::memcpy(buffer, path.c_str(), path.size() + 1);

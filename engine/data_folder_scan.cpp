@@ -11,11 +11,13 @@
 
 #include "engine/data_files.h"
 #include "engine/hash.h"
+#include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
+#include "engine/host_hooks.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct TScanState {
     TArchive* record;
     std::set<std::pair<uint64_t, uint64_t>> visited;  // guards against folder links that loop
     std::unordered_multimap<uint64_t, size_t> entriesByKey;
+    std::string root;  // the data folder itself: nothing outside it is listed
 };
 
 struct TListedEntry {
@@ -48,12 +51,12 @@ void AppendEntry(TArchive* record, uint64_t key, int32_t directory) {
 }
 
 void WarnDuplicate(const TArchive& record, const std::string& name, int32_t existing, int32_t current) {
-    static const std::string part1 = platform::FromUtf8("ファイル[ ");
-    static const std::string part2 = platform::FromUtf8(" ]が[ ");
-    static const std::string part3 = platform::FromUtf8(" ]と[ ");
-    static const std::string part4 = platform::FromUtf8(" ]に存在します");
-    std::string text = part1 + name + part2 + record.folderDirectories[static_cast<size_t>(existing)] +
-                       part3 + record.folderDirectories[static_cast<size_t>(current)] + part4;
+    static const std::string kPart1 = platform::FromUtf8("ファイル[ ");
+    static const std::string kPart2 = platform::FromUtf8(" ]が[ ");
+    static const std::string kPart3 = platform::FromUtf8(" ]と[ ");
+    static const std::string kPart4 = platform::FromUtf8(" ]に存在します");
+    std::string text = kPart1 + name + kPart2 + record.folderDirectories[static_cast<size_t>(existing)] +
+                       kPart3 + record.folderDirectories[static_cast<size_t>(current)] + kPart4;
     ShowErrorRetryBox("%s", text.c_str());
 }
 
@@ -74,9 +77,11 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
     for (platform::TDirectoryItem& item : items) {
         // Hidden files, and the folder settings file Windows keeps as a
         // system file (copies to Linux lose both attributes).
-        if (item.hidden || strcasecmp(item.name.c_str(), "desktop.ini") == 0) continue;
+        if (item.hidden || platform::CompareTextNoCase(item.name, "desktop.ini") == 0) continue;
         std::string engineName = platform::DiskPathToEngine(item.name);
         std::string folded = LowerFileName(engineName.c_str());
+        // A link is followed only to a target inside the folder being scanned.
+        if (item.isLink && !platform::IsWithinByRealPath(state.root, diskFolder + "/" + item.name)) continue;
         listed.push_back(TListedEntry{std::move(item.name), std::move(engineName), std::move(folded),
                                       item.isDirectory, item.isRegularFile});
     }
@@ -117,7 +122,7 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
         state.entriesByKey.emplace(key, record->folderEntries.size());
         AppendEntry(record, key, directory);
         // Long scans keep the window responsive.
-        PumpMessages();
+        GetHostHooks().pumpMessages();
     }
 }
 
@@ -136,10 +141,11 @@ bool IsSkippedDataFile(const std::string& name) {
 }
 
 void ScanDataFolder(TArchive* record, const std::string& diskFolder) {
-    TScanState state{record, {}, {}};
+    TScanState state{record, {}, {}, {}};
     for (size_t i = 0; i < record->folderEntries.size(); ++i)
         state.entriesByKey.emplace(record->folderEntries[i].key, i);
     std::string folder = diskFolder;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    state.root = folder;
     ScanFolder(state, folder);
 }

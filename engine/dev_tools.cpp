@@ -2,17 +2,13 @@
 // shown-text record and the status-bar watch list.
 #include "engine/dev_tools.h"
 
-#include <strings.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <thread>
 
 #include "engine/archives.h"
 #include "engine/bounded_text.h"
 #include "engine/data_files.h"
+#include "engine/debug_log.h"
 #include "engine/errors.h"
 #include "engine/hash.h"
 #include "engine/object_loader.h"
@@ -21,16 +17,18 @@
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/process.h"
+#include "platform/program_paths.h"
+#include "platform/code_page_text.h"
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
-#include "shell/config_getters.h"
-#include "shell/dev_cache.h"
-#include "shell/main_window.h"
-#include "shell/registry.h"
+#include "engine/host_hooks.h"
+#include "engine/script_position.h"
 
 namespace {
 
 int CompilerDoneFlag;
+char EditorCommand[kEditorCommandSize] = "none";
 char MessageRecord[kMessageRecordMax + 1];
 char WatchListText[260];
 TWatchListDisplay WatchListDisplay;
@@ -41,22 +39,11 @@ uint32_t LastWatchListRefresh;
 // source's for a recompile.
 constexpr uint64_t kObjectTimeSlack = 40;
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 // Index of the last path separator of an engine path, stepping over
 // double-byte characters (whose second byte may be a backslash); npos if none.
 size_t FindLastSeparator(const std::string& path) {
-    size_t last = std::string::npos;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (platform::IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (IsSeparator(path[i])) last = i;
-    }
-    return last;
+    const size_t start = platform::FileNameStart(path);
+    return start == 0 ? std::string::npos : start - 1;
 }
 
 // The folder part of an engine path without its trailing separator ("" for none).
@@ -69,7 +56,7 @@ std::string FolderOf(const std::string& path) {
 bool IsLooseObjectFile(const std::string& located, const std::string& objectName) {
     size_t separator = FindLastSeparator(located);
     std::string file = separator == std::string::npos ? located : located.substr(separator + 1);
-    return strcasecmp(file.c_str(), objectName.c_str()) == 0;
+    return platform::CompareTextNoCase(file, objectName) == 0;
 }
 
 std::string JoinEnginePath(const std::string& folder, const std::string& file) {
@@ -81,22 +68,20 @@ bool EngineFileExists(const std::string& enginePath) {
 }
 
 std::string AbsoluteHostPath(const std::string& enginePath) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(platform::ResolvePath(enginePath), error);
-    return error ? platform::ResolvePath(enginePath) : absolute.lexically_normal().string();
+    return platform::AbsoluteDiskPath(platform::ResolvePath(enginePath));
 }
 
 // Starts the compiler on the source (engine path); 0 when it did not start.
 platform::TProcessId StartCompiler(const std::string& sourcePath) {
     std::string hostSource = AbsoluteHostPath(sourcePath);
-    std::string folder = std::filesystem::path(hostSource).parent_path().string();
+    std::string folder = platform::DiskFolderOf(hostSource);
     return platform::StartProcess(BuildCompilerArguments(hostSource), folder);
 }
 
 // Sets the done flag on the compiler's completion messages; leaves them
 // unhandled so that the main window handler still acts on them (restart
 // after a dropped file, clearing the dropped name).
-int32_t CompilerDoneMessageHandler(TWindowHandle, uint32_t message, TWParam, TLParam) {
+int32_t CompilerDoneMessageHandler(platform::TWindowHandle, uint32_t message, platform::TWParam, platform::TLParam) {
     if (message == kCompilerDoneMessage || message == kCompilerDoneNoRestartMessage) CompilerDoneFlag = 1;
     return 0;
 }
@@ -113,14 +98,11 @@ bool FindObjectSource(const char* objectName, std::string* sourcePath) {
     return true;
 }
 
+bool AreDevToolsAllowed() { return platform::GetEnvironmentText(kDevToolsVariable) == "1"; }
+
 std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPath) {
-    char command[512];
-    ReadProgramRegString("Compiler", "", command, sizeof command);
-    std::vector<std::string> arguments = platform::SplitCommandLine(platform::ToUtf8(command));
-    if (arguments.empty()) {
-        std::filesystem::path folder = std::filesystem::path(sourceHostPath).parent_path();
-        arguments.push_back((folder / "LumetoCompile.exe").string());
-    }
+    std::vector<std::string> arguments = platform::SplitCommandLine(platform::GetEnvironmentText(kCompilerVariable));
+    if (arguments.empty()) return arguments;
     for (const char* option : {"/f", "/t", "/d", "/txt"}) arguments.push_back(option);
     arguments.push_back("/s" + sourceHostPath);
     return arguments;
@@ -128,12 +110,14 @@ std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPat
 
 bool CompileAndWait(const char* sourcePath) {
     CompilerDoneFlag = 0;
+    if (!AreDevToolsAllowed()) return false;
     platform::TProcessId compiler = StartCompiler(sourcePath != nullptr ? sourcePath : "");
     if (compiler == 0) return false;
     // A compiler that ends without its completion message ends the wait too.
     // While waiting, the completion message is watched for here as well, so
     // the wait does not depend on the main window handler being installed.
-    const bool watching = AddMessageHandler(CompilerDoneMessageHandler) == 0;
+    THostHooks& host = GetHostHooks();
+    const bool watching = host.addMessageHandler(CompilerDoneMessageHandler) == 0;
     int exitCode = 0;
     bool exited = false;
     while (CompilerDoneFlag == 0) {
@@ -141,10 +125,10 @@ bool CompileAndWait(const char* sourcePath) {
             exited = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        PumpMessages();
+        platform::SleepMs(10);
+        host.pumpMessages();
     }
-    if (watching) RemoveMessageHandler(CompilerDoneMessageHandler);
+    if (watching) host.removeMessageHandler(CompilerDoneMessageHandler);
     // Done by its message: give it a moment to end, then leave it to the reaper.
     if (!exited && !platform::WaitProcessExit(compiler, 1000, &exitCode)) platform::DetachProcess(compiler);
     if (exited && exitCode != 0) {
@@ -153,12 +137,12 @@ bool CompileAndWait(const char* sourcePath) {
     return true;
 }
 
-bool CompileDroppedFile() {
-    const char* droppedPath = GetDroppedFile();
-    if (GetReleaseMode() == 1 || droppedPath == nullptr || droppedPath[0] == '\0') return false;
+bool CompileDroppedFile(const char* droppedPath) {
+    if (GetReleaseMode() == 1 || !AreDevToolsAllowed() || droppedPath == nullptr || droppedPath[0] == '\0')
+        return false;
     // Nobody waits for it here; its completion message reports back.
     std::string hostSource = AbsoluteHostPath(droppedPath);
-    std::string folder = std::filesystem::path(hostSource).parent_path().string();
+    std::string folder = platform::DiskFolderOf(hostSource);
     return platform::StartDetachedProcess(BuildCompilerArguments(hostSource), folder);
 }
 
@@ -170,7 +154,15 @@ int IsCompilerDone() {
 }
 
 int LoadObject(const char* name) {
-    if (GetReleaseMode() == 1) return 0;
+    // Without the player's leave, or with no compiler named, the object is
+    // loaded as it is.
+    if (GetReleaseMode() == 1 || !AreDevToolsAllowed()) return 0;
+    if (platform::GetEnvironmentText(kCompilerVariable).empty()) {
+        static bool Said = false;
+        if (!Said) DebugLog("LoadObject : LUMETO_COMPILER is not set; objects are loaded as they are");
+        Said = true;
+        return 0;
+    }
     std::string base = ObjectBaseName(name);
     std::string objectName = base + ".lmo";
     while (true) {
@@ -204,8 +196,9 @@ int LoadObject(const char* name) {
         const char* found = LocateDataFile((base + ".txt").c_str(), located, sizeof located);
         if (found == nullptr) found = LocateDataFile((base + ".lms").c_str(), located, sizeof located);
         if (found != nullptr) {
-            std::string stale = platform::ResolvePath(std::string(GetDataDir()) + objectName);
-            if (platform::IsRegularFile(stale)) std::remove(stale.c_str());
+            std::string stale;
+            if (platform::ResolveContainedDiskPath(GetDataDir(), objectName, &stale) && platform::IsRegularFile(stale))
+                std::remove(stale.c_str());
             if (!CompileAndWait(found)) {
                 ReportScriptError("LoadObject : コンパイラを起動できませんでした [%s]", found);
                 return 0;
@@ -236,22 +229,54 @@ std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate
     return arguments;
 }
 
+std::vector<std::string> ChooseEditorArguments(const std::string& sourceHostPath, int line) {
+    const char* command = GetEditorCommand();
+    // "none" is the value before an editor was chosen.
+    if (command != nullptr && command[0] != '\0' && std::strcmp(command, "none") != 0)
+        return BuildEditorArguments(platform::ToUtf8(command), sourceHostPath, line);
+    // The player's own editor runs in a terminal window of its own: a terminal
+    // editor started with no terminal would be invisible.
+    std::string editor = platform::GetEnvironmentText("VISUAL");
+    if (editor.empty()) editor = platform::GetEnvironmentText("EDITOR");
+    std::string terminal = platform::FindProgramOnPath("x-terminal-emulator");
+    if (terminal.empty()) terminal = platform::FindProgramOnPath("xterm");
+    if (editor.empty() || terminal.empty()) return {};
+    std::vector<std::string> arguments{terminal, "-e"};
+    for (std::string& part : platform::SplitCommandLine(editor)) arguments.push_back(std::move(part));
+    arguments.push_back("+" + std::to_string(line));
+    arguments.push_back(sourceHostPath);
+    return arguments;
+}
+
 bool StartEditor(const std::string& commandTemplate, const std::string& sourceHostPath, int line) {
     std::vector<std::string> arguments = BuildEditorArguments(commandTemplate, sourceHostPath, line);
     if (arguments.empty()) return false;
     return platform::StartDetachedProcess(arguments);
 }
 
+const char* GetEditorCommand() { return EditorCommand; }
+
+void SetEditorCommand(const char* command) {
+    if (command != nullptr && std::strlen(command) >= sizeof EditorCommand) return;
+    CopyBounded(EditorCommand, sizeof EditorCommand, command);
+}
+
 void OpenEditorAtLine(const char* objectName, int line) {
     if (GetReleaseMode() == 1) return;
-    const char* command = GetEditorCommand();
-    // "none" is the setting's value before an editor was chosen or found.
-    if (command == nullptr || command[0] == '\0' || std::strcmp(command, "none") == 0) return;
-    CallErrorHook();
     std::string source;
     std::string hostSource;
     if (FindObjectSource(objectName, &source)) hostSource = AbsoluteHostPath(source);
-    StartEditor(platform::ToUtf8(command), hostSource, line);
+    const std::vector<std::string> arguments =
+        AreDevToolsAllowed() ? ChooseEditorArguments(hostSource, line) : std::vector<std::string>{};
+    if (arguments.empty() || hostSource.empty()) {
+        // No editor to open: the log names the place instead.
+        char text[kDebugTextMax + 1];
+        std::snprintf(text, sizeof text, "%s(%d)", hostSource.empty() ? objectName : source.c_str(), line);
+        DebugLog(text);
+        return;
+    }
+    GetHostHooks().callErrorHook();
+    platform::StartDetachedProcess(arguments);
 }
 
 void BeginMessageRecord() {
@@ -337,6 +362,7 @@ void ResetDevToolsState() {
     CompilerDoneFlag = 0;
     MessageRecord[0] = '\0';
     WatchListText[0] = '\0';
+    CopyBounded(EditorCommand, sizeof EditorCommand, "none");
     WatchListDisplay = nullptr;
     WatchListRefreshed = false;
     LastWatchListRefresh = 0;

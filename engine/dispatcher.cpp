@@ -28,7 +28,6 @@ constexpr int kCallSize = 8;
 // The index is rebuilt at registration; a call never allocates.
 std::vector<uint32_t> Keys;
 std::vector<TRegisteredBuiltin> Rows;
-size_t FrameRowCount = 0;
 
 // The kind and handler are copied into the slot so that a plain call reads
 // one slot and nothing behind it.
@@ -74,25 +73,23 @@ inline void ReleaseSlot(TScriptValue* value) {
 }
 
 void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
-    TRegisteredBuiltin row{selector, entry.kind, entry.handler, entry.frame_handler, entry.name};
+    TRegisteredBuiltin row{selector, entry.kind, entry.handler, entry.frameHandler, entry.name};
     auto at = std::lower_bound(Keys.begin(), Keys.end(), selector);
     const size_t index = static_cast<size_t>(at - Keys.begin());
     if (at != Keys.end() && *at == selector) {
-        if (Rows[index].kind == kBuiltinFrame) --FrameRowCount;
         Rows[index] = row;
     } else {
         Keys.insert(at, selector);
         Rows.insert(Rows.begin() + static_cast<std::ptrdiff_t>(index), row);
     }
-    if (row.kind == kBuiltinFrame) ++FrameRowCount;
 }
 
 // The code block bounds of the current frame, looked up when the frame has
 // not been entered through the dispatch loop.
 bool CurrentCodeHas(const uint8_t* address, size_t size) {
     const TCallFrame* f = CurrentFrame;
-    const uint8_t* begin = f->code_begin;
-    const uint8_t* end = f->code_end;
+    const uint8_t* begin = f->codeBegin;
+    const uint8_t* end = f->codeEnd;
     if (begin == nullptr || address < begin || address >= end) {
         if (!FindCodeBlock(address, &begin, &end)) return false;
     }
@@ -119,14 +116,11 @@ const TRegisteredBuiltin* FindBuiltin(uint32_t selector) { return Search(selecto
 
 size_t GetRegisteredBuiltinCount() { return Rows.size(); }
 
-size_t GetFrameBuiltinCount() { return FrameRowCount; }
-
 const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index) { return index < Rows.size() ? &Rows[index] : nullptr; }
 
 void ClearBuiltins() {
     Keys.clear();
     Rows.clear();
-    FrameRowCount = 0;
     Index.clear();
     IndexMask = 0;
 }
@@ -137,26 +131,26 @@ void CleanUpBuiltinStack(int base, int discard) {
     if (base < 1) base = 1;  // slot 0 belongs to the thread
     RestoreStackTo(base);    // a handler that popped more than its arguments
     // A handler that left no result still leaves one slot for a kept call.
-    if (frame->stack_pointer <= base) {
+    if (frame->stackPointer <= base) {
         if (discard) return;
         PushInt(0);
         frame = CurrentFrame;
     }
     TScriptValue* stack = thread->stack;
-    const int top = frame->stack_pointer - 1;
+    const int top = frame->stackPointer - 1;
     if (discard) {
         for (int k = base; k <= top; ++k) ReleaseSlot(&stack[k]);
-        frame->stack_pointer = base;
+        frame->stackPointer = base;
         return;
     }
     for (int k = base; k < top; ++k) ReleaseSlot(&stack[k]);
     if (top != base) stack[base] = stack[top];  // the reference moves with the value
-    frame->stack_pointer = base + 1;
+    frame->stackPointer = base + 1;
 }
 
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry) {
     *retry = false;
-    const int base = CurrentFrame->stack_pointer - argumentCount;
+    const int base = CurrentFrame->stackPointer - argumentCount;
     const TIndexSlot* slot = SearchSlot(selector);
     if (slot == nullptr) {
         ReportScriptError("組み込み関数[%08X]は定義されていません", selector);
@@ -166,7 +160,7 @@ void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* re
     }
     const TBuiltinKind kind = slot->kind;
     if (kind == kBuiltinFrame) {
-        slot->row->frame_handler(argumentCount, discard);
+        slot->row->frameHandler(argumentCount, discard);
         return;
     }
     const int again = slot->handler(argumentCount);
@@ -187,7 +181,7 @@ void CallBuiltin(int discard) {
     const uint32_t selector = LoadLe32(record);
     const int argumentCount = static_cast<int16_t>(LoadLe16(record + 4));
     frame->code = record + kCallRecordSize;
-    if (argumentCount < 0 || frame->stack_pointer - argumentCount < 1) {
+    if (argumentCount < 0 || frame->stackPointer - argumentCount < 1) {
         AbortCurrentCode("組み込み関数の引数がスタックにありません");
         return;
     }
@@ -204,5 +198,4 @@ void RegisterEngineCoreBuiltins() {
     RegisterCrossCallBuiltins();
     RegisterThreadWaitBuiltins();
     RegisterSkipStateBuiltins();
-    RegisterInputScreenBuiltins();
 }

@@ -32,12 +32,12 @@ using TFrameBuiltinHandler = void (*)(int argumentCount, int discard);
 
 // One row of a subsystem's table: the script name (type mark included, e.g.
 // "itoa$"), the handler and its kind. Frame-managing rows set
-// `frame_handler` instead of `handler` (see FrameBuiltin).
+// `frameHandler` instead of `handler` (see FrameBuiltin).
 struct TBuiltinEntry {
     const char* name;
     TBuiltinHandler handler;
     TBuiltinKind kind;
-    TFrameBuiltinHandler frame_handler = nullptr;
+    TFrameBuiltinHandler frameHandler = nullptr;
 };
 
 constexpr TBuiltinEntry PlainBuiltin(const char* name, TBuiltinHandler handler) {
@@ -82,14 +82,13 @@ struct TRegisteredBuiltin {
     uint32_t selector;
     TBuiltinKind kind;
     TBuiltinHandler handler;
-    TFrameBuiltinHandler frame_handler;
+    TFrameBuiltinHandler frameHandler;
     const char* name;
 };
 const TRegisteredBuiltin* FindBuiltin(uint32_t selector);
 size_t GetRegisteredBuiltinCount();
 // Every registered row, by selector.
 const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index);
-size_t GetFrameBuiltinCount();
 // Empties the registry (tests).
 void ClearBuiltins();
 

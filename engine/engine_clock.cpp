@@ -7,34 +7,34 @@
 #include "platform/time.h"
 
 namespace {
-uint32_t clock_base = 0;
-int32_t clock_offset = 0;
-double clock_speed = 1.0;
-uint32_t pass_tick = 0;
+uint32_t ClockBase = 0;
+int32_t ClockOffset = 0;
+double ClockSpeed = 1.0;
+uint32_t PassTick = 0;
 }  // namespace
 
 uint32_t ComputeVirtualClock() {
     uint32_t now = platform::GetTickMs();
-    if (clock_base == 0) return now + static_cast<uint32_t>(clock_offset);
-    double scaled = static_cast<double>(now - clock_base) * clock_speed;
+    if (ClockBase == 0) return now + static_cast<uint32_t>(ClockOffset);
+    double scaled = static_cast<double>(now - ClockBase) * ClockSpeed;
     // Truncation toward zero; a product beyond 32 bits wraps like the tick.
     double truncated = std::trunc(scaled);
     int64_t whole = std::fabs(truncated) < 9.0e18 ? static_cast<int64_t>(truncated) : 0;
-    return static_cast<uint32_t>(whole) + static_cast<uint32_t>(clock_offset) + clock_base;
+    return static_cast<uint32_t>(whole) + static_cast<uint32_t>(ClockOffset) + ClockBase;
 }
 
-uint32_t GetTick() { return pass_tick; }
-void SetPassTick(uint32_t tick) { pass_tick = tick; }
+uint32_t GetTick() { return PassTick; }
+void SetPassTick(uint32_t tick) { PassTick = tick; }
 
-void SetClockBase(uint32_t base) { clock_base = base; }
-void SetClockOffset(int32_t offset) { clock_offset = offset; }
-void SetClockSpeed(double speed) { clock_speed = speed; }
-uint32_t GetClockBase() { return clock_base; }
-int32_t GetClockOffset() { return clock_offset; }
-double GetClockSpeed() { return clock_speed; }
+void SetClockBase(uint32_t base) { ClockBase = base; }
+void SetClockOffset(int32_t offset) { ClockOffset = offset; }
+void SetClockSpeed(double speed) { ClockSpeed = speed; }
+uint32_t GetClockBase() { return ClockBase; }
+int32_t GetClockOffset() { return ClockOffset; }
+double GetClockSpeed() { return ClockSpeed; }
 
 void ResetEngineClock() {
-    clock_base = 0;
-    clock_offset = 0;
-    clock_speed = 1.0;
+    ClockBase = 0;
+    ClockOffset = 0;
+    ClockSpeed = 1.0;
 }

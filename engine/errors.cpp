@@ -11,8 +11,8 @@
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "platform/text_codec.h"
-#include "shell/config_getters.h"
-#include "shell/message_boxes.h"
+#include "engine/host_hooks.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void SetReleaseMode(int mode) {
 
 std::string FormatScriptPosition() {
     if (CurrentThread == nullptr) return std::string();
-    const int depth = CurrentThread->frame_index;
+    const int depth = CurrentThread->frameIndex;
     const TCallFrame& current = CurrentThread->frames[depth];
     if (FindFrameObject(current) == nullptr) return std::string();
     // Outermost first; with more than three callers only the innermost three.
@@ -83,18 +83,18 @@ bool HasReadMark(const TReadMark* record) {
 // failing object has no read marks (a library) but a caller does, a second
 // editor opens at the main frame's position too.
 void OpenErrorLineInEditor() {
-    if (CurrentThread == nullptr || GetAutoOpenErrorLine() == 0) return;
-    const int depth = CurrentThread->frame_index;
+    if (CurrentThread == nullptr || GetHostHooks().autoOpenErrorLine() == 0) return;
+    const int depth = CurrentThread->frameIndex;
     const TCallFrame& current = CurrentThread->frames[depth];
     TScriptObject* object = FindFrameObject(current);
     if (object == nullptr) return;
-    OpenEditorAtLine(object->name, current.current_line);
-    if (HasReadMark(object->read_mark)) return;
+    OpenEditorAtLine(object->name, current.currentLine);
+    if (HasReadMark(object->readMark)) return;
     for (int index = depth - 1; index >= 0; --index) {
-        if (!HasReadMark(CurrentThread->frames[index].read_mark)) continue;
+        if (!HasReadMark(CurrentThread->frames[index].readMark)) continue;
         const TCallFrame& outermost = CurrentThread->frames[0];
         TScriptObject* mainObject = FindFrameObject(outermost);
-        if (mainObject != nullptr) OpenEditorAtLine(mainObject->name, outermost.current_line);
+        if (mainObject != nullptr) OpenEditorAtLine(mainObject->name, outermost.currentLine);
         return;
     }
 }

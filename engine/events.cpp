@@ -49,7 +49,7 @@ int DeleteWhere(TPredicate selects) {
 // arguments (deepest first) and their count.
 void PushHandlerCall(TScriptThread* thread, uint8_t* handler, const std::vector<TScriptValue>& arguments) {
     SwitchThread(thread);
-    CurrentFrame->discard_result = 1;
+    CurrentFrame->discardResult = 1;
     PushFrame(thread);
     for (const TScriptValue& value : arguments) {
         TScriptValue copy;
@@ -57,11 +57,11 @@ void PushHandlerCall(TScriptThread* thread, uint8_t* handler, const std::vector<
         PushValue(&copy);
     }
     PushInt(static_cast<int32_t>(arguments.size()));
-    CurrentFrame->locals_base = CurrentFrame->stack_pointer;
+    CurrentFrame->localsBase = CurrentFrame->stackPointer;
     CurrentFrame->code = handler;
     // The interpreter finds the handler's code block when the frame runs.
-    CurrentFrame->code_begin = nullptr;
-    CurrentFrame->code_end = nullptr;
+    CurrentFrame->codeBegin = nullptr;
+    CurrentFrame->codeEnd = nullptr;
 }
 
 }  // namespace
@@ -72,10 +72,10 @@ std::vector<TScriptValue> TakeArguments(int argumentCount, int resultFlag) {
     std::vector<TScriptValue> arguments;
     if (CurrentThread == nullptr || CurrentFrame == nullptr) return arguments;
     int n = argumentCount > 0 ? argumentCount : 0;
-    if (n > CurrentFrame->stack_pointer - 1) n = CurrentFrame->stack_pointer - 1;
-    const int base = CurrentFrame->stack_pointer - n;
+    if (n > CurrentFrame->stackPointer - 1) n = CurrentFrame->stackPointer - 1;
+    const int base = CurrentFrame->stackPointer - n;
     arguments.assign(CurrentThread->stack + base, CurrentThread->stack + base + n);
-    CurrentFrame->stack_pointer = base;
+    CurrentFrame->stackPointer = base;
     if (resultFlag) PushInt(0);
     return arguments;
 }
@@ -94,10 +94,10 @@ void RaiseEvent(uint32_t key, int argumentCount, int resultFlag) {
     for (TEventHandler* e = Handlers.head; e != nullptr;) {
         TEventHandler* next = e->next;
         if (e->key == key) {
-            if (TScriptThread* owner = FindThread(e->owner_thread_id)) {
+            if (TScriptThread* owner = FindThread(e->ownerThreadId)) {
                 PushHandlerCall(owner, e->handler, arguments);
                 SwitchThread(raising);
-            } else if (!Handlers.locked && !e->in_use) {
+            } else if (!Handlers.locked && !e->inUse) {
                 Unlink(e);
             }
         }
@@ -121,7 +121,7 @@ void RaiseEventOnThread(uint32_t key, int threadId, int argumentCount, int resul
 
 TEventHandler* AddEventHandler(uint32_t key, uint8_t* handler, int ownerThreadId, bool atHead) {
     auto* entry = static_cast<TEventHandler*>(std::memset(MemAlloc(sizeof(TEventHandler)), 0, sizeof(TEventHandler)));
-    entry->owner_thread_id = ownerThreadId;
+    entry->ownerThreadId = ownerThreadId;
     entry->key = key;
     entry->handler = handler;
     if (atHead) {
@@ -141,29 +141,27 @@ TEventHandler* AddEventHandler(uint32_t key, uint8_t* handler, int ownerThreadId
 
 int RemoveEventHandler(uint32_t key, const uint8_t* handler, int ownerThreadId) {
     return DeleteWhere([&](const TEventHandler& e) {
-        return e.key == key && e.handler == handler && e.owner_thread_id == ownerThreadId && !e.in_use;
+        return e.key == key && e.handler == handler && e.ownerThreadId == ownerThreadId && !e.inUse;
     });
 }
 
 void LockEventHandlers(int flag) { Handlers.locked = flag; }
 
-int IsEventHandlerListLocked() { return Handlers.locked; }
-
 void MarkEventHandlersInUse() {
-    for (TEventHandler* e = Handlers.head; e != nullptr; e = e->next) e->in_use = 1;
+    for (TEventHandler* e = Handlers.head; e != nullptr; e = e->next) e->inUse = 1;
 }
 
 void PurgeEventHandlers() {
-    DeleteWhere([](const TEventHandler& e) { return !e.in_use; });
+    DeleteWhere([](const TEventHandler& e) { return !e.inUse; });
 }
 
 void ReleaseEventAll() {
-    for (TEventHandler* e = Handlers.head; e != nullptr; e = e->next) e->in_use = 0;
+    for (TEventHandler* e = Handlers.head; e != nullptr; e = e->next) e->inUse = 0;
     DeleteWhere([](const TEventHandler&) { return true; });
 }
 
 void PurgeThreadEventHandlers(int threadId) {
-    DeleteWhere([&](const TEventHandler& e) { return e.owner_thread_id == threadId && !e.in_use; });
+    DeleteWhere([&](const TEventHandler& e) { return e.ownerThreadId == threadId && !e.inUse; });
 }
 
 TEventHandler* GetEventHandlerListHead() { return Handlers.head; }

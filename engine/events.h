@@ -8,8 +8,8 @@
 #include "engine/values.h"
 
 struct TEventHandler {
-    int32_t owner_thread_id;  // thread that registered it
-    int32_t in_use;           // 1 = kept: survives purges
+    int32_t ownerThreadId;  // thread that registered it
+    int32_t inUse;           // 1 = kept: survives purges
     uint32_t key;             // Crc32String of the event name (case sensitive)
     uint8_t* handler;         // code address of the handling function
     TEventHandler* prev;
@@ -42,7 +42,6 @@ int RemoveEventHandler(uint32_t key, const uint8_t* handler, int ownerThreadId);
 
 // While locked no entry is deleted by any purge or removal.
 void LockEventHandlers(int flag);
-int IsEventHandlerListLocked();
 // Every entry becomes kept (start-up, after the start script).
 void MarkEventHandlersInUse();
 // Unless locked, deletes every entry that is not kept (every VM reset).

@@ -10,8 +10,6 @@ void RegisterCrossCallBuiltins();
 void RegisterThreadWaitBuiltins();
 // engine/inline_builtins_skip.cpp: skip, read and choice state.
 void RegisterSkipStateBuiltins();
-// engine/inline_builtins_input.cpp: input waits, screen mode.
-void RegisterInputScreenBuiltins();
 
 // A wake-up time more than this far ahead of the pass tick counts as
 // reached: the clock was set back, and no wait may hang on it.

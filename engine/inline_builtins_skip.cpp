@@ -10,8 +10,7 @@
 #include "engine/values.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
-#include "shell/input_state.h"
-#include "shell/menu_state.h"
+#include "engine/host_hooks.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ int StopFastForwardBuiltin(int) {
 
 int JumpNextChoiceBuiltin(int) {
     if (IsNextChoiceEnabled()) {
-        PostMiddleClick();
+        GetHostHooks().postMiddleClick();
         SetSkipMode(kSkipModeNextChoice);
     }
     return Finish(0);
@@ -74,7 +73,7 @@ int IsReadBuiltin(int argumentCount) {
     std::string path = TextArgument(argumentCount, 0);
     if (path.size() > kPathMax) path.resize(kPathMax);
     const std::string stored = MakeStoredObjectName(path.c_str());
-    return Finish(GetReadMarkHooks().has_record(stored.c_str()) ? 1 : 0);
+    return Finish(GetReadMarkHooks().hasRecord(stored.c_str()) ? 1 : 0);
 }
 
 int SetAlwaysReadBuiltin(int argumentCount) {
@@ -86,27 +85,27 @@ int SetAlwaysReadBuiltin(int argumentCount) {
 // The menu's choice jumps follow the flags.
 int EnableNextChoiceBuiltin(int) {
     SetNextChoiceFlag(1);
-    UpdateMenuState();
+    GetHostHooks().refreshMenuState();
     return Finish(0);
 }
 
 int EnablePrevChoiceBuiltin(int) {
     SetPrevChoiceFlag(1);
-    UpdateMenuState();
+    GetHostHooks().refreshMenuState();
     return Finish(0);
 }
 
 int GetNextChoiceBuiltin(int) {
     const int flag = IsNextChoiceEnabled();
     SetNextChoiceFlag(0);
-    UpdateMenuState();
+    GetHostHooks().refreshMenuState();
     return Finish(flag);
 }
 
 int GetPrevChoiceBuiltin(int) {
     const int flag = IsPrevChoiceEnabled();
     SetPrevChoiceFlag(0);
-    UpdateMenuState();
+    GetHostHooks().refreshMenuState();
     return Finish(flag);
 }
 

@@ -1,6 +1,6 @@
 // Inline built-ins of threads and the machine (thread_begin,
 // thread_begin_child, thread_end, thread_is_exist, exit, reset_exec,
-// system_end, set_restart_func, the skip-mode setters) and the waits on the
+// set_restart_func, the skip-mode setters) and the waits on the
 // engine clock (wait, timer_sync, draw_wait, set_timer_speed,
 // timer_drop_lag).
 #include <cstdlib>
@@ -11,26 +11,25 @@
 #include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
 #include "engine/errors.h"
+#include "engine/host_hooks.h"
 #include "engine/inline_builtins.h"
 #include "engine/interpreter.h"
 #include "engine/objects.h"
 #include "engine/operators.h"
+#include "engine/restart_object.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "engine/values.h"
 #include "platform/exit.h"
 #include "platform/time.h"
 #include "platform/window.h"
-#include "shell/config_getters.h"
-#include "shell/shutdown.h"
-#include "sound/sound_reset.h"
 
 namespace {
 
 // Argument k's slot; null beyond the call's own arguments, so a short call
 // record never reads its caller's values.
 const TScriptValue* ArgumentSlot(int argumentCount, int k) {
-    if (k < 0 || k >= argumentCount || CurrentFrame->stack_pointer - 1 - k < 0) return nullptr;
+    if (k < 0 || k >= argumentCount || CurrentFrame->stackPointer - 1 - k < 0) return nullptr;
     return TopValue() - k;
 }
 
@@ -96,7 +95,7 @@ int ThreadIsExistBuiltin(int argumentCount) {
 int ExitBuiltin(int argumentCount) {
     const int keep = argumentCount > 0 ? IntArgument(argumentCount, 0) : 0;
     if (keep != 0) {
-        KeepSoundOnce();
+        GetHostHooks().keepSoundOnce();
         if (keep < 0) return Finish(0);
     }
     EndAllThreads();
@@ -113,14 +112,8 @@ int ResetExecBuiltin(int argumentCount) {
     return Finish(0);
 }
 
-int SystemEndBuiltin(int /*argumentCount*/) {
-    PushInt(0);
-    ShutDownFromScript();
-    platform::ExitProgram(0);
-}
-
 int SetRestartFuncBuiltin(int argumentCount) {
-    CurrentThread->restart_position = FindFunction(static_cast<uint32_t>(IntArgument(argumentCount, 0)));
+    CurrentThread->restartPosition = FindFunction(static_cast<uint32_t>(IntArgument(argumentCount, 0)));
     return Finish(0);
 }
 
@@ -133,8 +126,8 @@ int SetSkipModeBuiltin(int /*argumentCount*/) {
 // --- Waits ----------------------------------------------------------------
 
 int EndWait(int result) {
-    CurrentFrame->wake_tick = 0;
-    CurrentFrame->wait_word = 0;
+    CurrentFrame->wakeTick = 0;
+    CurrentFrame->waitWord = 0;
     PushInt(result);
     return 0;
 }
@@ -142,26 +135,26 @@ int EndWait(int result) {
 int WaitBuiltin(int argumentCount) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
-    if (frame->wake_tick == 0) {
+    if (frame->wakeTick == 0) {
         const int32_t n = IntArgument(argumentCount, 0);
         if (n > 0) {
-            frame->wake_tick = NonZeroWake(tick + static_cast<uint32_t>(n));
+            frame->wakeTick = NonZeroWake(tick + static_cast<uint32_t>(n));
         } else if (n == 0) {
-            frame->wake_tick = NonZeroWake(tick);
-            if (GetEnvNoUpdateOnWait0() != 0) ClockPause = 1;
+            frame->wakeTick = NonZeroWake(tick);
+            if (GetHostHooks().getEnvInt("NOUPDATEONWAIT0", 0) != 0) ClockPause = 1;
         } else if (n == -2) {
-            frame->wake_tick = NonZeroWake(tick - 10);
+            frame->wakeTick = NonZeroWake(tick - 10);
             ClockPause = 1;
         } else {
-            frame->wake_tick = kWaitForever;
+            frame->wakeTick = kWaitForever;
         }
         return 1;
     }
     bool finished;
     if (CurrentThread->state != kThreadRunning) finished = true;
     else if (IsSkipping() && CurrentThread->id == 0) finished = true;
-    else if (frame->wake_tick == kWaitForever) finished = false;
-    else finished = IsWakeReached(frame->wake_tick, tick);
+    else if (frame->wakeTick == kWaitForever) finished = false;
+    else finished = IsWakeReached(frame->wakeTick, tick);
     if (!finished) return 1;
     ClockPause = 0;
     return EndWait(0);
@@ -170,35 +163,35 @@ int WaitBuiltin(int argumentCount) {
 int TimerSyncBuiltin(int argumentCount) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
-    if (frame->wake_tick == 0) {
+    if (frame->wakeTick == 0) {
         uint32_t t = static_cast<uint32_t>(IntArgument(argumentCount, 0));
         const int32_t d = IntArgument(argumentCount, 1);
         if (std::llabs(static_cast<int64_t>(TicksUntil(tick, t))) >= 10 * static_cast<int64_t>(d)) t = tick;
-        frame->wake_tick = NonZeroWake(t + static_cast<uint32_t>(d));
+        frame->wakeTick = NonZeroWake(t + static_cast<uint32_t>(d));
         return 1;
     }
-    const int32_t ahead = TicksUntil(frame->wake_tick, tick);
+    const int32_t ahead = TicksUntil(frame->wakeTick, tick);
     if (ahead > 0 && ahead <= kWaitWindowMs) return 1;
     const uint32_t late = tick - 10;
-    const uint32_t result = TicksUntil(frame->wake_tick, late) >= 0 ? frame->wake_tick : late;
+    const uint32_t result = TicksUntil(frame->wakeTick, late) >= 0 ? frame->wakeTick : late;
     return EndWait(static_cast<int32_t>(result));
 }
 
 int DrawWaitBuiltin(int argumentCount) {
     TCallFrame* frame = CurrentFrame;
     const uint32_t tick = GetTick();
-    if (frame->wake_tick == 0) {
+    if (frame->wakeTick == 0) {
         // One argument alone says nothing about forcing: only the second does.
         const int noForce = argumentCount >= 2 ? IntArgument(argumentCount, 1) : 0;
-        frame->wake_tick = NonZeroWake(tick + 1);
-        frame->wait_word = FrameCounter;
+        frame->wakeTick = NonZeroWake(tick + 1);
+        frame->waitWord = FrameCounter;
         if (noForce == 0) ForceNextFrame = 1;
         return 1;
     }
-    if (GetPassHooks().is_redraw_locked()) return EndWait(0);
-    if (TicksUntil(frame->wake_tick, tick) >= 0) return 1;
-    if (FrameCounter == frame->wait_word) {
-        frame->wake_tick = NonZeroWake(tick + 1);
+    if (GetPassHooks().isRedrawLocked()) return EndWait(0);
+    if (TicksUntil(frame->wakeTick, tick) >= 0) return 1;
+    if (FrameCounter == frame->waitWord) {
+        frame->wakeTick = NonZeroWake(tick + 1);
         return 1;
     }
     return EndWait(0);
@@ -237,7 +230,6 @@ const TBuiltinEntry kThreadWaitBuiltins[] = {
     PlainBuiltin("thread_is_exist", ThreadIsExistBuiltin),
     PlainBuiltin("exit", ExitBuiltin),
     PlainBuiltin("reset_exec", ResetExecBuiltin),
-    PlainBuiltin("system_end", SystemEndBuiltin),
     PlainBuiltin("set_restart_func", SetRestartFuncBuiltin),
     PlainBuiltin("reset_fast_mode", SetSkipModeBuiltin<kSkipModeOff>),
     PlainBuiltin("set_fast_mode", SetSkipModeBuiltin<kSkipModeFast>),

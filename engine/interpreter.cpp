@@ -15,11 +15,9 @@
 #include "engine/operators.h"
 #include "engine/skip_modes.h"
 #include "engine/variables.h"
+#include "engine/host_hooks.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
-#include "shell/env_file.h"
-#include "shell/input_state.h"
-#include "shell/main_window.h"
 
 int32_t VmState = kVmRun;
 int32_t ClockPause = 0;
@@ -34,58 +32,63 @@ void NoFrameUpdate() {}
 void NoMenuBarTracking() {}
 bool NotFullScreen() { return false; }
 void NoJoystickPoll() {}
-void PumpWindowMessages() { PumpMessages(); }
 bool RedrawNotLocked() { return false; }
 void NoSystemRequestInterrupt() {}
 int NoSystemRequest() { return 0; }
-
+void NoInputSnapshot() {}
 void NoDebuggerAttached(int) {}
 TReadMark* NoReadMarksLoaded(const uint8_t*) { return kReadMarkNone; }
 int NoReadMarkBit(TReadMark*, int) { return 0; }
 
-// Steps whose owner exists call it directly: the message pump, the input
-// slots and the development watch list.
 constexpr TPassHooks kNoOpHooks = {
-    NoFrameDue,         NoFrameUpdate,     NoMenuBarTracking, NotFullScreen,
-    NoJoystickPoll,     PumpWindowMessages, RedrawNotLocked,  NoSystemRequestInterrupt,
-    NoSystemRequest,    SnapshotInput,     TakeInputTrigger,  UpdateWatchList,
-    NoDebuggerAttached, NoReadMarksLoaded, NoReadMarkBit,
+    .isFrameDue = NoFrameDue,
+    .updateFrame = NoFrameUpdate,
+    .trackMenuBar = NoMenuBarTracking,
+    .isFullScreen = NotFullScreen,
+    .pollJoystick = NoJoystickPoll,
+    .isRedrawLocked = RedrawNotLocked,
+    .interruptSystemRequest = NoSystemRequestInterrupt,
+    .processSystemRequest = NoSystemRequest,
+    .snapshotInput = NoInputSnapshot,
+    .lineHook = NoDebuggerAttached,
+    .findReadMark = NoReadMarksLoaded,
+    .testAndSetReadMark = NoReadMarkBit,
 };
-TPassHooks pass_hooks = kNoOpHooks;
+TPassHooks PassHooks = kNoOpHooks;
 
-int agg_skip_value = -1;
+int AggSkipValue = -1;
 
 // Fires the decide, cancel and middle-button targets of every frame.
 void FireEventTargets(TScriptThread* t, uint32_t a, uint32_t b, uint32_t c, bool skipping) {
-    if (a) t->event_flag_a = a;
-    if (b) t->event_flag_b = b;
-    if (c) t->event_flag_c = c;
+    if (a) t->eventFlagA = a;
+    if (b) t->eventFlagB = b;
+    if (c) t->eventFlagC = c;
     if (!(a || b || c || skipping)) return;
-    for (int k = 0; k <= t->frame_index; ++k) {
+    for (int k = 0; k <= t->frameIndex; ++k) {
         TCallFrame& f = t->frames[k];
         uint8_t* target = nullptr;
-        if (f.event_target_a && (a || skipping) && f.event_target_a > f.code) target = f.event_target_a;
-        else if (f.event_target_b && b && f.event_target_b > f.code) target = f.event_target_b;
-        else if (f.event_target_c && c && f.event_target_c > f.code) target = f.event_target_c;
+        if (f.eventTargetA && (a || skipping) && f.eventTargetA > f.code) target = f.eventTargetA;
+        else if (f.eventTargetB && b && f.eventTargetB > f.code) target = f.eventTargetB;
+        else if (f.eventTargetC && c && f.eventTargetC > f.code) target = f.eventTargetC;
         if (!target) continue;
         f.code = target;
-        f.event_target_a = f.event_target_b = f.event_target_c = nullptr;
-        f.wake_tick = 0;
-        if (k == t->frame_index) t->event_flag_a = t->event_flag_b = t->event_flag_c = 0;
+        f.eventTargetA = f.eventTargetB = f.eventTargetC = nullptr;
+        f.wakeTick = 0;
+        if (k == t->frameIndex) t->eventFlagA = t->eventFlagB = t->eventFlagC = 0;
     }
 }
 
 }  // namespace
 
-TPassHooks& GetPassHooks() { return pass_hooks; }
-void ResetPassHooks() { pass_hooks = kNoOpHooks; }
+TPassHooks& GetPassHooks() { return PassHooks; }
+void ResetPassHooks() { PassHooks = kNoOpHooks; }
 
 int GetAggSkipValue() {
-    if (agg_skip_value < 0) {
-        int key = GetEnvInt("AGGSKIP", 0);
-        agg_skip_value = key <= 0 ? 0 : (key < 3 ? key : 3) + 1;
+    if (AggSkipValue < 0) {
+        int key = GetHostHooks().getEnvInt("AGGSKIP", 0);
+        AggSkipValue = key <= 0 ? 0 : (key < 3 ? key : 3) + 1;
     }
-    return agg_skip_value;
+    return AggSkipValue;
 }
 
 void ResetInterpreterState() {
@@ -93,14 +96,14 @@ void ResetInterpreterState() {
     ClockPause = 0;
     FrameCounter = 0;
     ForceNextFrame = 0;
-    agg_skip_value = -1;
+    AggSkipValue = -1;
     ClearResolvedCallTargets();
 }
 
 bool IsInCurrentCode(const uint8_t* address, uint32_t size) {
     const TCallFrame* f = CurrentFrame;
-    if (!f || !f->code_begin || !address) return false;
-    return address >= f->code_begin && address <= f->code_end && static_cast<size_t>(f->code_end - address) >= size;
+    if (!f || !f->codeBegin || !address) return false;
+    return address >= f->codeBegin && address <= f->codeEnd && static_cast<size_t>(f->codeEnd - address) >= size;
 }
 
 void AbortCurrentCode(const char* what) {
@@ -108,9 +111,9 @@ void AbortCurrentCode(const char* what) {
     ReportScriptError("%s", platform::FromUtf8(what).c_str());
     TScriptThread* t = CurrentThread;
     if (!t) return;
-    for (int k = 0; k <= t->frame_index; ++k) {
+    for (int k = 0; k <= t->frameIndex; ++k) {
         t->frames[k].code = nullptr;
-        t->frames[k].return_hook = nullptr;
+        t->frames[k].returnHook = nullptr;
     }
     switch (t->state) {
     case kThreadRunning: t->state = kThreadEnding; break;
@@ -137,8 +140,8 @@ static bool EnterCodeBlock(TCallFrame* f) {
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
     if (!FindCodeBlock(f->code, &begin, &end)) return false;
-    f->code_begin = begin;
-    f->code_end = end;
+    f->codeBegin = begin;
+    f->codeEnd = end;
     return true;
 }
 
@@ -165,7 +168,7 @@ static void ExecuteOpcode(uint16_t op, uint8_t* operand) {
         if (!PopTruth()) JumpTo(operand, 4);
         break;
     case kOpPop:
-        if (CurrentFrame->stack_pointer < 1) ReportStackUnderflow();
+        if (CurrentFrame->stackPointer < 1) ReportStackUnderflow();
         else PopValue();
         break;
     default:
@@ -204,8 +207,8 @@ void RunCurrentThread() {
     // Labels of the in-place opcodes, indexed by the opcode word (computed
     // goto: each handler dispatches the next opcode itself).
     static void* labels[kOpcodeLimit];
-    static bool labels_ready = false;
-    if (!labels_ready) {
+    static bool LabelsReady = false;
+    if (!LabelsReady) {
         for (void*& label : labels) label = &&general;
         labels[kOpAdd] = &&op_add;
         labels[kOpSub] = &&op_sub;
@@ -232,7 +235,7 @@ void RunCurrentThread() {
         labels[kOpJump] = &&op_jump;
         labels[kOpJumpIfTrue] = &&op_jump_if_true;
         labels[kOpJumpIfFalse] = &&op_jump_if_false;
-        labels_ready = true;
+        LabelsReady = true;
     }
 
     while (VmState == kVmRun) {
@@ -243,7 +246,7 @@ void RunCurrentThread() {
             ReturnFromFunction(false);
             continue;
         }
-        if (pc < f->code_begin || pc >= f->code_end) {
+        if (pc < f->codeBegin || pc >= f->codeEnd) {
             if (!EnterCodeBlock(f)) {
                 AbortCurrentCode("コードの範囲外を実行しようとしました");
                 break;
@@ -253,16 +256,16 @@ void RunCurrentThread() {
         // pointers in registers; any other opcode, or an unusual operand,
         // writes both back and takes the general routine, and the frame is
         // read afresh.
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(f->code_begin);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(f->code_end);
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(f->codeBegin);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(f->codeEnd);
         // The longest fixed instruction is 12 bytes (a call).
         const uintptr_t safe_end = end - begin >= 12 ? end - 12 : begin;
-        const int base = f->locals_base;
-        int sp = f->stack_pointer;
+        const int base = f->localsBase;
+        int sp = f->stackPointer;
         TScriptValue* const stack = t->stack;
-        const int push_limit = t->stack_capacity - kTableHeadroom - 1;
+        const int pushLimit = t->stackCapacity - kTableHeadroom - 1;
         TScriptValue* const globals = GlobalVars.values;
-        const int global_count = GlobalVars.count;
+        const int globalCount = GlobalVars.count;
         uint16_t op;
         uint8_t* operand;
 
@@ -320,7 +323,7 @@ void RunCurrentThread() {
         LUMETO_INT_BINARY(op_logical_or, (a != 0 || b != 0) ? 1 : 0)
 
     op_push_int:
-        if (sp >= push_limit) goto general;  // the general push grows the stack
+        if (sp >= pushLimit) goto general;  // the general push grows the stack
         {
             TScriptValue& slot = stack[sp++];
             slot.hash = 0;
@@ -332,9 +335,9 @@ void RunCurrentThread() {
         LUMETO_DISPATCH();
 
     op_push_variable:
-        if (sp >= push_limit) goto general;
+        if (sp >= pushLimit) goto general;
         {
-            const TScriptValue* v = QuickIntVariable(operand, base, sp, stack, globals, global_count);
+            const TScriptValue* v = QuickIntVariable(operand, base, sp, stack, globals, globalCount);
             if (!v) goto general;
             TScriptValue& slot = stack[sp++];
             slot.hash = LoadLe32(operand + 2);
@@ -349,7 +352,7 @@ void RunCurrentThread() {
     op_add_assign_int_pop:
         if (sp < 1 || stack[sp - 1].type != kTypeInt) goto general;
         {
-            TScriptValue* v = QuickIntVariable(operand, base, sp - 1, stack, globals, global_count);
+            TScriptValue* v = QuickIntVariable(operand, base, sp - 1, stack, globals, globalCount);
             if (!v) goto general;
             const int32_t right = stack[sp - 1].i;
             v->i = op == kOpAssignIntPop ? right : WrapAdd(v->i, right);
@@ -378,7 +381,7 @@ void RunCurrentThread() {
 
     general: {
         const int size = OpcodeOperandSize(op);
-        f->stack_pointer = sp;
+        f->stackPointer = sp;
         if (size < 0) {
             f->code = operand;
             ReportScriptError("コード[%04X]は定義されていません", op);
@@ -391,7 +394,7 @@ void RunCurrentThread() {
 
     truncated:
         f->code = pc;
-        f->stack_pointer = sp;
+        f->stackPointer = sp;
         AbortCurrentCode("コードが途中で終わっています");
         return;
 #undef LUMETO_INT_BINARY
@@ -400,7 +403,8 @@ void RunCurrentThread() {
 }
 
 int RunInterpreterPass() {
-    TPassHooks& hooks = pass_hooks;
+    TPassHooks& hooks = PassHooks;
+    THostHooks& host = GetHostHooks();
     uint32_t tick = GetTick();
     if (ClockPause) {
         uint32_t now = platform::GetTickMs();
@@ -414,13 +418,13 @@ int RunInterpreterPass() {
     // The list may be snapshot again during the turns; keep our own copy
     // (the vector keeps its storage from pass to pass; a pass run from
     // inside a turn gets its own).
-    static std::vector<TScriptThread*> pass_order;
-    static int pass_depth = 0;
-    std::vector<TScriptThread*> nested_order;
-    std::vector<TScriptThread*>& order = pass_depth == 0 ? pass_order : nested_order;
+    static std::vector<TScriptThread*> PassOrder;
+    static int PassDepth = 0;
+    std::vector<TScriptThread*> nestedOrder;
+    std::vector<TScriptThread*>& order = PassDepth == 0 ? PassOrder : nestedOrder;
     struct TDepth {
-        TDepth() { ++pass_depth; }
-        ~TDepth() { --pass_depth; }
+        TDepth() { ++PassDepth; }
+        ~TDepth() { --PassDepth; }
     } depth;
     order.clear();
     for (TScriptThread** p = snapshot; *p; ++p) order.push_back(*p);
@@ -440,20 +444,20 @@ int RunInterpreterPass() {
     if (EndOrphanThreads() && !ProcessEndedThreads()) return kVmRestart;
 
     if (!ClockPause) {
-        if (hooks.is_frame_due(ForceNextFrame)) {
+        if (hooks.isFrameDue(ForceNextFrame)) {
             if (!IsFastForward()) {
                 int agg = GetAggSkipValue();
-                if (agg == 0 || GetSkipLock() || !IsSkipping() || FrameCounter % agg == 0) hooks.update_frame();
+                if (agg == 0 || GetSkipLock() || !IsSkipping() || FrameCounter % agg == 0) hooks.updateFrame();
             }
             ++FrameCounter;
             ForceNextFrame = 0;
-            if (hooks.is_full_screen()) hooks.track_menu_bar();
+            if (hooks.isFullScreen()) hooks.trackMenuBar();
         }
-        hooks.poll_joystick();
-        hooks.pump_messages();
-        if (!hooks.is_redraw_locked()) {
-            hooks.interrupt_system_request();
-            if (hooks.process_system_request()) {
+        hooks.pollJoystick();
+        host.pumpMessages();
+        if (!hooks.isRedrawLocked()) {
+            hooks.interruptSystemRequest();
+            if (hooks.processSystemRequest()) {
                 VmState = kVmLoadSave;
                 return kVmLoadSave;
             }
@@ -466,15 +470,15 @@ int RunInterpreterPass() {
 
     snapshot = SnapshotThreads();
     if (!snapshot) return kVmRestart;
-    hooks.snapshot_input();
-    uint32_t a = hooks.take_input_trigger(130);
-    uint32_t b = hooks.take_input_trigger(131);
-    uint32_t c = hooks.take_input_trigger(136);
+    hooks.snapshotInput();
+    uint32_t a = host.takeInputTrigger(kInputDecide);
+    uint32_t b = host.takeInputTrigger(kInputCancel);
+    uint32_t c = host.takeInputTrigger(kInputMiddle);
     bool skipping = !GetSkipLock() && IsSkipping();
     for (TScriptThread** p = snapshot; *p; ++p) FireEventTargets(*p, a, b, c, skipping);
 
     if (!ClockPause) {
-        hooks.update_watch_list();
+        UpdateWatchList();
         int sleep = GetSleepTime();
         if (sleep > 0) platform::SleepMs(static_cast<uint32_t>(sleep));
     }

@@ -54,30 +54,27 @@ void AbortCurrentCode(const char* what);
 bool IsInCurrentCode(const uint8_t* address, uint32_t size);
 
 // --- Steps of a pass owned by other parts of the program ------------------
-// The message pump, the input snapshot and triggers and the watch list start
-// as their owners' real functions; every other slot starts as a named no-op
-// with the true initial behaviour (no frame due, not full screen, no
-// request pending, no read marks, no debugger) until its owner installs the
-// real function at start-up.
+// Each slot starts as a named no-op with the true answer of a machine that
+// has none of them (no frame due, not full screen, no request pending, no
+// read marks, no debugger) until its owner installs the real function at
+// start-up. The message pump and the input triggers of a pass are host hooks
+// (engine/host_hooks.h); the watch list is the engine's own.
 struct TPassHooks {
-    bool (*is_frame_due)(int force);          // frame limiter
-    void (*update_frame)();                   // produce a frame
-    void (*track_menu_bar)();                 // full-screen menu-bar tracker
-    bool (*is_full_screen)();
-    void (*poll_joystick)();
-    void (*pump_messages)();
-    bool (*is_redraw_locked)();
-    void (*interrupt_system_request)();
-    int (*process_system_request)();          // non-zero: load a save (return 2)
-    void (*snapshot_input)();
-    uint32_t (*take_input_trigger)(int code); // time stamp of a press in the last 60 ms, or 0
-    void (*update_watch_list)();              // development watch list
-    void (*line_hook)(int line);              // attached script debugger
+    bool (*isFrameDue)(int force);          // frame limiter
+    void (*updateFrame)();                  // produce a frame
+    void (*trackMenuBar)();                 // full-screen menu-bar tracker
+    bool (*isFullScreen)();
+    void (*pollJoystick)();
+    bool (*isRedrawLocked)();
+    void (*interruptSystemRequest)();
+    int (*processSystemRequest)();          // non-zero: load a save (return 2)
+    void (*snapshotInput)();                // the input slots of the next pass
+    void (*lineHook)(int line);             // attached script debugger
     // Read marks of the object holding `code` (kReadMarkNone when none).
-    TReadMark* (*find_read_mark)(const uint8_t* code);
+    TReadMark* (*findReadMark)(const uint8_t* code);
     // Bit `line` (0..65535) of a read-mark record: returns the old value and
     // sets it. The record's owner checks `line` against the record's size.
-    int (*test_and_set_read_mark)(TReadMark* record, int line);
+    int (*testAndSetReadMark)(TReadMark* record, int line);
 };
 TPassHooks& GetPassHooks();
 // Puts every hook back to its no-op (tests).

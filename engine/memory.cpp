@@ -17,8 +17,8 @@ constexpr size_t kLargestRequest = static_cast<size_t>(PTRDIFF_MAX) - kMemorySla
 [[noreturn]] void FailAllocation(const char* caption) {
     // The box has no owner: memory may be short because the window is
     // half made.
-    static const std::string text = platform::FromUtf8("メモリ容量が不足しています。処理を中断します。");
-    platform::ShowMessageBox(text, caption, platform::TBoxButtons::OK, platform::TBoxIcon::Stop, false);
+    static const std::string kText = platform::FromUtf8("メモリ容量が不足しています。処理を中断します。");
+    platform::ShowMessageBox(kText, caption, platform::TBoxButtons::kButtonsOk, platform::TBoxIcon::kIconStop, false);
     // Returning null into records that are used unchecked would crash later
     // at some unrelated place; end here instead.
     platform::ExitProgram(-1);

@@ -16,43 +16,20 @@
 #include "engine/memory.h"
 #include "engine/object_scramble.h"
 #include "engine/threads.h"
+#include "platform/code_page_text.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
-// Objects larger than this are taken as damaged rather than allocated.
-constexpr int64_t kMaxObjectFileSize = int64_t{1} << 30;
+// Objects larger than this are taken as damaged rather than read and copied:
+// a compiled scenario is a few megabytes, and a file's size is the only
+// thing to judge it by before it is read.
+constexpr int64_t kMaxObjectFileSize = int64_t{64} << 20;
 
 // A zeroed block of `size` bytes plus the engine's 32 spare bytes, or null.
 void* AllocateWithSlack(size_t size) { return std::calloc(1, size + 32); }
 
-// Offset of the file-name part (after the last folder separator).
-size_t FileNameStart(const char* name) {
-    size_t start = 0;
-    for (size_t i = 0; name[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c) && name[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') start = i + 1;
-    }
-    return start;
-}
-
-std::string UpperCaseEngineText(const std::string& text) {
-    std::string out = text;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (platform::IsLeadByte(c) && i + 1 < out.size()) {
-            ++i;
-            continue;
-        }
-        if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
     int64_t size = 0;
@@ -71,8 +48,8 @@ bool ReadWholeDataFile(const char* fileName, std::vector<uint8_t>* bytes) {
 // a relink may have freed: they look the record up again at their next line.
 void ForgetReadMark(TReadMark* record) {
     for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next) {
-        for (int k = 0; k <= t->frame_index && k < kMaxFrames; ++k) {
-            if (t->frames[k].read_mark == record) t->frames[k].read_mark = kReadMarkUnknown;
+        for (int k = 0; k <= t->frameIndex && k < kMaxFrames; ++k) {
+            if (t->frames[k].readMark == record) t->frames[k].readMark = kReadMarkUnknown;
         }
     }
 }
@@ -83,19 +60,19 @@ void InstallImage(TScriptObject* object, TObjectImage* image, const std::string&
     if (listed) RetireObjectCode(object);
     std::memset(object->name, 0, sizeof(object->name));
     std::memcpy(object->name, storedName.data(), storedName.size());
-    object->file_time = fileTime;
-    object->name_hash = Crc32String(object->name);
-    object->function_count = image->function_count;
-    object->code_size = image->code_size;
-    object->entry_offset = image->entry_offset;
-    object->line_count = image->line_count;
+    object->fileTime = fileTime;
+    object->nameHash = Crc32String(object->name);
+    object->functionCount = image->functionCount;
+    object->codeSize = image->codeSize;
+    object->entryOffset = image->entryOffset;
+    object->lineCount = image->lineCount;
     object->functions = image->functions;
     object->code = image->code;
     image->functions = nullptr;
     image->code = nullptr;
-    TReadMark* const oldReadMark = object->read_mark;
-    object->read_mark = GetReadMarkHooks().link_object(object->name, object->line_count);
-    if (listed && oldReadMark != nullptr && oldReadMark != object->read_mark) ForgetReadMark(oldReadMark);
+    TReadMark* const oldReadMark = object->readMark;
+    object->readMark = GetReadMarkHooks().linkObject(object->name, object->lineCount);
+    if (listed && oldReadMark != nullptr && oldReadMark != object->readMark) ForgetReadMark(oldReadMark);
     if (!listed) InsertObject(object);
 }
 
@@ -161,10 +138,10 @@ TObjectReadError ReadObjectImage(const uint8_t* bytes, size_t size, TObjectImage
     }
     if (codeSize) std::memcpy(image->code, bytes + codeAt, codeSize);
     if (image->scrambled) DescrambleObjectCode(image->code, codeSize);
-    image->entry_offset = entry;
-    image->line_count = lines;
-    image->function_count = count;
-    image->code_size = codeSize;
+    image->entryOffset = entry;
+    image->lineCount = lines;
+    image->functionCount = count;
+    image->codeSize = codeSize;
     return kObjectReadOk;
 }
 
@@ -177,22 +154,17 @@ void FreeObjectImage(TObjectImage* image) {
 
 std::string ObjectBaseName(const char* name) {
     if (name == nullptr) name = "";
-    const char* part = name + FileNameStart(name);
-    size_t end = std::strlen(part);
-    for (size_t i = 0; part[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(part[i]);
-        if (platform::IsLeadByte(c) && part[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (c == '.') end = i;
+    const std::string_view part = std::string_view(name).substr(platform::FileNameStart(name, true));
+    size_t end = part.size();
+    for (size_t i = 0; i < part.size(); i += platform::CharWidthAt(part, i)) {
+        if (part[i] == '.') end = i;
     }
-    return std::string(part, end);
+    return std::string(part.substr(0, end));
 }
 
 std::string MakeObjectFileName(const char* name) { return ObjectBaseName(name) + ".lmo"; }
 
-std::string MakeStoredObjectName(const char* name) { return UpperCaseEngineText(MakeObjectFileName(name)); }
+std::string MakeStoredObjectName(const char* name) { return platform::ToUpperText(MakeObjectFileName(name)); }
 
 void RegisterScenarioArchives() {
     RegisterArchive("scenario", 0);
@@ -208,7 +180,7 @@ TScriptObject* LoadScriptObject(const char* name) {
     const std::string fileName = MakeObjectFileName(name);
     const std::string stored = CheckedStoredName(name);
     TScriptObject* existing = FindObjectByName(stored.c_str());
-    if (existing != nullptr && existing->code != nullptr && GetDataFileTime(fileName.c_str()) == existing->file_time) {
+    if (existing != nullptr && existing->code != nullptr && GetDataFileTime(fileName.c_str()) == existing->fileTime) {
         return existing;
     }
     for (;;) {

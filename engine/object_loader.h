@@ -33,10 +33,10 @@ enum TObjectReadError : int32_t {
 // (each with 32 spare zero bytes behind it).
 struct TObjectImage {
     bool scrambled = false;
-    uint32_t entry_offset = kNoEntry;
-    uint32_t line_count = 0;
-    uint32_t function_count = 0;
-    uint32_t code_size = 0;
+    uint32_t entryOffset = kNoEntry;
+    uint32_t lineCount = 0;
+    uint32_t functionCount = 0;
+    uint32_t codeSize = 0;
     TFunctionEntry* functions = nullptr;
     uint8_t* code = nullptr;  // descrambled
 };

@@ -20,7 +20,7 @@ TScriptObject* ObjectListHead = nullptr;
 // targets may still point into.
 struct TRetiredCode {
     uint8_t* code;
-    uint32_t code_size;
+    uint32_t codeSize;
     TFunctionEntry* functions;
 };
 std::vector<TRetiredCode> RetiredCode;
@@ -36,16 +36,16 @@ bool InBlock(const void* address, const uint8_t* code, uint32_t size) {
 }
 
 bool FrameHoldsCode(const TCallFrame& frame, const uint8_t* begin, uint32_t size) {
-    return InBlock(frame.code, begin, size) || InBlock(frame.event_target_a, begin, size) ||
-           InBlock(frame.event_target_b, begin, size) || InBlock(frame.event_target_c, begin, size) ||
-           InBlock(frame.unwind_target, begin, size) || InBlock(frame.return_hook, begin, size) ||
-           InBlock(frame.code_begin, begin, size);
+    return InBlock(frame.code, begin, size) || InBlock(frame.eventTargetA, begin, size) ||
+           InBlock(frame.eventTargetB, begin, size) || InBlock(frame.eventTargetC, begin, size) ||
+           InBlock(frame.unwindTarget, begin, size) || InBlock(frame.returnHook, begin, size) ||
+           InBlock(frame.codeBegin, begin, size);
 }
 
 bool AnyThreadHoldsCode(const uint8_t* begin, uint32_t size) {
     for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next) {
-        if (InBlock(t->restart_position, begin, size)) return true;
-        for (int k = 0; k <= t->frame_index && k < kMaxFrames; ++k) {
+        if (InBlock(t->restartPosition, begin, size)) return true;
+        for (int k = 0; k <= t->frameIndex && k < kMaxFrames; ++k) {
             if (FrameHoldsCode(t->frames[k], begin, size)) return true;
         }
     }
@@ -53,8 +53,6 @@ bool AnyThreadHoldsCode(const uint8_t* begin, uint32_t size) {
 }
 
 }  // namespace
-
-TScriptObject* GetObjectListHead() { return ObjectListHead; }
 
 int GetObjectCount() {
     int count = 0;
@@ -72,7 +70,7 @@ TScriptObject* FindObjectByName(const char* storedName) {
 TScriptObject* FindObjectByCode(const void* address) {
     if (address == nullptr) return nullptr;
     for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) {
-        if (InBlock(address, o->code, o->code_size)) return o;
+        if (InBlock(address, o->code, o->codeSize)) return o;
     }
     return nullptr;
 }
@@ -82,13 +80,13 @@ TScriptObject* GetCurrentObject() { return CurrentFrame ? FindObjectByCode(Curre
 bool FindCodeBlock(const void* address, const uint8_t** begin, const uint8_t** end) {
     if (TScriptObject* o = FindObjectByCode(address)) {
         *begin = o->code;
-        *end = o->code + o->code_size;
+        *end = o->code + o->codeSize;
         return true;
     }
     for (const TRetiredCode& r : RetiredCode) {
-        if (InBlock(address, r.code, r.code_size)) {
+        if (InBlock(address, r.code, r.codeSize)) {
             *begin = r.code;
-            *end = r.code + r.code_size;
+            *end = r.code + r.codeSize;
             return true;
         }
     }
@@ -97,9 +95,9 @@ bool FindCodeBlock(const void* address, const uint8_t** begin, const uint8_t** e
 
 uint8_t* FindFunctionInObject(const TScriptObject* object, uint32_t hash) {
     if (object == nullptr || object->code == nullptr) return nullptr;
-    for (uint32_t i = 0; i < object->function_count; ++i) {
+    for (uint32_t i = 0; i < object->functionCount; ++i) {
         // The loader has checked every offset against the code size.
-        if (object->functions[i].name_hash == hash) return object->code + object->functions[i].code_offset;
+        if (object->functions[i].nameHash == hash) return object->code + object->functions[i].codeOffset;
     }
     return nullptr;
 }
@@ -134,9 +132,9 @@ uint8_t* FindFunctionFrom(const TScriptObject* current, uint32_t hash) {
 }
 
 uint8_t* GetObjectEntry(const TScriptObject* object) {
-    if (object == nullptr || object->code == nullptr || object->entry_offset == kNoEntry) return nullptr;
-    if (object->entry_offset >= object->code_size) return nullptr;
-    return object->code + object->entry_offset;
+    if (object == nullptr || object->code == nullptr || object->entryOffset == kNoEntry) return nullptr;
+    if (object->entryOffset >= object->codeSize) return nullptr;
+    return object->code + object->entryOffset;
 }
 
 TScriptObject* RunObjectEntry(const char* name) {
@@ -145,8 +143,8 @@ TScriptObject* RunObjectEntry(const char* name) {
     uint8_t* entry = GetObjectEntry(object);
     if (CurrentFrame != nullptr) {
         CurrentFrame->code = entry;
-        CurrentFrame->code_begin = entry ? object->code : nullptr;
-        CurrentFrame->code_end = entry ? object->code + object->code_size : nullptr;
+        CurrentFrame->codeBegin = entry ? object->code : nullptr;
+        CurrentFrame->codeEnd = entry ? object->code + object->codeSize : nullptr;
     }
     if (entry == nullptr) ReportScriptError("[%s]実行関数が設定されていません。", name);
     return object;
@@ -154,13 +152,13 @@ TScriptObject* RunObjectEntry(const char* name) {
 
 void RetireObjectCode(TScriptObject* object) {
     if (object->code != nullptr || object->functions != nullptr) {
-        RetiredCode.push_back(TRetiredCode{object->code, object->code_size, object->functions});
+        RetiredCode.push_back(TRetiredCode{object->code, object->codeSize, object->functions});
         ++CodeGeneration;
     }
     object->code = nullptr;
     object->functions = nullptr;
-    object->code_size = 0;
-    object->function_count = 0;
+    object->codeSize = 0;
+    object->functionCount = 0;
 }
 
 void InsertObject(TScriptObject* object) {
@@ -178,8 +176,8 @@ bool IsObjectListed(const TScriptObject* object) {
 void FreeRetiredObjectCode() {
     std::vector<TRetiredCode> kept;
     for (const TRetiredCode& r : RetiredCode) {
-        const bool held = r.code != nullptr && (AnyThreadHoldsCode(r.code, r.code_size) ||
-                                                AnyEventHandlerInCode(r.code, r.code + r.code_size));
+        const bool held = r.code != nullptr && (AnyThreadHoldsCode(r.code, r.codeSize) ||
+                                                AnyEventHandlerInCode(r.code, r.code + r.codeSize));
         if (held) {
             kept.push_back(r);
             continue;
@@ -212,8 +210,8 @@ void FreeAllObjects() {
 }
 
 void SetReadMarkHooks(const TReadMarkHooks& hooks) {
-    ReadMarkHooks.link_object = hooks.link_object ? hooks.link_object : NoReadMarkLink;
-    ReadMarkHooks.has_record = hooks.has_record ? hooks.has_record : NoReadMarkRecord;
+    ReadMarkHooks.linkObject = hooks.linkObject ? hooks.linkObject : NoReadMarkLink;
+    ReadMarkHooks.hasRecord = hooks.hasRecord ? hooks.hasRecord : NoReadMarkRecord;
 }
 
 const TReadMarkHooks& GetReadMarkHooks() { return ReadMarkHooks; }

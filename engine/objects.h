@@ -13,26 +13,24 @@ inline constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 
 // One function table entry.
 struct TFunctionEntry {
-    uint32_t name_hash;  // Crc32String of the decorated name ("$init@GLOBAL")
-    uint32_t code_offset;  // from the start of the code block
+    uint32_t nameHash;  // Crc32String of the decorated name ("$init@GLOBAL")
+    uint32_t codeOffset;  // from the start of the code block
 };
 
 struct TScriptObject {
     char name[kObjectNameSize];  // upper-cased file name with ".LMO"
-    uint64_t file_time;          // GetDataFileTime when it was read (0 for archives)
-    uint32_t name_hash;          // Crc32String of `name`
-    uint32_t function_count;
-    uint32_t code_size;
-    uint32_t entry_offset;  // kNoEntry for none
-    uint32_t line_count;
-    TReadMark* read_mark;  // the object's read-mark record, or null
+    uint64_t fileTime;          // GetDataFileTime when it was read (0 for archives)
+    uint32_t nameHash;          // Crc32String of `name`
+    uint32_t functionCount;
+    uint32_t codeSize;
+    uint32_t entryOffset;  // kNoEntry for none
+    uint32_t lineCount;
+    TReadMark* readMark;  // the object's read-mark record, or null
     TFunctionEntry* functions;
     uint8_t* code;
     TScriptObject* next;  // object list, newest first
 };
 
-// Head of the object list (newest first).
-TScriptObject* GetObjectListHead();
 int GetObjectCount();
 
 // The loaded object whose stored name equals `storedName` ignoring case
@@ -94,9 +92,9 @@ uint32_t GetObjectCodeGeneration();
 struct TReadMarkHooks {
     // Step 7 of a load: the record for the object (upper-cased name, line
     // count), made or reused by the list's rules; null for none.
-    TReadMark* (*link_object)(const char* storedName, uint32_t lineCount);
+    TReadMark* (*linkObject)(const char* storedName, uint32_t lineCount);
     // Whether the list holds a record of that stored name (ignoring case).
-    bool (*has_record)(const char* storedName);
+    bool (*hasRecord)(const char* storedName);
 };
 void SetReadMarkHooks(const TReadMarkHooks& hooks);
 const TReadMarkHooks& GetReadMarkHooks();

@@ -4,7 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/opcodes.h"
-#include "platform/text_codec.h"
+#include "platform/code_page_text.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ inline int FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c
 // 16-bit code, a single byte folded. Advances the pointer past it.
 inline int NextTextUnit(const unsigned char** text) {
     const unsigned char* p = *text;
-    if (platform::IsLeadByte(*p) && p[1]) {
+    if (platform::CharWidthAt(reinterpret_cast<const char*>(p)) == 2) {
         *text = p + 2;
         return *p << 8 | p[1];
     }
@@ -27,7 +27,7 @@ inline int NextTextUnit(const unsigned char** text) {
 // String operator: both operands released, an int result pushed.
 template <typename Op>
 void CompareStringOperator(Op op) {
-    if (CurrentFrame->stack_pointer < 2) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 2) return ReportStackUnderflow();
     TScriptValue* right = TopValue();
     TScriptValue* left = right - 1;
     CheckTextOperands(left, right);
@@ -39,7 +39,7 @@ void CompareStringOperator(Op op) {
 
 // Array (and other record) identity: same record or not.
 void CompareRecordOperator(bool equal) {
-    if (CurrentFrame->stack_pointer < 2) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 2) return ReportStackUnderflow();
     TScriptValue* right = TopValue();
     TScriptValue* left = right - 1;
     bool same = left->ptr == right->ptr;
@@ -49,7 +49,7 @@ void CompareRecordOperator(bool equal) {
 }
 
 void AddStrings() {
-    if (CurrentFrame->stack_pointer < 2) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 2) return ReportStackUnderflow();
     TScriptValue* right = TopValue();
     TScriptValue* left = right - 1;
     CheckTextOperands(left, right);
@@ -66,7 +66,7 @@ void AddStrings() {
 // Unary int operator on the top value in place.
 template <typename Op>
 void UnaryIntOperator(Op op) {
-    if (CurrentFrame->stack_pointer < 1) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < 1) return ReportStackUnderflow();
     TScriptValue* top = TopValue();
     if (top->type & ~1) ScalarizeOperands(top, top);
     top->i = op(top->i);
@@ -156,7 +156,7 @@ bool ExecuteOperator(uint16_t opcode) {
     case kOpComplement + 0: UnaryIntOperator([](int32_t a) { return ~a; }); return true;
     case kOpNegate + 0: UnaryIntOperator(WrapNeg); return true;
     case kOpNegate + 1:
-        if (CurrentFrame->stack_pointer < 1) {
+        if (CurrentFrame->stackPointer < 1) {
             ReportStackUnderflow();
         } else {
             TScriptValue* top = TopValue();

@@ -76,13 +76,13 @@ void ScalarizeOperands(TScriptValue* left, TScriptValue* right);
 template <typename Apply>
 inline void OnScalarOperands(Apply apply) {
     TCallFrame* f = CurrentFrame;
-    int sp = f->stack_pointer;
+    int sp = f->stackPointer;
     if (sp < 2) return ReportStackUnderflow();
     TScriptValue* right = &CurrentThread->stack[sp - 1];
     TScriptValue* left = right - 1;
     if ((left->type | right->type) & ~1) ScalarizeOperands(left, right);
     apply(left, right);
-    f->stack_pointer = sp - 1;
+    f->stackPointer = sp - 1;
 }
 
 // Binary int operator: left (below the top) op right (top), result in left.

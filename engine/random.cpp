@@ -4,13 +4,13 @@
 namespace {
 
 // Before any seeding the runtime behaves as if seeded with 1.
-uint32_t randomState = 1;
+uint32_t RandomState = 1;
 
 }  // namespace
 
-void SeedEngineRand(uint32_t seed) { randomState = seed; }
+void SeedEngineRand(uint32_t seed) { RandomState = seed; }
 
 int EngineRand() {
-    randomState = randomState * 214013u + 2531011u;
-    return static_cast<int>((randomState >> 16) & 0x7FFF);
+    RandomState = RandomState * 214013u + 2531011u;
+    return static_cast<int>((RandomState >> 16) & 0x7FFF);
 }

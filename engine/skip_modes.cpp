@@ -2,22 +2,15 @@
 // and the engine-state reset ForExec.
 #include "engine/skip_modes.h"
 
-#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "engine/engine_clock.h"
 #include "engine/interpreter.h"
 #include "platform/input_state.h"
-#include "platform/text_codec.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
-#include "shell/input.h"
-#include "shell/input_state.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
-#include "shell/mouse_state.h"
-#include "shell/registry.h"
-#include "sound/movie.h"
+#include "engine/host_hooks.h"
+#include "engine/vm_reset.h"
+#include "platform/code_page_text.h"
 
 namespace {
 
@@ -43,7 +36,8 @@ char AlwaysReadList[kAlwaysReadListMax + 1];
 // Like the input slots, CapsLock reads as off while the mouse is disabled
 // and no system request is current.
 bool IsCapsLockOnFor(int capsMode) {
-    return GetEnvCapsMode() == capsMode && IsMouseDisabled() == 0 && platform::IsCapsLockToggled();
+    const THostHooks& host = GetHostHooks();
+    return host.getEnvInt("CAPSMODE", 0) == capsMode && host.isMouseDisabled() == 0 && platform::IsCapsLockToggled();
 }
 bool IsCapsSkipOn() {
     return IsCapsLockOnFor(0);
@@ -55,12 +49,13 @@ bool IsCapsAutoOn() {
 // Holding cancel while CapsLock skips ends the CapsLock skip: the pending
 // clicks are consumed so they do not also advance the text.
 bool CancelHeldDuringCapsSkip() {
-    if (IsInputDown(kInputCancel) == 0) return false;
-    TakeInputTrigger(kInputDecide);
-    TakeInputTrigger(kInputCancel);
-    TakeInputTrigger(kInputMiddle);
-    SetCapsLock(0);
-    PumpMessages();
+    THostHooks& host = GetHostHooks();
+    if (host.isInputDown(kInputCancel) == 0) return false;
+    host.takeInputTrigger(kInputDecide);
+    host.takeInputTrigger(kInputCancel);
+    host.takeInputTrigger(kInputMiddle);
+    host.setCapsLock(0);
+    host.pumpMessages();
     return true;
 }
 
@@ -68,7 +63,7 @@ bool CancelHeldDuringCapsSkip() {
 
 void SetSkipMode(int mode) {
     SkipFlags.fastForward = 0;
-    if (mode == kSkipModeMenu) mode = GetEnvInt("FERNMENU", 0) != 0 ? kSkipModeFast : kSkipModeForce;
+    if (mode == kSkipModeMenu) mode = GetHostHooks().getEnvInt("FERNMENU", 0) != 0 ? kSkipModeFast : kSkipModeForce;
     switch (mode) {
         case kSkipModeOff:
         case kSkipModeStopForward:
@@ -184,7 +179,7 @@ int GetFastModeFlg_AR() {
 
 void SetFastModeFlg_AR(int value) {
     FastModeFlgAR = value;
-    WriteProgramRegInt("FastModeFlg_AR", value);
+    GetHostHooks().writeProgramSettingInt("FastModeFlg_AR", value);
 }
 
 void LoadFastModeFlg_AR(int value) {
@@ -202,17 +197,9 @@ int GetSkipLock() {
 }
 
 void SetAlwaysReadList(const char* text) {
-    size_t length = text != nullptr ? strnlen(text, kAlwaysReadListMax) : 0;
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (platform::IsLeadByte(byte) && i + 1 < length) {
-            AlwaysReadList[i] = text[i];
-            AlwaysReadList[i + 1] = text[i + 1];
-            ++i;
-            continue;
-        }
-        AlwaysReadList[i] = static_cast<char>(std::toupper(byte));
-    }
+    const size_t length = text != nullptr ? strnlen(text, kAlwaysReadListMax) : 0;
+    const std::string upper = platform::ToUpperText(std::string_view(text != nullptr ? text : "", length));
+    std::memcpy(AlwaysReadList, upper.data(), length);
     AlwaysReadList[length] = '\0';
 }
 
@@ -231,9 +218,7 @@ void ClearSkipFlags() {
     PrevChoiceFlag = 0;
 }
 
-void ConfirmBackToTitle() {
-    if (AskYesNoUtf8("타이틀 화면으로 돌아가시겠습니까?") != 1) return;
-    CloseMovie();
+void SetBackToTitleFlag() {
     BackToTitleFlag = 1;
 }
 
@@ -249,8 +234,7 @@ void ForExec() {
     ClockPause = 0;
     ResetEngineClock();
     SkipLock = 0;
-    EnableMouse();
-    ShowMouseCursor();
+    RunVmStages(kStageEngineState);
     AlwaysReadList[0] = '\0';
 }
 

@@ -75,16 +75,16 @@ bool IsInAlwaysReadList(const char* objectName);
 // choice flags (not AutoSkipAllowed, FastModeFlg_AR or SkipLock).
 void ClearSkipFlags();
 
-// Asks whether to return to the title; on Yes closes any movie and sets the
-// back-to-title flag, so the interpreter returns 5 after the current pass.
-void ConfirmBackToTitle();
+// The back-to-title flag: once set, the interpreter returns 5 after the
+// current pass.
+void SetBackToTitleFlag();
 int GetBackToTitleFlag();
 void ClearBackToTitleFlag();
 
 // Engine-state reset of every VM reset and of the last teardown stage: the
 // engine clock back to real time (no pause, speed 1, base and offset 0),
-// SkipLock cleared, the mouse enabled, the cursor shown, AlwaysReadList
-// emptied.
+// SkipLock cleared, the engine-state stages of the other layers (the mouse
+// enabled, the cursor shown), AlwaysReadList emptied.
 void ForExec();
 
 // Every flag and setting of this file back to its start value (tests).

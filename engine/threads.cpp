@@ -13,7 +13,7 @@
 #include "engine/random.h"
 #include "engine/skip_modes.h"
 #include "platform/exit.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 TScriptThread* CurrentThread = nullptr;
 TCallFrame* CurrentFrame = nullptr;
@@ -24,27 +24,27 @@ struct TThreadList {
     TScriptThread* head = nullptr;
     TScriptThread* tail = nullptr;
     int count = 0;
-    int32_t id_counter = 0;
+    int32_t idCounter = 0;
     bool seeded = false;
     bool wrapped = false;
     TScriptThread** snapshot = nullptr;
 };
 TThreadList ThreadList;
 
-TThreadResetHook reset_hooks[8];
-int reset_hook_count = 0;
+TThreadResetHook ResetHooks[8];
+int ResetHookCount = 0;
 
 int32_t NextThreadId() {
     if (!ThreadList.seeded) {
-        ThreadList.id_counter = static_cast<int32_t>(static_cast<uint32_t>(EngineRand() % 16386) << 16);
-        if (ThreadList.id_counter == 0) ThreadList.id_counter = 1;
+        ThreadList.idCounter = static_cast<int32_t>(static_cast<uint32_t>(EngineRand() % 16386) << 16);
+        if (ThreadList.idCounter == 0) ThreadList.idCounter = 1;
         ThreadList.seeded = true;
     }
     for (;;) {
-        int32_t candidate = ThreadList.id_counter;
-        ThreadList.id_counter = static_cast<int32_t>(static_cast<uint32_t>(ThreadList.id_counter) + 1);
-        if (ThreadList.id_counter == -2) {
-            ThreadList.id_counter = 1;
+        int32_t candidate = ThreadList.idCounter;
+        ThreadList.idCounter = static_cast<int32_t>(static_cast<uint32_t>(ThreadList.idCounter) + 1);
+        if (ThreadList.idCounter == -2) {
+            ThreadList.idCounter = 1;
             ThreadList.wrapped = true;
         }
         if (!ThreadList.wrapped || !FindThread(candidate)) return candidate;
@@ -58,13 +58,13 @@ void StartEmptyStack(TScriptThread* thread) {
     slot->type = kTypeInt;
     slot->scope = kScopeLocal;
     slot->raw = 0;
-    thread->frames[0].stack_pointer = 1;
-    thread->frames[0].locals_base = 1;
+    thread->frames[0].stackPointer = 1;
+    thread->frames[0].localsBase = 1;
 }
 
 void ReleaseStackRange(TScriptThread* thread, int from, int to) {
     if (from < 0) from = 0;
-    if (to > thread->stack_capacity) to = thread->stack_capacity;
+    if (to > thread->stackCapacity) to = thread->stackCapacity;
     for (int k = from; k < to; ++k) ReleaseValue(&thread->stack[k]);
 }
 
@@ -81,13 +81,13 @@ void Unlink(TScriptThread* thread) {
 // return at once. Returns whether any frame had a hook.
 bool StartReturnHooks(TScriptThread* thread) {
     bool any = false;
-    for (int k = 0; k <= thread->frame_index; ++k) {
+    for (int k = 0; k <= thread->frameIndex; ++k) {
         TCallFrame& f = thread->frames[k];
-        if (f.return_hook) {
-            f.code = f.return_hook;
-            f.return_hook = nullptr;
-            f.wake_tick = 0;
-            f.wait_word = 0;
+        if (f.returnHook) {
+            f.code = f.returnHook;
+            f.returnHook = nullptr;
+            f.wakeTick = 0;
+            f.waitWord = 0;
             any = true;
         } else {
             f.code = nullptr;
@@ -100,26 +100,26 @@ bool StartReturnHooks(TScriptThread* thread) {
 // that holds an int 0 below the new frame.
 void RestartThread(TScriptThread* thread) {
     TCallFrame& f0 = thread->frames[0];
-    int top = thread->frames[thread->frame_index].stack_pointer;
-    ReleaseStackRange(thread, f0.stack_pointer, top);
-    for (int k = 1; k <= thread->frame_index; ++k) std::memset(&thread->frames[k], 0, sizeof(TCallFrame));
-    int sp = f0.stack_pointer;
+    int top = thread->frames[thread->frameIndex].stackPointer;
+    ReleaseStackRange(thread, f0.stackPointer, top);
+    for (int k = 1; k <= thread->frameIndex; ++k) std::memset(&thread->frames[k], 0, sizeof(TCallFrame));
+    int sp = f0.stackPointer;
     TScriptValue* slot = &thread->stack[sp];
     slot->hash = 0;
     slot->type = kTypeInt;
     slot->scope = kScopeLocal;
     slot->raw = 0;
-    uint8_t* restart = thread->restart_position;
+    uint8_t* restart = thread->restartPosition;
     std::memset(&f0, 0, sizeof(TCallFrame));
-    f0.stack_pointer = sp + 1;
-    f0.locals_base = sp + 1;
+    f0.stackPointer = sp + 1;
+    f0.localsBase = sp + 1;
     f0.code = restart;
-    thread->frame_index = 0;
-    thread->restart_position = nullptr;
+    thread->frameIndex = 0;
+    thread->restartPosition = nullptr;
     thread->state = kThreadRestarted;
     if (thread == CurrentThread) CurrentFrame = &thread->frames[0];
     // The slot pushed at sp + 1 later needs room: keep the growth rule.
-    if (f0.stack_pointer >= thread->stack_capacity - kTableHeadroom) GrowValueStack(thread);
+    if (f0.stackPointer >= thread->stackCapacity - kTableHeadroom) GrowValueStack(thread);
 }
 
 }  // namespace
@@ -128,8 +128,8 @@ TScriptThread* NewThread(int id) {
     auto* thread = static_cast<TScriptThread*>(MemAlloc(sizeof(TScriptThread)));
     std::memset(thread, 0, sizeof(TScriptThread));
     thread->id = id == -1 ? NextThreadId() : id;
-    thread->var_capacity = kInitialThreadVarCapacity;
-    thread->stack_capacity = kInitialStackCapacity;
+    thread->varCapacity = kInitialThreadVarCapacity;
+    thread->stackCapacity = kInitialStackCapacity;
     thread->vars = static_cast<TScriptValue*>(MemAlloc(kInitialThreadVarCapacity * sizeof(TScriptValue)));
     std::memset(thread->vars, 0, kInitialThreadVarCapacity * sizeof(TScriptValue));
     thread->stack = static_cast<TScriptValue*>(MemAlloc(kInitialStackCapacity * sizeof(TScriptValue)));
@@ -145,21 +145,21 @@ TScriptThread* NewThread(int id) {
 }
 
 TCallFrame* PushFrame(TScriptThread* thread) {
-    int index = thread->frame_index + 1;
+    int index = thread->frameIndex + 1;
     if (index >= kMaxFrames) {
         ShowErrorRetryBox("スタックオーバーフロー : ネストが深すぎます");
         platform::ExitProgram(-1);
     }
-    TCallFrame& caller = thread->frames[thread->frame_index];
+    TCallFrame& caller = thread->frames[thread->frameIndex];
     TCallFrame& frame = thread->frames[index];
     std::memset(&frame, 0, sizeof(TCallFrame));
-    frame.stack_pointer = caller.stack_pointer;
-    frame.locals_base = caller.stack_pointer;
+    frame.stackPointer = caller.stackPointer;
+    frame.localsBase = caller.stackPointer;
     frame.code = caller.code;
-    frame.current_line = caller.current_line;
-    frame.code_begin = caller.code_begin;
-    frame.code_end = caller.code_end;
-    thread->frame_index = index;
+    frame.currentLine = caller.currentLine;
+    frame.codeBegin = caller.codeBegin;
+    frame.codeEnd = caller.codeEnd;
+    thread->frameIndex = index;
     if (thread == CurrentThread) CurrentFrame = &frame;
     return &frame;
 }
@@ -167,18 +167,18 @@ TCallFrame* PushFrame(TScriptThread* thread) {
 TScriptThread* SwitchThread(TScriptThread* thread) {
     TScriptThread* previous = CurrentThread;
     CurrentThread = thread;
-    CurrentFrame = thread ? &thread->frames[thread->frame_index] : nullptr;
+    CurrentFrame = thread ? &thread->frames[thread->frameIndex] : nullptr;
     return previous;
 }
 
 void ResetThread(TScriptThread* thread) {
-    ReleaseStackRange(thread, 0, thread->frames[thread->frame_index].stack_pointer);
+    ReleaseStackRange(thread, 0, thread->frames[thread->frameIndex].stackPointer);
     // The owners of the font stack and the click areas free them here.
-    for (int k = 0; k < reset_hook_count; ++k) reset_hooks[k](thread);
-    thread->font_stack = nullptr;
-    thread->click_areas = nullptr;
+    for (int k = 0; k < ResetHookCount; ++k) ResetHooks[k](thread);
+    thread->fontStack = nullptr;
+    thread->clickAreas = nullptr;
     PurgeThreadEventHandlers(thread->id);
-    thread->frame_index = 0;
+    thread->frameIndex = 0;
     thread->state = kThreadRunning;
     std::memset(thread->frames, 0, sizeof(thread->frames));
     StartEmptyStack(thread);
@@ -189,11 +189,11 @@ void FreeThread(TScriptThread* thread) {
     // Children keep a parent link that no later record can take over: a new
     // thread may be allocated at the freed address, and must not pass for
     // their parent.
-    static TScriptThread freedParent;
+    static TScriptThread FreedParent;
     for (TScriptThread* t = ThreadList.head; t; t = t->next)
-        if (t->parent == thread) t->parent = &freedParent;
+        if (t->parent == thread) t->parent = &FreedParent;
     ResetThread(thread);
-    for (int k = 0; k < thread->var_count; ++k) ReleaseValue(&thread->vars[k]);
+    for (int k = 0; k < thread->varCount; ++k) ReleaseValue(&thread->vars[k]);
     Unlink(thread);
     std::free(thread->vars);
     std::free(thread->stack);
@@ -259,10 +259,10 @@ int GetSleepTime() {
     uint32_t now = ComputeVirtualClock();
     int sleep = 1;
     for (TScriptThread* t = ThreadList.head; t; t = t->next) {
-        const TCallFrame& f = t->frames[t->frame_index];
-        if (f.wake_tick == 0) return 0;
-        if (f.wake_tick == kWaitForever) continue;
-        int32_t left = static_cast<int32_t>(f.wake_tick - now);
+        const TCallFrame& f = t->frames[t->frameIndex];
+        if (f.wakeTick == 0) return 0;
+        if (f.wakeTick == kWaitForever) continue;
+        int32_t left = static_cast<int32_t>(f.wakeTick - now);
         if (left < sleep) sleep = left;
     }
     return sleep < 0 ? 0 : sleep;
@@ -292,7 +292,7 @@ void SpawnThread(int argumentCount) {
         PushValue(&copy);
     }
     PushInt(argumentCount - 1);
-    CurrentFrame->locals_base = CurrentFrame->stack_pointer;
+    CurrentFrame->localsBase = CurrentFrame->stackPointer;
     SwitchThread(caller);
     PushInt(thread->id);
 }
@@ -300,17 +300,17 @@ void SpawnThread(int argumentCount) {
 bool ProcessEndedThreads() {
     TScriptThread** snapshot = SnapshotThreads();
     if (!snapshot) return false;
-    bool main_ended = false;
+    bool mainEnded = false;
     for (TScriptThread** p = snapshot; *p; ++p) {
         TScriptThread* t = *p;
         if (!IsThreadValid(t)) continue;
         if (t->state == kThreadToFree) {
-            if (t->id == 0) main_ended = true;
+            if (t->id == 0) mainEnded = true;
             FreeThread(t);
             continue;
         }
         if (t->state == kThreadEnding) {
-            if (t->id == 0) main_ended = true;
+            if (t->id == 0) mainEnded = true;
             if (StartReturnHooks(t)) {
                 t->state = kThreadRunningHooks;
                 continue;
@@ -318,11 +318,11 @@ bool ProcessEndedThreads() {
             t->state = kThreadEnded;
         }
         if (t->state == kThreadEnded) {
-            if (t->restart_position) RestartThread(t);
+            if (t->restartPosition) RestartThread(t);
             else FreeThread(t);
         }
     }
-    if (main_ended)
+    if (mainEnded)
         for (TScriptThread* t = ThreadList.head; t; t = t->next)
             if (t->state == kThreadRunning) t->state = kThreadEnding;
     FreeThreadSnapshot();
@@ -330,17 +330,11 @@ bool ProcessEndedThreads() {
 }
 
 void AddThreadResetHook(TThreadResetHook hook) {
-    if (reset_hook_count < 8) reset_hooks[reset_hook_count++] = hook;
-}
-
-void ResetThreadIds() {
-    ThreadList.seeded = false;
-    ThreadList.wrapped = false;
-    ThreadList.id_counter = 0;
+    if (ResetHookCount < 8) ResetHooks[ResetHookCount++] = hook;
 }
 
 void SetNextThreadId(int32_t next, bool wrapped) {
     ThreadList.seeded = true;
-    ThreadList.id_counter = next;
+    ThreadList.idCounter = next;
     ThreadList.wrapped = wrapped;
 }

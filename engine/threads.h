@@ -22,23 +22,23 @@ inline TReadMark* const kReadMarkNone = reinterpret_cast<TReadMark*>(static_cast
 
 struct TCallFrame {
     uint8_t* code;              // next opcode; null = the frame returns at once
-    int32_t locals_base;        // first local; the argument count is just below
-    int32_t stack_pointer;      // first free slot
-    int32_t discard_result;     // set by a call: 1 = the callee's result is dropped
-    int32_t current_line;
-    uint8_t* event_target_a;    // decide
-    uint8_t* event_target_b;    // cancel
-    uint8_t* event_target_c;    // middle button
-    uint8_t* unwind_target;
-    uint8_t* return_hook;
-    int32_t click_wait[6];      // click-area wait words
-    TReadMark* read_mark;       // kReadMarkUnknown, kReadMarkNone or the record
-    uint32_t wake_tick;         // 0 = not waiting, kWaitForever, else engine-clock tick
-    int32_t wait_word;          // second wait word of a waiting built-in
+    int32_t localsBase;        // first local; the argument count is just below
+    int32_t stackPointer;      // first free slot
+    int32_t discardResult;     // set by a call: 1 = the callee's result is dropped
+    int32_t currentLine;
+    uint8_t* eventTargetA;    // decide
+    uint8_t* eventTargetB;    // cancel
+    uint8_t* eventTargetC;    // middle button
+    uint8_t* unwindTarget;
+    uint8_t* returnHook;
+    int32_t clickWait[6];      // click-area wait words
+    TReadMark* readMark;       // kReadMarkUnknown, kReadMarkNone or the record
+    uint32_t wakeTick;         // 0 = not waiting, kWaitForever, else engine-clock tick
+    int32_t waitWord;          // second wait word of a waiting built-in
     // The code block that holds `code`, found by the interpreter when the
     // frame is entered (null until then); used to bound every operand read.
-    const uint8_t* code_begin;
-    const uint8_t* code_end;
+    const uint8_t* codeBegin;
+    const uint8_t* codeEnd;
 };
 
 enum TThreadState : int32_t {
@@ -51,24 +51,24 @@ enum TThreadState : int32_t {
 };
 
 struct TScriptThread {
-    int32_t frame_index;
+    int32_t frameIndex;
     int32_t id;
-    int32_t var_count;
-    int32_t var_capacity;
-    int32_t stack_capacity;
+    int32_t varCount;
+    int32_t varCapacity;
+    int32_t stackCapacity;
     TScriptThread* parent;
     TScriptThread* prev;
     TScriptThread* next;
     TScriptValue* vars;
     TScriptValue* stack;
     TCallFrame frames[kMaxFrames];
-    TFontState* font_stack;
-    TClickArea* click_areas;
-    uint8_t* restart_position;
+    TFontState* fontStack;
+    TClickArea* clickAreas;
+    uint8_t* restartPosition;
     int32_t state;
-    uint32_t event_flag_a;
-    uint32_t event_flag_b;
-    uint32_t event_flag_c;
+    uint32_t eventFlagA;
+    uint32_t eventFlagB;
+    uint32_t eventFlagC;
 };
 
 // The running pair.
@@ -124,7 +124,5 @@ bool ProcessEndedThreads();
 using TThreadResetHook = void (*)(TScriptThread* thread);
 void AddThreadResetHook(TThreadResetHook hook);
 
-// Seeds the id counter again (tests; the first NewThread(-1) seeds it).
-void ResetThreadIds();
 // Sets the next candidate id and the wrapped flag (tests of the id rule).
 void SetNextThreadId(int32_t next, bool wrapped);

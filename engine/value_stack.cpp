@@ -11,10 +11,10 @@ namespace {
 
 // After a push: grow by 256 slots once the pointer reaches capacity less 8.
 inline void AfterPush(TScriptThread* thread, TCallFrame* frame) {
-    if (++frame->stack_pointer >= thread->stack_capacity - kTableHeadroom) GrowValueStack(thread);
+    if (++frame->stackPointer >= thread->stackCapacity - kTableHeadroom) GrowValueStack(thread);
 }
 
-inline TScriptValue* FreeSlot() { return &CurrentThread->stack[CurrentFrame->stack_pointer]; }
+inline TScriptValue* FreeSlot() { return &CurrentThread->stack[CurrentFrame->stackPointer]; }
 
 // Wraps an index into [0, extent).
 inline int32_t WrapIndex(int32_t index, int32_t extent) {
@@ -25,21 +25,21 @@ inline int32_t WrapIndex(int32_t index, int32_t extent) {
 }  // namespace
 
 void GrowValueStack(TScriptThread* thread) {
-    int capacity = thread->stack_capacity + kTableGrowth;
+    int capacity = thread->stackCapacity + kTableGrowth;
     thread->stack = static_cast<TScriptValue*>(
         MemRealloc(thread->stack, static_cast<size_t>(capacity) * sizeof(TScriptValue)));
-    thread->stack_capacity = capacity;
+    thread->stackCapacity = capacity;
 }
 
 void RestoreStackTo(int base) {
     TScriptValue* stack = CurrentThread->stack;
-    for (int k = CurrentFrame->stack_pointer; k < base; ++k) {
+    for (int k = CurrentFrame->stackPointer; k < base; ++k) {
         stack[k].hash = 0;
         stack[k].raw = 0;
         stack[k].type = kTypeInt;
         stack[k].scope = kScopeLocal;
     }
-    if (CurrentFrame->stack_pointer < base) CurrentFrame->stack_pointer = base;
+    if (CurrentFrame->stackPointer < base) CurrentFrame->stackPointer = base;
 }
 
 void PushValue(const TScriptValue* value) {
@@ -79,17 +79,17 @@ void PushString(const char* text) {
 }
 
 void PopValue() {
-    --CurrentFrame->stack_pointer;
+    --CurrentFrame->stackPointer;
     ReleaseValue(FreeSlot());
 }
 
 TScriptValue* TakeTopValue() {
-    --CurrentFrame->stack_pointer;
+    --CurrentFrame->stackPointer;
     return FreeSlot();
 }
 
 int32_t PopInt() {
-    --CurrentFrame->stack_pointer;
+    --CurrentFrame->stackPointer;
     TScriptValue* slot = FreeSlot();
     // Only bad code puts a string or an array where an int belongs: release
     // the record rather than leak it, and count it as 0.
@@ -100,9 +100,9 @@ int32_t PopInt() {
     return slot->i;
 }
 
-TScriptValue* TopValue() { return &CurrentThread->stack[CurrentFrame->stack_pointer - 1]; }
+TScriptValue* TopValue() { return &CurrentThread->stack[CurrentFrame->stackPointer - 1]; }
 
-int StackDepth() { return CurrentFrame->stack_pointer - CurrentFrame->locals_base; }
+int StackDepth() { return CurrentFrame->stackPointer - CurrentFrame->localsBase; }
 
 int64_t ComputeArrayIndex(const TScriptValue* arrayValue, int indexCount) {
     const TScriptArray* a = arrayValue->type >= kTypeIntArray ? arrayValue->arr : nullptr;
@@ -111,15 +111,15 @@ int64_t ComputeArrayIndex(const TScriptValue* arrayValue, int indexCount) {
     int32_t x = PopInt();
     int32_t y = indexCount >= 2 ? PopInt() : 0;
     int32_t z = indexCount >= 3 ? PopInt() : 0;
-    if (!a || a->dim_a <= 0 || a->dim_b <= 0 || a->dim_c <= 0) {
+    if (!a || a->dimA <= 0 || a->dimB <= 0 || a->dimC <= 0) {
         ReportScriptError("配列が初期化されていません。");
         return ArrayElementCount(a) > 0 ? 0 : -1;
     }
     switch (indexCount) {
-    case 1: return WrapIndex(x, a->dim_c);
-    case 2: return static_cast<int64_t>(WrapIndex(y, a->dim_b)) * a->dim_c + WrapIndex(x, a->dim_c);
+    case 1: return WrapIndex(x, a->dimC);
+    case 2: return static_cast<int64_t>(WrapIndex(y, a->dimB)) * a->dimC + WrapIndex(x, a->dimC);
     default:
-        return (static_cast<int64_t>(WrapIndex(z, a->dim_a)) * a->dim_b + WrapIndex(y, a->dim_b)) * a->dim_c +
-               WrapIndex(x, a->dim_c);
+        return (static_cast<int64_t>(WrapIndex(z, a->dimA)) * a->dimB + WrapIndex(y, a->dimB)) * a->dimC +
+               WrapIndex(x, a->dimC);
     }
 }

@@ -8,15 +8,15 @@
 #include "engine/memory.h"
 
 int64_t ArrayElementCount(const TScriptArray* a) {
-    if (!a || a->dim_a <= 0 || a->dim_b <= 0 || a->dim_c <= 0) return 0;
-    return static_cast<int64_t>(a->dim_a) * a->dim_b * a->dim_c;
+    if (!a || a->dimA <= 0 || a->dimB <= 0 || a->dimC <= 0) return 0;
+    return static_cast<int64_t>(a->dimA) * a->dimB * a->dimC;
 }
 
 TScriptString* NewScriptString(const char* text, size_t length, size_t spare) {
     size_t capacity = length + 1 + spare;
     auto* s = static_cast<TScriptString*>(MemAlloc(sizeof(TScriptString) + capacity));
     s->refs = 1;
-    s->save_marker = 0;
+    s->saveMarker = 0;
     s->length = static_cast<int32_t>(length + 1);
     s->capacity = static_cast<int32_t>(capacity);
     char* out = StringText(s);
@@ -48,10 +48,10 @@ TScriptArray* NewScriptArray(int elementType, int dimA, int dimB, int dimC) {
     auto* a = static_cast<TScriptArray*>(MemAlloc(bytes));
     std::memset(a, 0, bytes);
     a->refs = 1;
-    a->dim_a = dimA;
-    a->dim_b = dimB;
-    a->dim_c = dimC;
-    a->element_type = elementType;
+    a->dimA = dimA;
+    a->dimB = dimB;
+    a->dimC = dimC;
+    a->elementType = elementType;
     return a;
 }
 
@@ -69,7 +69,7 @@ void RetainArray(TScriptArray* a) {
 
 void ReleaseArray(TScriptArray* a) {
     if (!a || --a->refs > 0) return;
-    if (a->element_type == kTypeString) {
+    if (a->elementType == kTypeString) {
         int64_t n = ArrayElementCount(a);
         TArrayElement* e = ArrayElements(a);
         for (int64_t k = 0; k < n; ++k) ReleaseString(e[k].str);

@@ -48,20 +48,20 @@ static_assert(sizeof(TScriptValue) == 16, "a value is 16 bytes");
 // header (StringText).
 struct TScriptString {
     int32_t refs;
-    int32_t save_marker;  // scratch word of the save writer
+    int32_t saveMarker;  // scratch word of the save writer
     int32_t length;
     int32_t capacity;     // text bytes allocated behind the header
 };
 
-// A shared array of dim_a x dim_b x dim_c elements, dimensions right-aligned
-// (1-D n is 1, 1, n). Element (z, y, x) is at (z * dim_b + y) * dim_c + x.
+// A shared array of dimA x dimB x dimC elements, dimensions right-aligned
+// (1-D n is 1, 1, n). Element (z, y, x) is at (z * dimB + y) * dimC + x.
 struct TScriptArray {
     int32_t refs;
-    int32_t save_marker;
-    int32_t dim_a;
-    int32_t dim_b;
-    int32_t dim_c;
-    int32_t element_type;  // kTypeInt, kTypeFloat or kTypeString
+    int32_t saveMarker;
+    int32_t dimA;
+    int32_t dimB;
+    int32_t dimC;
+    int32_t elementType;  // kTypeInt, kTypeFloat or kTypeString
 };
 
 // One array element: an int, float bits or a string record (may be null in

@@ -38,18 +38,18 @@ TScriptValue* FindInTable(TVariableTable* table, uint32_t hash, uint8_t* slotWor
 }
 
 void GrowThreadVars(TScriptThread* thread) {
-    int capacity = thread->var_capacity + kTableGrowth;
+    int capacity = thread->varCapacity + kTableGrowth;
     thread->vars = static_cast<TScriptValue*>(
         MemRealloc(thread->vars, static_cast<size_t>(capacity) * sizeof(TScriptValue)));
-    thread->var_capacity = capacity;
+    thread->varCapacity = capacity;
 }
 
 // The local slot a slot word names, when it lies in the live stack below
 // the `operands` topmost values (an opcode's own operands are no variable).
 TScriptValue* LocalSlot(uint8_t* slotWord, int operands = 0) {
     if (!slotWord || !CurrentFrame) return nullptr;
-    int index = CurrentFrame->locals_base + static_cast<int16_t>(LoadLe16(slotWord));
-    if (index < 0 || index >= CurrentFrame->stack_pointer - operands) return nullptr;
+    int index = CurrentFrame->localsBase + static_cast<int16_t>(LoadLe16(slotWord));
+    if (index < 0 || index >= CurrentFrame->stackPointer - operands) return nullptr;
     return &CurrentThread->stack[index];
 }
 
@@ -162,7 +162,7 @@ TScriptValue* FindVariable(uint32_t hash, int scope, uint8_t* slotWord) {
     case kScopeThread: {
         if (!CurrentThread) return nullptr;
         int position = 0;
-        return SearchTable(CurrentThread->vars, CurrentThread->var_count, hash, &position);
+        return SearchTable(CurrentThread->vars, CurrentThread->varCount, hash, &position);
     }
     case kScopeLocal: return LocalSlot(slotWord);
     default: return nullptr;
@@ -183,8 +183,8 @@ TScriptValue* StoreVariable(TScriptValue* value, uint8_t* slotWord) {
         case kScopeThread: {
             TScriptThread* t = CurrentThread;
             if (!t) break;
-            int index = t->var_count++;
-            if (t->var_count >= t->var_capacity - kTableHeadroom) GrowThreadVars(t);
+            int index = t->varCount++;
+            if (t->varCount >= t->varCapacity - kTableHeadroom) GrowThreadVars(t);
             target = &t->vars[index];
             *target = TScriptValue{};
             break;
@@ -285,7 +285,7 @@ TScriptArray* FindElementArray(const TVarOperand& op, int operands) {
         if (!v) return nullptr;
     }
     bool isArray = v->type >= kTypeIntArray && v->type <= kTypeStringArray && v->arr;
-    if (!isArray || (v->arr->element_type == kTypeString) != (elementType == kTypeString)) {
+    if (!isArray || (v->arr->elementType == kTypeString) != (elementType == kTypeString)) {
         ReportScriptError("Array : 配列ではない変数を配列として参照しました");
         return nullptr;
     }
@@ -310,7 +310,7 @@ TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands) {
 
 void PushArrayElement(const TVarOperand& op) {
     // The indexes come from the stack; bad code may not have pushed them.
-    if (CurrentFrame->stack_pointer < ElementIndexCount(op.flags)) return ReportStackUnderflow();
+    if (CurrentFrame->stackPointer < ElementIndexCount(op.flags)) return ReportStackUnderflow();
     int elementType = ElementType(op.flags);
     TArrayElement* e = PopArrayElement(op, 0);
     if (!e) {

@@ -6,27 +6,29 @@
 #include "engine/control_opcodes.h"
 #include "engine/errors.h"
 #include "engine/events.h"
+#include "engine/host_hooks.h"
 #include "engine/objects.h"
+#include "engine/script_position.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "engine/variables.h"
-#include "graphics/fonts.h"
-#include "graphics/glyph_cache_file.h"
-#include "graphics/message_window.h"
-#include "graphics/sprite_release.h"
-#include "shell/config_getters.h"
-#include "shell/input.h"
-#include "shell/menu_state.h"
-#include "shell/read_marks.h"
-#include "shell/save_point.h"
-#include "shell/system_file.h"
-#include "shell/system_requests.h"
-#include "sound/sound_reset.h"
 
 namespace {
 
 constexpr int kGlobalTableCapacity = 1024;
+constexpr int kStagesPerPoint = 16;
 
+struct TStageSlot {
+    TVmStage stage;
+    const char* label;
+};
+
+struct TStagePoint {
+    TStageSlot slots[kStagesPerPoint];
+    int count;
+};
+
+TStagePoint StageTable[kVmStagePointCount];
 TTeardownObserver TeardownObserver;
 bool VmInitialised;
 
@@ -54,6 +56,27 @@ void ReleaseGlobalsStage() {
 
 }  // namespace
 
+bool RegisterVmStage(TVmStagePoint point, TVmStage stage, const char* label) {
+    if (point < 0 || point >= kVmStagePointCount || stage == nullptr) return false;
+    TStagePoint& entry = StageTable[point];
+    if (entry.count >= kStagesPerPoint) return false;
+    entry.slots[entry.count++] = TStageSlot{stage, label};
+    return true;
+}
+
+void RunVmStages(TVmStagePoint point) {
+    if (point < 0 || point >= kVmStagePointCount) return;
+    const TStagePoint& entry = StageTable[point];
+    for (int i = 0; i < entry.count; ++i) {
+        if (entry.slots[i].label != nullptr) ShowStage(entry.slots[i].label);
+        entry.slots[i].stage();
+    }
+}
+
+void ClearVmStages() {
+    for (TStagePoint& entry : StageTable) entry.count = 0;
+}
+
 void SetTeardownObserver(TTeardownObserver observer) {
     TeardownObserver = observer;
 }
@@ -63,21 +86,16 @@ bool IsVmInitialised() {
 }
 
 void InitExec() {
-    ClearSystemRequests();
-    ClearSaveLoadFlags();
-
-    LoadReadMarks();
-    InitInput();
+    RunVmStages(kStageResetFirst);
     ClearSkipFlags();
-    ResetSound();
-    ResetSpriteAll();
+    RunVmStages(kStageResetMedia);
     PurgeEventHandlers();
-    ResetMessage();
+    RunVmStages(kStageResetMessageWindow);
     ForExec();
 
     // The persistent table exists from the first reset (or first store) on;
     // only before that is the system file read.
-    if (GetEternalVars()->values == nullptr) ReadSystemFile();
+    if (GetEternalVars()->values == nullptr) RunVmStages(kStageResetPersistent);
 
     TVariableTable* globals = GetGlobalVars();
     if (globals->values != nullptr) {
@@ -86,7 +104,7 @@ void InitExec() {
         ReserveVariableTable(globals, kGlobalTableCapacity);
     }
 
-    ResetSavePoint();
+    RunVmStages(kStageResetSavePoint);
 
     FreeAllThreads();
     // The call sites' resolved targets may point into code retired by a
@@ -96,19 +114,13 @@ void InitExec() {
     FreeRetiredObjectCode();
     TScriptThread* mainThread = NewThread(0);
     SwitchThread(mainThread);
-    // The choice jumps and the other menu states follow the cleared flags.
-    UpdateMenuState();
+    RunVmStages(kStageResetLast);
     VmInitialised = true;
 }
 
 void ExecOut() {
-    SaveReadMarks();
-    WriteSystemFile();
-    WriteGlyphCache();
-    ResetSound();
-
-    ShowStage("thumbnail");
-    FreeSaveThumbnail();
+    RunVmStages(kStageTeardownFirst);
+    RunVmStages(kStageTeardownThumbnail);
 
     ShowStage("eternal");
     FreeVariableTable(GetEternalVars());
@@ -116,18 +128,12 @@ void ExecOut() {
     ShowStage("global");
     ReleaseGlobalsStage();
 
-    ShowStage("save_global");
-    ReleaseSavePointGlobals();
-    ShowStage("save_threadglobal");
-    ReleaseSavePointThreadGlobals();
-    ShowStage("save_local");
-    ReleaseSavePointLocals();
+    RunVmStages(kStageTeardownSavePoint);
 
     ShowStage("LUMETO");
     FreeAllThreads();
 
-    ShowStage("ReleaseSpriteAll");
-    ReleaseSpriteAll();
+    RunVmStages(kStageTeardownSprites);
 
     ShowStage("ReleaseEventAll");
     ReleaseEventAll();
@@ -135,8 +141,7 @@ void ExecOut() {
     ShowStage("FreeLmtList");
     FreeThreadSnapshot();
 
-    ShowStage("RemoveFont");
-    RemoveFont();
+    RunVmStages(kStageTeardownFonts);
 
     ShowStage("ForExec");
     ForExec();

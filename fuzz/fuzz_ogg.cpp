@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch.h"
 #include "engine/archives.h"
 #include "platform/path_resolver.h"
 #include "sound/ogg_reader.h"

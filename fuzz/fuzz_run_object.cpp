@@ -26,6 +26,8 @@
 #include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
 #include "engine/errors.h"
+#include "engine/host_hooks.h"
+#include "engine/message_boxes.h"
 #include "engine/interpreter.h"
 #include "engine/objects.h"
 #include "engine/skip_modes.h"
@@ -35,8 +37,6 @@
 #include "platform/exit.h"
 #include "platform/headless/headless_control.h"
 #include "platform/time.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
 
 namespace {
 
@@ -47,8 +47,12 @@ constexpr int kBoxAnswers = 300;
 constexpr int kErrorBudget = 200;
 int errorsShown = 0;
 
-void CountError() {
+// The box presenter: counts the error, then shows the box as without a host
+// (the headless queue answers it).
+int (*PlainPresenter)(TBoxKind, const char*, bool) = nullptr;
+int CountError(TBoxKind kind, const char* text, bool isUtf8) {
     if (++errorsShown > kErrorBudget) SetVmState(kVmEndTurn);
+    return PlainPresenter(kind, text, isUtf8);
 }
 sigjmp_buf escape;
 volatile sig_atomic_t escapeArmed = 0;
@@ -62,7 +66,8 @@ void SetUpOnce() {
     SetReleaseMode(0);
     ClearBuiltins();
     RegisterEngineCoreBuiltins();
-    SetErrorHook(CountError);
+    PlainPresenter = GetHostHooks().showBox;
+    GetHostHooks().showBox = CountError;
 }
 
 void ResetMachine() {

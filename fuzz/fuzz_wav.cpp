@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine/archives.h"
 #include "platform/path_resolver.h"
 #include "sound/ms_adpcm.h"

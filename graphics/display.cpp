@@ -8,42 +8,42 @@
 
 namespace {
 
-TPage* displayPage = nullptr;
-bool paintHandlerInstalled = false;
-int menuBarAutoHide = 0;
+TPage* DisplayPage = nullptr;
+bool PaintHandlerInstalled = false;
+int MenuBarAutoHide = 0;
 
 }  // namespace
 
 void SetDisplayPage(TPage* page) {
-    if (!paintHandlerInstalled) {
-        paintHandlerInstalled = true;
+    if (!PaintHandlerInstalled) {
+        PaintHandlerInstalled = true;
         AddMessageHandler(DisplayPaintHandler);
     }
-    const bool changed = page != displayPage;
-    displayPage = page;
+    const bool changed = page != DisplayPage;
+    DisplayPage = page;
     const TWindowHandle window = GetMainWindow();
     if (changed && window != platform::kNoWindow) platform::InvalidateRect(window, nullptr);
 }
 
-TPage* GetDisplayPage() { return displayPage; }
+TPage* GetDisplayPage() { return DisplayPage; }
 
 int32_t DisplayPaintHandler(TWindowHandle window, uint32_t message, TWParam, TLParam) {
     if (message != platform::WM_PAINT || window != GetMainWindow()) return 0;
     platform::TPaint paint;
     if (!platform::BeginPaint(window, &paint)) return 0;
-    if (displayPage != nullptr && !displayPage->is8Bit) {
+    if (DisplayPage != nullptr && !DisplayPage->is8Bit) {
         platform::TPixelSource source;
-        source.pixels = displayPage->bits;
-        source.width = displayPage->width;
-        source.height = displayPage->height;
-        source.stride = displayPage->stride;
+        source.pixels = DisplayPage->bits;
+        source.width = DisplayPage->width;
+        source.height = DisplayPage->height;
+        source.stride = DisplayPage->stride;
         source.bitsPerPixel = 24;
-        platform::CopyToClient(window, source, 0, 0, displayPage->width, displayPage->height, 0, 0);
+        platform::CopyToClient(window, source, 0, 0, DisplayPage->width, DisplayPage->height, 0, 0);
     }
     platform::EndPaint(paint);
     return 1;
 }
 
-void SetMenuBarAutoHide(int on) { menuBarAutoHide = on; }
+void SetMenuBarAutoHide(int on) { MenuBarAutoHide = on; }
 
-int GetMenuBarAutoHide() { return menuBarAutoHide; }
+int GetMenuBarAutoHide() { return MenuBarAutoHide; }

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/main_window.h"
+#include "shell/services/main_window.h"
 
 struct TPage;
 

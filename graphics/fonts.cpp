@@ -5,6 +5,3 @@ void RemoveFont() {
     // load_font is not built yet, so no font file has been added.
 }
 
-int CountAddedFonts() {
-    return 0;
-}

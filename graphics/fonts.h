@@ -4,5 +4,3 @@
 
 // Teardown stage "RemoveFont": removes every font file added by load_font.
 void RemoveFont();
-// Number of font files currently added.
-int CountAddedFonts();

@@ -3,7 +3,9 @@
 
 #include "graphics/display.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
+#include "shell/services/env_file.h"
+#include "shell/services/main_window.h"
+#include "shell/services/registry.h"
 
 namespace {
 
@@ -25,47 +27,53 @@ struct TFullScreenState {
     int switching = 0;
 };
 
-TFullScreenState state;
+TFullScreenState FullScreen;
 
 }  // namespace
 
-void SetFullScreenKey(uint32_t virtualKey) { state.key = virtualKey; }
-uint32_t GetFullScreenKey() { return state.key; }
-void SetFullScreenHook(TFullScreenHook hook) { state.hook = hook; }
-void SetMonitorAspectClass(int aspectClass) { state.aspectClass = aspectClass; }
-void SetFullScreenWidth(int width) { state.width = width; }
-void SetFullScreenHeight(int height) { state.height = height; }
-void SetDisplayModeFrequency(int refresh, int bitsPerPixel) {
-    state.refresh = refresh;
-    state.bitsPerPixel = bitsPerPixel;
+void StoreFullScreenFit(int value) {
+    if (value == -1) value = ReadProgramRegInt("FullScreenFit", GetEnvInt("FITTOSCREEN", 0) == 2 ? 1 : 0);
+    WriteProgramRegInt("FullScreenFit", value);
+    SetFullScreenFit(value);
 }
-void SetFullScreenFit(int mode) { state.fit = mode; }
-int GetFullScreenFit() { return state.fit; }
-void SetWindowModeCallback(TScreenModeCallback callback) { state.windowModeCallback = callback; }
-void SetFullScreenModeCallback(TScreenModeCallback callback) { state.fullScreenCallback = callback; }
-void SetWindowReduction(int variant) { state.reduction = variant; }
-int GetWindowReductionVariant() { return state.reduction; }
 
-int IsFullScreen() { return state.inFullScreen; }
+void SetFullScreenKey(uint32_t virtualKey) { FullScreen.key = virtualKey; }
+uint32_t GetFullScreenKey() { return FullScreen.key; }
+void SetFullScreenHook(TFullScreenHook hook) { FullScreen.hook = hook; }
+void SetMonitorAspectClass(int aspectClass) { FullScreen.aspectClass = aspectClass; }
+void SetFullScreenWidth(int width) { FullScreen.width = width; }
+void SetFullScreenHeight(int height) { FullScreen.height = height; }
+void SetDisplayModeFrequency(int refresh, int bitsPerPixel) {
+    FullScreen.refresh = refresh;
+    FullScreen.bitsPerPixel = bitsPerPixel;
+}
+void SetFullScreenFit(int mode) { FullScreen.fit = mode; }
+int GetFullScreenFit() { return FullScreen.fit; }
+void SetWindowModeCallback(TScreenModeCallback callback) { FullScreen.windowModeCallback = callback; }
+void SetFullScreenModeCallback(TScreenModeCallback callback) { FullScreen.fullScreenCallback = callback; }
+void SetWindowReduction(int variant) { FullScreen.reduction = variant; }
+int GetWindowReductionVariant() { return FullScreen.reduction; }
+
+int IsFullScreen() { return FullScreen.inFullScreen; }
 
 void InitWindowGeometry(int width, int height, int) {
-    state.pageWidth = width;
-    state.pageHeight = height;
+    FullScreen.pageWidth = width;
+    FullScreen.pageHeight = height;
     const TWindowHandle window = GetMainWindow();
     if (window != platform::kNoWindow) platform::SetClientSize(window, width, height);
 }
 
 int SwitchFullScreen(int on) {
-    if (state.switching != 0) return state.switching;
-    ++state.switching;
+    if (FullScreen.switching != 0) return FullScreen.switching;
+    ++FullScreen.switching;
     PumpMessages();
     // No display mode can be taken yet: full screen fails as when every mode
     // is refused, and the window stays in window mode.
     (void)on;
-    state.inFullScreen = 0;
+    FullScreen.inFullScreen = 0;
     SetMenuBarAutoHide(0);
     const int count = PumpMessages();
-    --state.switching;
+    --FullScreen.switching;
     return count;
 }
 

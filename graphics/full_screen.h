@@ -16,6 +16,10 @@ void SetFullScreenWidth(int width);
 void SetFullScreenHeight(int height);
 void SetDisplayModeFrequency(int refresh, int bitsPerPixel);
 void SetFullScreenFit(int mode);
+// The fit mode stored and handed on: -1 takes the registry value
+// FullScreenFit (default 1 when the environment key FITTOSCREEN is 2, else 0);
+// the value is then written as FullScreenFit and set as the fit mode.
+void StoreFullScreenFit(int value);
 int GetFullScreenFit();
 void SetWindowModeCallback(TScreenModeCallback callback);
 void SetFullScreenModeCallback(TScreenModeCallback callback);

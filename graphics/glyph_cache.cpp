@@ -7,8 +7,8 @@
 
 #include "engine/user_data_path.h"
 #include "platform/path_resolver.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
 
 namespace {
 

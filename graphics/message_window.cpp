@@ -1,7 +1,7 @@
 // Message window state.
 #include "graphics/message_window.h"
 
-#include "shell/config_getters.h"
+#include "shell/services/config_getters.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 namespace platform {
 namespace {
 
-const TBackend* active = nullptr;
-std::recursive_mutex selectLock;
+const TBackend* ActiveBackend = nullptr;
+std::recursive_mutex SelectLock;
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -40,28 +40,28 @@ std::string_view SelectBackendName() {
 }
 
 const TBackend& GetBackend() {
-    std::lock_guard<std::recursive_mutex> hold(selectLock);
-    if (!active) active = &Start(SelectBackendName() == "sdl" ? kSdlBackend : kHeadlessBackend);
-    return *active;
+    std::lock_guard<std::recursive_mutex> hold(SelectLock);
+    if (!ActiveBackend) ActiveBackend = &Start(SelectBackendName() == "sdl" ? kSdlBackend : kHeadlessBackend);
+    return *ActiveBackend;
 }
 
 const char* GetBackendName() { return GetBackend().name; }
 
 bool SwitchBackend(const TBackend& backend) {
-    std::lock_guard<std::recursive_mutex> hold(selectLock);
-    if (active) {
+    std::lock_guard<std::recursive_mutex> hold(SelectLock);
+    if (ActiveBackend) {
         for (TWindowHandle window : ListWindows())
-            if (active->destroyNativeWindow) active->destroyNativeWindow(window);
+            if (ActiveBackend->destroyNativeWindow) ActiveBackend->destroyNativeWindow(window);
         ResetWindowTable();
         ResetNativeInputState();
-        if (active->quit) active->quit();
-        active = nullptr;
+        if (ActiveBackend->quit) ActiveBackend->quit();
+        ActiveBackend = nullptr;
     }
     if (!backend.init || !backend.init()) {
-        active = &Start(kHeadlessBackend);
+        ActiveBackend = &Start(kHeadlessBackend);
         return false;
     }
-    active = &backend;
+    ActiveBackend = &backend;
     return true;
 }
 

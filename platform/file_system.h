@@ -14,6 +14,7 @@ struct TDirectoryItem {
     bool hidden;        // a dot name: this system's hidden files
     bool isDirectory;
     bool isRegularFile;
+    bool isLink;        // the name itself is a symbolic link
 };
 
 // The names in `diskFolder` ("" = current folder) without "." and "..", in
@@ -31,6 +32,9 @@ bool PathExists(const std::string& diskPath);
 // afterwards.
 bool MakeDirectories(const std::string& diskFolder);
 
+// Writes `data` to `diskPath` (replacing it), creating the folders on the
+// way; false when any step fails.
+bool WriteWholeFile(const std::string& diskPath, const std::string& data);
 // The current folder as a disk path; empty when it cannot be read.
 std::string GetCurrentDirectoryDisk();
 

@@ -19,10 +19,8 @@ void SynthesizeKeyEvent(uint32_t virtualKey, bool down);
 
 void SetCapture(TWindowHandle window);
 void ReleaseCapture();
-TWindowHandle GetCapture();
 // One WM_MOUSELEAVE when the pointer next leaves the window.
 void TrackMouseLeave(TWindowHandle window);
-bool IsTrackingMouseLeave(TWindowHandle window);
 
 // Cursor position in screen coordinates.
 bool GetCursorPos(int* x, int* y);

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-enum TBoxButtons { OK, OKCancel, YesNo, RetryCancel };
-enum TBoxIcon { None, Stop, Exclamation, Question };
+enum TBoxButtons { kButtonsOk, kButtonsOkCancel, kButtonsYesNo, kButtonsRetryCancel };
+enum TBoxIcon { kIconNone, kIconStop, kIconExclamation, kIconQuestion };
 
 // Shows a box owned by the main window (when there is one). Texts are engine
 // text (active code page), converted here. Headless: the answer comes from

@@ -17,44 +17,44 @@
 namespace platform {
 namespace {
 
-std::array<bool, 256> keyHeld{};
-std::array<bool, 256> keyPressedSinceQuery{};
-bool capsLockToggled = false;
-bool capsLockKnown = false;
-uint32_t buttonsHeld = 0;  // MK_ flags of the mouse buttons
-TWindowHandle captureWindow = kNoWindow;
-TWindowHandle leaveTrackingWindow = kNoWindow;
-int cursorX = 0;
-int cursorY = 0;
+std::array<bool, 256> KeyHeld{};
+std::array<bool, 256> KeyPressedSinceQuery{};
+bool CapsLockToggled = false;
+bool CapsLockKnown = false;
+uint32_t ButtonsHeld = 0;  // MK_ flags of the mouse buttons
+TWindowHandle CaptureWindow = kNoWindow;
+TWindowHandle LeaveTrackingWindow = kNoWindow;
+int CursorX = 0;
+int CursorY = 0;
 
 struct TDrop {
     std::vector<std::string> paths;  // engine text
     int x = 0;
     int y = 0;
 };
-std::map<TWParam, TDrop> drops;
-TWParam nextDrop = 1;
+std::map<TWParam, TDrop> OpenDrops;
+TWParam NextDrop = 1;
 
 uint32_t ModifierFlags() {
-    uint32_t flags = buttonsHeld;
-    if (keyHeld[VK_SHIFT]) flags |= MK_SHIFT;
-    if (keyHeld[VK_CONTROL]) flags |= MK_CONTROL;
+    uint32_t flags = ButtonsHeld;
+    if (KeyHeld[VK_SHIFT]) flags |= MK_SHIFT;
+    if (KeyHeld[VK_CONTROL]) flags |= MK_CONTROL;
     return flags;
 }
 
 void SetKey(uint32_t key, bool down) {
     if (key >= 256) return;
-    if (down && !keyHeld[key]) keyPressedSinceQuery[key] = true;
-    keyHeld[key] = down;
+    if (down && !KeyHeld[key]) KeyPressedSinceQuery[key] = true;
+    KeyHeld[key] = down;
 }
 
 // The generic modifier code also holds the sided one, and back.
 void SetKeyWithSides(uint32_t key, bool down) {
     SetKey(key, down);
     switch (key) {
-        case VK_LSHIFT: case VK_RSHIFT: SetKey(VK_SHIFT, down || keyHeld[key ^ 1]); break;
-        case VK_LCONTROL: case VK_RCONTROL: SetKey(VK_CONTROL, down || keyHeld[key ^ 1]); break;
-        case VK_LMENU: case VK_RMENU: SetKey(VK_MENU, down || keyHeld[key ^ 1]); break;
+        case VK_LSHIFT: case VK_RSHIFT: SetKey(VK_SHIFT, down || KeyHeld[key ^ 1]); break;
+        case VK_LCONTROL: case VK_RCONTROL: SetKey(VK_CONTROL, down || KeyHeld[key ^ 1]); break;
+        case VK_LMENU: case VK_RMENU: SetKey(VK_MENU, down || KeyHeld[key ^ 1]); break;
         default: break;
     }
 }
@@ -82,27 +82,27 @@ uint32_t ButtonFlag(TMouseButton button) {
 void NoteCursor(TWindowHandle window, int x, int y) {
     int screenX = x, screenY = y;
     if (ClientToScreen(window, &screenX, &screenY)) {
-        cursorX = screenX;
-        cursorY = screenY;
+        CursorX = screenX;
+        CursorY = screenY;
     }
 }
 
 // Mouse messages go to the capturing window while there is one.
 TWindowHandle MouseTarget(TWindowHandle window, int* x, int* y) {
-    if (captureWindow == kNoWindow || captureWindow == window || !IsWindow(captureWindow)) return window;
+    if (CaptureWindow == kNoWindow || CaptureWindow == window || !IsWindow(CaptureWindow)) return window;
     ClientToScreen(window, x, y);
-    ScreenToClient(captureWindow, x, y);
-    return captureWindow;
+    ScreenToClient(CaptureWindow, x, y);
+    return CaptureWindow;
 }
 
 }  // namespace
 
 void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode) {
     if (virtualKey == 0 || virtualKey >= 256) return;
-    const bool wasHeld = keyHeld[virtualKey];
+    const bool wasHeld = KeyHeld[virtualKey];
     SetKeyWithSides(virtualKey, down);
-    if (virtualKey == VK_CAPITAL && down && !repeat) capsLockToggled = !capsLockToggled;
-    const bool alt = keyHeld[VK_MENU];
+    if (virtualKey == VK_CAPITAL && down && !repeat) CapsLockToggled = !CapsLockToggled;
+    const bool alt = KeyHeld[VK_MENU];
     // Alt itself is a system key also on its release, when it is no longer held.
     const bool system = alt || virtualKey == VK_F1 + 9 || GenericKey(virtualKey) == VK_MENU;
     const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
@@ -129,8 +129,8 @@ void DeliverMouseMove(TWindowHandle window, int x, int y) {
 void DeliverMouseButton(TWindowHandle window, TMouseButton button, bool down, int x, int y, bool doubleClick) {
     NoteCursor(window, x, y);
     const uint32_t flag = ButtonFlag(button);
-    if (down) buttonsHeld |= flag;
-    else buttonsHeld &= ~flag;
+    if (down) ButtonsHeld |= flag;
+    else ButtonsHeld &= ~flag;
     const uint32_t vk[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
     SetKey(vk[button], down);
     window = MouseTarget(window, &x, &y);
@@ -158,8 +158,8 @@ void DeliverWheel(TWindowHandle window, int notches, int x, int y) {
 }
 
 void DeliverMouseLeave(TWindowHandle window) {
-    if (leaveTrackingWindow != window) return;
-    leaveTrackingWindow = kNoWindow;
+    if (LeaveTrackingWindow != window) return;
+    LeaveTrackingWindow = kNoWindow;
     PostMessage(window, WM_MOUSELEAVE, 0, 0);
 }
 
@@ -176,8 +176,8 @@ void DeliverFocus(TWindowHandle window, bool gained) {
         PostMessage(window, WM_KILLFOCUS, 0, 0);
         // Keys released while another program has the focus are never seen.
         for (uint32_t key = 0; key < 256; ++key)
-            if (key != VK_CAPITAL) keyHeld[key] = false;
-        buttonsHeld = 0;
+            if (key != VK_CAPITAL) KeyHeld[key] = false;
+        ButtonsHeld = 0;
     }
 }
 
@@ -187,9 +187,9 @@ void DeliverDrop(TWindowHandle window, const std::vector<std::string>& pathsUtf8
     for (const std::string& path : pathsUtf8) drop.paths.push_back(FromUtf8(path));
     drop.x = x;
     drop.y = y;
-    const TWParam id = nextDrop++;
-    drops[id] = std::move(drop);
-    if (!PostMessage(window, WM_DROPFILES, id, 0)) drops.erase(id);
+    const TWParam id = NextDrop++;
+    OpenDrops[id] = std::move(drop);
+    if (!PostMessage(window, WM_DROPFILES, id, 0)) OpenDrops.erase(id);
 }
 
 void DeliverExpose(TWindowHandle window) { InvalidateRect(window, nullptr); }
@@ -209,40 +209,40 @@ void DeliverMinimized(TWindowHandle window, bool minimized) {
 }
 
 void DeliverCapsLockToggle(bool on) {
-    capsLockToggled = on;
-    capsLockKnown = true;
+    CapsLockToggled = on;
+    CapsLockKnown = true;
 }
 
 void ResetNativeInputState() {
-    keyHeld.fill(false);
-    keyPressedSinceQuery.fill(false);
-    capsLockToggled = false;
-    capsLockKnown = false;
-    buttonsHeld = 0;
-    captureWindow = kNoWindow;
-    leaveTrackingWindow = kNoWindow;
-    drops.clear();
+    KeyHeld.fill(false);
+    KeyPressedSinceQuery.fill(false);
+    CapsLockToggled = false;
+    CapsLockKnown = false;
+    ButtonsHeld = 0;
+    CaptureWindow = kNoWindow;
+    LeaveTrackingWindow = kNoWindow;
+    OpenDrops.clear();
 }
 
 // ---- queries ------------------------------------------------------------
 
 int16_t GetAsyncKeyState(uint32_t virtualKey) {
     if (virtualKey >= 256) return 0;
-    int16_t state = keyHeld[virtualKey] ? static_cast<int16_t>(0x8000) : 0;
-    if (keyPressedSinceQuery[virtualKey]) state |= 1;
-    keyPressedSinceQuery[virtualKey] = false;
+    int16_t state = KeyHeld[virtualKey] ? static_cast<int16_t>(0x8000) : 0;
+    if (KeyPressedSinceQuery[virtualKey]) state |= 1;
+    KeyPressedSinceQuery[virtualKey] = false;
     return state;
 }
 
-bool IsKeyHeld(uint32_t virtualKey) { return virtualKey < 256 && keyHeld[virtualKey]; }
+bool IsKeyHeld(uint32_t virtualKey) { return virtualKey < 256 && KeyHeld[virtualKey]; }
 
 bool IsCapsLockToggled() {
-    if (!capsLockKnown) {
+    if (!CapsLockKnown) {
         const TBackend& backend = GetBackend();
-        if (backend.getCapsLockToggle) capsLockToggled = backend.getCapsLockToggle();
-        capsLockKnown = true;
+        if (backend.getCapsLockToggle) CapsLockToggled = backend.getCapsLockToggle();
+        CapsLockKnown = true;
     }
-    return capsLockToggled;
+    return CapsLockToggled;
 }
 
 void SynthesizeKeyEvent(uint32_t virtualKey, bool down) {
@@ -250,51 +250,47 @@ void SynthesizeKeyEvent(uint32_t virtualKey, bool down) {
     if (target == kNoWindow) {
         // No window has the focus: only the key state changes.
         SetKeyWithSides(virtualKey, down);
-        if (virtualKey == VK_CAPITAL && down) capsLockToggled = !capsLockToggled;
+        if (virtualKey == VK_CAPITAL && down) CapsLockToggled = !CapsLockToggled;
         return;
     }
-    DeliverKey(target, virtualKey, down, down && virtualKey < 256 && keyHeld[virtualKey]);
+    DeliverKey(target, virtualKey, down, down && virtualKey < 256 && KeyHeld[virtualKey]);
 }
 
 void SetCapture(TWindowHandle window) {
     if (!IsWindow(window)) return;
     const TBackend& backend = GetBackend();
-    if (captureWindow != kNoWindow && captureWindow != window) PostMessage(captureWindow, WM_CAPTURECHANGED, 0, window);
-    captureWindow = window;
+    if (CaptureWindow != kNoWindow && CaptureWindow != window) PostMessage(CaptureWindow, WM_CAPTURECHANGED, 0, window);
+    CaptureWindow = window;
     if (backend.setMouseCapture) backend.setMouseCapture(window, true);
 }
 
 void ReleaseCapture() {
-    if (captureWindow == kNoWindow) return;
+    if (CaptureWindow == kNoWindow) return;
     const TBackend& backend = GetBackend();
-    if (backend.setMouseCapture) backend.setMouseCapture(captureWindow, false);
-    PostMessage(captureWindow, WM_CAPTURECHANGED, 0, 0);
-    captureWindow = kNoWindow;
+    if (backend.setMouseCapture) backend.setMouseCapture(CaptureWindow, false);
+    PostMessage(CaptureWindow, WM_CAPTURECHANGED, 0, 0);
+    CaptureWindow = kNoWindow;
 }
-
-TWindowHandle GetCapture() { return captureWindow; }
 
 void TrackMouseLeave(TWindowHandle window) {
-    if (IsWindow(window)) leaveTrackingWindow = window;
+    if (IsWindow(window)) LeaveTrackingWindow = window;
 }
-
-bool IsTrackingMouseLeave(TWindowHandle window) { return window != kNoWindow && leaveTrackingWindow == window; }
 
 bool GetCursorPos(int* x, int* y) {
     const TBackend& backend = GetBackend();
     int bx = 0, by = 0;
     if (backend.getCursorPos && backend.getCursorPos(&bx, &by)) {
-        cursorX = bx;
-        cursorY = by;
+        CursorX = bx;
+        CursorY = by;
     }
-    *x = cursorX;
-    *y = cursorY;
+    *x = CursorX;
+    *y = CursorY;
     return true;
 }
 
 bool SetCursorPos(int x, int y) {
-    cursorX = x;
-    cursorY = y;
+    CursorX = x;
+    CursorY = y;
     const TBackend& backend = GetBackend();
     return !backend.setCursorPos || backend.setCursorPos(x, y);
 }
@@ -307,25 +303,25 @@ void ShowCursor(bool show) {
 // ---- dropped files ------------------------------------------------------
 
 uint32_t DragQueryFileCount(TWParam drop) {
-    auto found = drops.find(drop);
-    return found == drops.end() ? 0 : static_cast<uint32_t>(found->second.paths.size());
+    auto found = OpenDrops.find(drop);
+    return found == OpenDrops.end() ? 0 : static_cast<uint32_t>(found->second.paths.size());
 }
 
 std::string DragQueryFile(TWParam drop, uint32_t index) {
-    auto found = drops.find(drop);
-    if (found == drops.end() || index >= found->second.paths.size()) return std::string();
+    auto found = OpenDrops.find(drop);
+    if (found == OpenDrops.end() || index >= found->second.paths.size()) return std::string();
     return found->second.paths[index];
 }
 
 bool DragQueryPoint(TWParam drop, int* x, int* y) {
-    auto found = drops.find(drop);
-    if (found == drops.end()) return false;
+    auto found = OpenDrops.find(drop);
+    if (found == OpenDrops.end()) return false;
     *x = found->second.x;
     *y = found->second.y;
     return true;
 }
 
-void DragFinish(TWParam drop) { drops.erase(drop); }
+void DragFinish(TWParam drop) { OpenDrops.erase(drop); }
 
 }  // namespace platform
 

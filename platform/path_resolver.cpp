@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -19,7 +21,7 @@ namespace platform {
 namespace {
 
 // What a listing knows of a name's kind without asking the disk again.
-enum class TListedKind : unsigned char { Unknown, RegularFile, Directory };
+enum class TListedKind : unsigned char { kUnknown, kRegularFile, kDirectory };
 
 struct TListedName {
     std::string real;  // spelling on disk
@@ -48,48 +50,48 @@ constexpr uint32_t kNoticeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 
 // Never destroyed: the sound stream thread may resolve paths while the
 // process runs its exit routines.
-std::mutex& gCacheLock = *new std::mutex;
-std::unordered_map<std::string, TDirectoryListing>& gListings =
+std::mutex& CacheLock = *new std::mutex;
+std::unordered_map<std::string, TDirectoryListing>& Listings =
     *new std::unordered_map<std::string, TDirectoryListing>;
 // Change-notice watch -> the listing keys it covers.
-std::unordered_multimap<int, std::string>& gWatchedKeys = *new std::unordered_multimap<int, std::string>;
-int gNoticeFd = -2;  // -2 not yet opened, -1 unavailable
+std::unordered_multimap<int, std::string>& WatchedKeys = *new std::unordered_multimap<int, std::string>;
+int NoticeDescriptor = -2;  // -2 not yet opened, -1 unavailable
 
-int NoticeFd() {
-    if (gNoticeFd == -2) gNoticeFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    return gNoticeFd;
+int OpenNoticeDescriptor() {
+    if (NoticeDescriptor == -2) NoticeDescriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return NoticeDescriptor;
 }
 
 void ForgetWatch(int watch) {
-    auto [first, last] = gWatchedKeys.equal_range(watch);
+    auto [first, last] = WatchedKeys.equal_range(watch);
     for (auto it = first; it != last; ++it) {
-        auto listing = gListings.find(it->second);
-        if (listing != gListings.end()) {
+        auto listing = Listings.find(it->second);
+        if (listing != Listings.end()) {
             listing->second.noticed = false;
             listing->second.watch = -1;
         }
     }
-    gWatchedKeys.erase(watch);
+    WatchedKeys.erase(watch);
 }
 
-// Marks the listings of every folder that changed; call under gCacheLock.
+// Marks the listings of every folder that changed; call under CacheLock.
 void ReadChangeNotices() {
-    if (gNoticeFd < 0) return;
+    if (NoticeDescriptor < 0) return;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-        ssize_t got = ::read(gNoticeFd, buffer, sizeof buffer);
+        ssize_t got = ::read(NoticeDescriptor, buffer, sizeof buffer);
         if (got <= 0) return;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if (event->mask & IN_Q_OVERFLOW) {
-                for (auto& entry : gListings) entry.second.noticed = false;
+                for (auto& entry : Listings) entry.second.noticed = false;
             } else if (event->mask & IN_IGNORED) {
                 ForgetWatch(event->wd);
             } else {
-                auto [first, last] = gWatchedKeys.equal_range(event->wd);
+                auto [first, last] = WatchedKeys.equal_range(event->wd);
                 for (auto it = first; it != last; ++it) {
-                    auto listing = gListings.find(it->second);
-                    if (listing != gListings.end()) listing->second.noticed = false;
+                    auto listing = Listings.find(it->second);
+                    if (listing != Listings.end()) listing->second.noticed = false;
                 }
             }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -128,7 +130,7 @@ std::vector<std::string> SplitEnginePath(std::string_view path, bool* absolute) 
     *absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
     for (size_t i = 0; i < path.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && i + 1 < path.size() && IsTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+        if (CharWidthAt(path, i) == 2) {
             current += path[i];
             current += path[++i];
         } else if (c == '\\' || c == '/') {
@@ -158,12 +160,12 @@ bool PathExists(const std::string& diskPath) {
 // first, else ignoring case. A name on disk may be UTF-8 (converted from the
 // engine's code page) or the raw engine bytes themselves (files unpacked
 // without conversion).
-enum class TFindResult { NotADirectory, NotFound, Found };
+enum class TFindResult { kNotADirectory, kNotFound, kFound };
 
 TListedKind KindOf(unsigned char type) {
-    if (type == DT_REG) return TListedKind::RegularFile;
-    if (type == DT_DIR) return TListedKind::Directory;
-    return TListedKind::Unknown;  // links and file systems without types
+    if (type == DT_REG) return TListedKind::kRegularFile;
+    if (type == DT_DIR) return TListedKind::kDirectory;
+    return TListedKind::kUnknown;  // links and file systems without types
 }
 
 bool ReadListing(const std::string& dirKey, TDirectoryListing& listing) {
@@ -191,12 +193,12 @@ bool ReadListing(const std::string& dirKey, TDirectoryListing& listing) {
 // does not follow; only absolute folders are watched.
 void WatchBeforeReading(const std::string& dirKey, TDirectoryListing& listing) {
     listing.noticed = false;
-    if (dirKey.empty() || dirKey[0] != '/' || NoticeFd() < 0) return;
+    if (dirKey.empty() || dirKey[0] != '/' || OpenNoticeDescriptor() < 0) return;
     if (listing.watch < 0) {
-        int watch = ::inotify_add_watch(gNoticeFd, dirKey.c_str(), kNoticeMask);
+        int watch = ::inotify_add_watch(NoticeDescriptor, dirKey.c_str(), kNoticeMask);
         if (watch < 0) return;
         listing.watch = watch;
-        gWatchedKeys.emplace(watch, dirKey);
+        WatchedKeys.emplace(watch, dirKey);
     }
     // Notices of changes before this point may still be queued; they only
     // cause one more reading later.
@@ -206,13 +208,13 @@ void WatchBeforeReading(const std::string& dirKey, TDirectoryListing& listing) {
 TFindResult FindInDirectory(const std::string& directory, const std::string& utf8Name,
                             const std::string& rawName, TListedName* found) {
     std::string dirKey = directory.empty() ? "." : directory;
-    std::lock_guard<std::mutex> guard(gCacheLock);
+    std::lock_guard<std::mutex> guard(CacheLock);
     ReadChangeNotices();
-    auto known = gListings.find(dirKey);
-    if (known == gListings.end() || !known->second.noticed) {
+    auto known = Listings.find(dirKey);
+    if (known == Listings.end() || !known->second.noticed) {
         struct stat st;
-        if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::NotADirectory;
-        TDirectoryListing& listing = gListings[dirKey];
+        if (::stat(dirKey.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return TFindResult::kNotADirectory;
+        TDirectoryListing& listing = Listings[dirKey];
         bool fresh = listing.trusted && SameTime(listing.modified, st.st_mtim);
         if (!fresh || listing.watch >= 0) {
             WatchBeforeReading(dirKey, listing);
@@ -222,7 +224,7 @@ TFindResult FindInDirectory(const std::string& directory, const std::string& utf
                 // tried one by one.
                 listing.noticed = false;
                 listing.trusted = false;
-                return TFindResult::NotADirectory;
+                return TFindResult::kNotADirectory;
             }
             // Without notices, trust the listing for later calls only when
             // the directory had not changed for a while before it was read.
@@ -231,7 +233,7 @@ TFindResult FindInDirectory(const std::string& directory, const std::string& utf
                 std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
             listing.trusted = wallNow - modifiedAt > kTrustAfter;
         }
-        known = gListings.find(dirKey);
+        known = Listings.find(dirKey);
     }
     const TDirectoryListing& listing = known->second;
     auto exact = listing.byExactName.find(utf8Name);
@@ -240,12 +242,12 @@ TFindResult FindInDirectory(const std::string& directory, const std::string& utf
         auto folded = listing.byFoldedName.find(FoldCase(utf8Name));
         if (folded == listing.byFoldedName.end() && rawName != utf8Name)
             folded = listing.byFoldedName.find(FoldCase(rawName));
-        if (folded == listing.byFoldedName.end()) return TFindResult::NotFound;
+        if (folded == listing.byFoldedName.end()) return TFindResult::kNotFound;
         exact = listing.byExactName.find(folded->second);
-        if (exact == listing.byExactName.end()) return TFindResult::NotFound;
+        if (exact == listing.byExactName.end()) return TFindResult::kNotFound;
     }
     *found = exact->second;
-    return TFindResult::Found;
+    return TFindResult::kFound;
 }
 
 // Resolves the components one by one below `start` ("" = current directory,
@@ -267,7 +269,7 @@ std::string ResolveComponents(std::string start, const std::vector<std::string>&
                 continue;
             }
             TListedName real;
-            if (FindInDirectory(result, utf8, raw, &real) == TFindResult::Found) {
+            if (FindInDirectory(result, utf8, raw, &real) == TFindResult::kFound) {
                 result = JoinDisk(result, real.real);
                 continue;
             }
@@ -294,21 +296,21 @@ TListedKind ResolveBelow(const std::string& start, const std::vector<std::string
     if (parts.back() != "..") {
         TListedName found;
         switch (FindInDirectory(folder, lastUtf8, parts.back(), &found)) {
-            case TFindResult::Found:
+            case TFindResult::kFound:
                 *diskPath = JoinDisk(folder, found.real);
                 *exists = true;
                 return found.kind;
-            case TFindResult::NotFound:
+            case TFindResult::kNotFound:
                 *diskPath = JoinDisk(folder, lastUtf8);
                 *exists = false;
-                return TListedKind::Unknown;
-            case TFindResult::NotADirectory:
+                return TListedKind::kUnknown;
+            case TFindResult::kNotADirectory:
                 break;
         }
     }
     *diskPath = ResolveComponents(start, parts);
     *exists = PathExists(*diskPath);
-    return TListedKind::Unknown;
+    return TListedKind::kUnknown;
 }
 
 bool IsRegularFileBelow(const std::string& start, const std::vector<std::string>& parts,
@@ -320,7 +322,7 @@ bool IsRegularFileBelow(const std::string& start, const std::vector<std::string>
     bool exists = false;
     TListedKind kind = ResolveBelow(start, parts, diskPath, &exists);
     if (!exists) return false;
-    if (kind != TListedKind::Unknown) return kind == TListedKind::RegularFile;
+    if (kind != TListedKind::kUnknown) return kind == TListedKind::kRegularFile;
     return IsRegularFile(*diskPath);
 }
 
@@ -359,18 +361,9 @@ bool StaysBelowBase(std::string_view name, const std::vector<std::string>& parts
 }  // namespace
 
 void EndWithSeparator(std::string* enginePath) {
-    bool endsInSeparator = false;
-    for (size_t i = 0; i < enginePath->size(); ++i) {
-        unsigned char c = static_cast<unsigned char>((*enginePath)[i]);
-        if (IsLeadByte(c) && i + 1 < enginePath->size() &&
-            IsTrailByte(static_cast<unsigned char>((*enginePath)[i + 1]))) {
-            ++i;
-            endsInSeparator = false;
-        } else {
-            endsInSeparator = c == '\\' || c == '/';
-        }
-    }
-    if (!enginePath->empty() && !endsInSeparator) *enginePath += '\\';
+    const size_t size = enginePath->size();
+    const bool endsInSeparator = size > 0 && platform::FileNameStart(*enginePath) == size;
+    if (size > 0 && !endsInSeparator) *enginePath += '\\';
 }
 
 namespace {
@@ -391,7 +384,9 @@ bool JoinContained(std::string_view baseDir, std::string_view name, std::string*
 bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::string* diskPath) {
     std::string joined;
     if (!JoinContained(baseDir, name, &joined)) return false;
-    *diskPath = ResolvePath(joined);
+    std::string resolved = ResolvePath(joined);
+    if (!IsWithinByRealPath(baseDir.empty() ? std::string() : ResolvePath(baseDir), resolved)) return false;
+    *diskPath = std::move(resolved);
     return true;
 }
 
@@ -399,7 +394,9 @@ bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
-    *diskPath = ResolveComponents(diskBase, parts);
+    std::string resolved = ResolveComponents(diskBase, parts);
+    if (!IsWithinByRealPath(diskBase, resolved)) return false;
+    *diskPath = std::move(resolved);
     return true;
 }
 
@@ -408,14 +405,21 @@ bool FindContainedFile(std::string_view baseDir, std::string_view name, std::str
     if (!JoinContained(baseDir, name, &joined)) return false;
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(joined, &absolute);
-    return IsRegularFileBelow(absolute ? "/" : "", parts, diskPath);
+    std::string found;
+    if (!IsRegularFileBelow(absolute ? "/" : "", parts, &found)) return false;
+    if (!IsWithinByRealPath(baseDir.empty() ? std::string() : ResolvePath(baseDir), found)) return false;
+    *diskPath = std::move(found);
+    return true;
 }
 
 bool FindContainedDiskFile(const std::string& diskBase, std::string_view name, std::string* diskPath) {
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
-    return IsRegularFileBelow(diskBase, parts, diskPath);
+    std::string found;
+    if (!IsRegularFileBelow(diskBase, parts, &found) || !IsWithinByRealPath(diskBase, found)) return false;
+    *diskPath = std::move(found);
+    return true;
 }
 
 FILE* OpenFile(std::string_view enginePath, const char* mode) {
@@ -459,12 +463,12 @@ bool IsDirectory(const std::string& diskPath) {
 }
 
 void ClearPathResolverCache() {
-    std::lock_guard<std::mutex> guard(gCacheLock);
-    for (const auto& entry : gWatchedKeys)
-        if (gNoticeFd >= 0) ::inotify_rm_watch(gNoticeFd, entry.first);
-    gWatchedKeys.clear();
+    std::lock_guard<std::mutex> guard(CacheLock);
+    for (const auto& entry : WatchedKeys)
+        if (NoticeDescriptor >= 0) ::inotify_rm_watch(NoticeDescriptor, entry.first);
+    WatchedKeys.clear();
     ReadChangeNotices();
-    gListings.clear();
+    Listings.clear();
 }
 
 }  // namespace platform

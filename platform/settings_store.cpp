@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -23,6 +26,7 @@ namespace {
 // with a dot, so no level can be this name, "." or "..".
 constexpr const char* kValuesFileName = ".values";
 constexpr const char* kFileHeader = "lumeto-settings 1";
+constexpr const char* kLockFileName = ".lock";
 
 std::mutex StoreLock;
 std::string FolderOverride;
@@ -111,7 +115,7 @@ bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>* levels) {
     std::string current;
     for (size_t i = 0; i < keyPath.size(); ++i) {
         char c = keyPath[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < keyPath.size()) {
+        if (CharWidthAt(keyPath, i) == 2) {
             current += c;
             current += keyPath[++i];
             continue;
@@ -214,23 +218,11 @@ bool MakeFolders(const std::string& path) {
     return IsFolder(path);
 }
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Value names match ignoring ASCII case; the bytes of a double-byte
 // character are compared exactly.
 bool SameValueName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-            ++i;
-            continue;
-        }
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
+    return CompareTextNoCase(a, b) == 0;
 }
 
 // The file's bytes; a missing file reads as empty. False when the file is
@@ -273,8 +265,10 @@ std::vector<TStoredValue> ReadValues(const std::string& folder, bool* readable =
         size_t tab2 = line.find('\t', tab1 + 1);
         if (tab2 == std::string_view::npos) continue;
         std::string_view typeText = line.substr(0, tab1);
+        // At most five digits: a longer field is damage, and is never summed.
+        if (typeText.empty() || typeText.size() >= 6) continue;
         int type = 0;
-        bool digits = !typeText.empty() && typeText.size() < 6;
+        bool digits = true;
         for (char c : typeText) {
             if (c < '0' || c > '9') digits = false;
             else type = type * 10 + (c - '0');
@@ -346,6 +340,22 @@ bool WriteValues(const std::string& folder, const std::vector<TStoredValue>& val
     return true;
 }
 
+// Another process may change the same key at the same time: each
+// read-modify-write holds the key's lock file, so neither loses the other's
+// values. The lock goes with the descriptor when the process ends.
+struct TKeyLock {
+    int descriptor = -1;
+    explicit TKeyLock(const std::string& folder) {
+        descriptor = ::open((folder + "/" + kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor >= 0) ::flock(descriptor, LOCK_EX);
+    }
+    ~TKeyLock() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    TKeyLock(const TKeyLock&) = delete;
+    TKeyLock& operator=(const TKeyLock&) = delete;
+};
+
 // Subfolders of a key folder are its subkeys; the values file and any
 // leftover temporary file start with a dot and are not.
 std::vector<std::string> SubkeyFolderNames(const std::string& folder) {
@@ -362,11 +372,6 @@ std::vector<std::string> SubkeyFolderNames(const std::string& folder) {
 
 }  // namespace
 
-std::string GetSettingsFolder() {
-    std::lock_guard<std::mutex> guard(StoreLock);
-    return BaseFolder();
-}
-
 void SetSettingsFolderForTest(const std::string& folder) {
     std::lock_guard<std::mutex> guard(StoreLock);
     FolderOverride = folder;
@@ -374,6 +379,12 @@ void SetSettingsFolderForTest(const std::string& folder) {
 
 void SetSettingsRenameFailureForTest(bool fail) {
     FailRenames.store(fail);
+}
+
+int RemoveStaleSettingsFiles(int root, std::string_view keyPath) {
+    std::lock_guard<std::mutex> guard(StoreLock);
+    const std::string folder = KeyFolder(root, keyPath);
+    return folder.empty() ? 0 : RemoveStaleTemporaryFiles(folder);
 }
 
 std::string GetSettingsKeyFolder(int root, std::string_view keyPath) {
@@ -400,6 +411,7 @@ int WriteSetting(int root, std::string_view keyPath, std::string_view name, int 
     std::lock_guard<std::mutex> guard(StoreLock);
     std::string folder = KeyFolder(root, keyPath);
     if (folder.empty() || !MakeFolders(folder)) return -1;
+    const TKeyLock keyLock(folder);
     bool readable = false;
     std::vector<TStoredValue> values = ReadValues(folder, &readable);
     if (!readable) return -1;
@@ -419,6 +431,7 @@ int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name
     std::lock_guard<std::mutex> guard(StoreLock);
     std::string folder = KeyFolder(root, keyPath);
     if (folder.empty() || !IsFolder(folder)) return -1;
+    const TKeyLock keyLock(folder);
     bool readable = false;
     std::vector<TStoredValue> values = ReadValues(folder, &readable);
     if (!readable) return -1;
@@ -428,12 +441,6 @@ int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name
         return WriteValues(folder, values, false) ? 0 : -1;
     }
     return -1;
-}
-
-int CreateSettingsKey(int root, std::string_view keyPath) {
-    std::lock_guard<std::mutex> guard(StoreLock);
-    std::string folder = KeyFolder(root, keyPath);
-    return !folder.empty() && MakeFolders(folder) ? 0 : -1;
 }
 
 bool SettingsKeyExists(int root, std::string_view keyPath) {
@@ -478,7 +485,7 @@ int DeleteSettingsKey(int root, std::string_view keyPath) {
     while (dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
-        if (name == kValuesFileName || name.starts_with(tempPrefix)) ownFiles.push_back(folder + "/" + entry->d_name);
+        if (name == kValuesFileName || name == kLockFileName || name.starts_with(tempPrefix)) ownFiles.push_back(folder + "/" + entry->d_name);
         else foreign = true;
     }
     ::closedir(dir);

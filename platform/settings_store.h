@@ -29,8 +29,6 @@ enum TSettingType : int {
 // can name a folder outside its parent. Value names may hold any bytes and
 // are compared ignoring ASCII case, like the registry's.
 
-// The folder that holds both roots.
-std::string GetSettingsFolder();
 // Tests point the store elsewhere; an empty folder goes back to the default.
 void SetSettingsFolderForTest(const std::string& folder);
 // Tests make every following rename of a written file fail (the temporary
@@ -46,11 +44,13 @@ bool ReadSetting(int root, std::string_view keyPath, std::string_view name, int*
 // 0 on success, -1 on failure.
 int WriteSetting(int root, std::string_view keyPath, std::string_view name, int type,
                  std::string_view data, bool flush);
+// Removes the temporary files a killed write left in the key's folder
+// (each write holds the key's lock, so none of them is still wanted); their
+// count.
+int RemoveStaleSettingsFiles(int root, std::string_view keyPath);
 // Removes one value: 0 when it existed and is gone, else -1.
 int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name);
 
-// Creates a key (and its parents): 0 on success, -1 on failure.
-int CreateSettingsKey(int root, std::string_view keyPath);
 bool SettingsKeyExists(int root, std::string_view keyPath);
 // Counts of direct subkeys and values of an existing key; false when the
 // key does not exist.

@@ -57,17 +57,17 @@ std::string GetSpecialFolder(TSpecialFolder folder) {
     const std::string home = HomeFolder();
     if (home.empty()) return std::string();
     switch (folder) {
-        case TSpecialFolder::Documents: return UserDir(home, "XDG_DOCUMENTS_DIR", "Documents");
-        case TSpecialFolder::Desktop: return UserDir(home, "XDG_DESKTOP_DIR", "Desktop");
-        case TSpecialFolder::Pictures: return UserDir(home, "XDG_PICTURES_DIR", "Pictures");
-        case TSpecialFolder::Music: return UserDir(home, "XDG_MUSIC_DIR", "Music");
-        case TSpecialFolder::Videos: return UserDir(home, "XDG_VIDEOS_DIR", "Videos");
-        case TSpecialFolder::Config: return ConfigHome(home);
-        case TSpecialFolder::Data: {
+        case TSpecialFolder::kDocuments: return UserDir(home, "XDG_DOCUMENTS_DIR", "Documents");
+        case TSpecialFolder::kDesktop: return UserDir(home, "XDG_DESKTOP_DIR", "Desktop");
+        case TSpecialFolder::kPictures: return UserDir(home, "XDG_PICTURES_DIR", "Pictures");
+        case TSpecialFolder::kMusic: return UserDir(home, "XDG_MUSIC_DIR", "Music");
+        case TSpecialFolder::kVideos: return UserDir(home, "XDG_VIDEOS_DIR", "Videos");
+        case TSpecialFolder::kConfig: return ConfigHome(home);
+        case TSpecialFolder::kData: {
             const std::string data = Env("XDG_DATA_HOME");
             return !data.empty() && data[0] == '/' ? data : home + "/.local/share";
         }
-        case TSpecialFolder::Home: return home;
+        case TSpecialFolder::kHome: return home;
     }
     return std::string();
 }

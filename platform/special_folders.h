@@ -5,14 +5,14 @@
 namespace platform {
 
 enum class TSpecialFolder {
-    Documents,  // XDG documents folder, else ~/Documents
-    Desktop,
-    Pictures,
-    Music,
-    Videos,
-    Config,  // per-user settings (XDG config home)
-    Data,    // per-user program data (XDG data home)
-    Home,
+    kDocuments,  // XDG documents folder, else ~/Documents
+    kDesktop,
+    kPictures,
+    kMusic,
+    kVideos,
+    kConfig,  // per-user settings (XDG config home)
+    kData,    // per-user program data (XDG data home)
+    kHome,
 };
 
 // UTF-8 path without a trailing slash; empty when the home folder is unknown.

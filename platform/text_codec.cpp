@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -10,7 +11,7 @@
 namespace platform {
 namespace {
 
-int activeCodePage = 932;
+int ActiveCodePage = 932;
 
 const char* IconvName(int codePage) {
     switch (codePage) {
@@ -26,8 +27,8 @@ const char* IconvName(int codePage) {
 
 }  // namespace
 
-int GetActiveCodePage() { return activeCodePage; }
-void SetActiveCodePage(int codePage) { activeCodePage = codePage; }
+int GetActiveCodePage() { return ActiveCodePage; }
+void SetActiveCodePage(int codePage) { ActiveCodePage = codePage; }
 
 std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage) {
     if (fromCodePage == toCodePage || text.empty()) return std::string(text);
@@ -49,16 +50,20 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
             outLeft = out.size() - used;
             continue;
         }
+        // Some converters fail after taking the last byte: nothing is left to
+        // step over then.
+        if (inLeft == 0) break;
         // A character that is invalid, truncated or missing from the target:
         // one '?' for the whole character, as Windows gives, and go on.
         size_t width = 1;
         const auto first = static_cast<unsigned char>(in[0]);
         if (fromCodePage == 65001 && first >= 0xC0) {
             while (width < inLeft && width < 4 && (static_cast<unsigned char>(in[width]) & 0xC0) == 0x80) ++width;
-        } else if (fromCodePage == activeCodePage && inLeft >= 2 && IsLeadByte(first) &&
+        } else if (fromCodePage == ActiveCodePage && inLeft >= 2 && IsLeadByte(first) &&
                    IsTrailByte(static_cast<unsigned char>(in[1]))) {
             width = 2;
         }
+        width = std::min(width, inLeft);
         if (outLeft == 0) {
             size_t used = static_cast<size_t>(outPtr - out.data());
             out.resize(out.size() * 2);
@@ -76,11 +81,11 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
     return out;
 }
 
-std::string ToUtf8(std::string_view engineText) { return ConvertCodePage(engineText, activeCodePage, 65001); }
-std::string FromUtf8(std::string_view utf8) { return ConvertCodePage(utf8, 65001, activeCodePage); }
+std::string ToUtf8(std::string_view engineText) { return ConvertCodePage(engineText, ActiveCodePage, 65001); }
+std::string FromUtf8(std::string_view utf8) { return ConvertCodePage(utf8, 65001, ActiveCodePage); }
 
 bool IsLeadByte(unsigned char byte) {
-    switch (activeCodePage) {
+    switch (ActiveCodePage) {
     case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case 949:
     case 936:
@@ -90,7 +95,7 @@ bool IsLeadByte(unsigned char byte) {
 }
 
 bool IsTrailByte(unsigned char byte) {
-    switch (activeCodePage) {
+    switch (ActiveCodePage) {
     case 932: return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
     case 936: return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
     case 949: return (byte >= 0x41 && byte <= 0x5A) || (byte >= 0x61 && byte <= 0x7A) || (byte >= 0x81 && byte <= 0xFE);

@@ -8,34 +8,34 @@
 namespace platform {
 namespace {
 
-std::atomic<bool> virtualClockOn{false};
-std::atomic<uint32_t> virtualNow{0};
+std::atomic<bool> VirtualClockOn{false};
+std::atomic<uint32_t> VirtualNow{0};
 
 uint32_t RealTickMs() {
     using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+    static const steady_clock::time_point kStart = steady_clock::now();
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - kStart).count());
 }
 
 }  // namespace
 
-uint32_t GetTickMs() { return virtualClockOn ? virtualNow.load() : RealTickMs(); }
+uint32_t GetTickMs() { return VirtualClockOn ? VirtualNow.load() : RealTickMs(); }
 
 void SleepMs(uint32_t ms) {
-    if (virtualClockOn) {
-        virtualNow += ms;
+    if (VirtualClockOn) {
+        VirtualNow += ms;
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void UseVirtualClock(bool on) {
-    if (on && !virtualClockOn) virtualNow = RealTickMs();
-    virtualClockOn = on;
+    if (on && !VirtualClockOn) VirtualNow = RealTickMs();
+    VirtualClockOn = on;
 }
 
-bool IsVirtualClock() { return virtualClockOn; }
-void SetVirtualClock(uint32_t ms) { virtualNow = ms; }
-void AdvanceVirtualClock(uint32_t ms) { virtualNow += ms; }
+bool IsVirtualClock() { return VirtualClockOn; }
+void SetVirtualClock(uint32_t ms) { VirtualNow = ms; }
+void AdvanceVirtualClock(uint32_t ms) { VirtualNow += ms; }
 
 }  // namespace platform

@@ -129,6 +129,11 @@ TLResult DispatchMessage(const TMessage& message);
 TLResult DefWindowProc(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam);
 // Number of queued messages (tests and diagnostics).
 size_t GetQueuedMessageCount();
+// Handles every pending message without waiting (translated, then
+// dispatched; registered messages, 0xC000 and up, are taken but not
+// dispatched) and returns their count. WM_QUIT ends the process with its
+// wParam as exit code.
+int PumpPendingMessages();
 
 // Window timers on the platform clock: WM_TIMER with wParam = id every
 // `elapseMs` (at least 1). Setting an existing id restarts it.

@@ -1,13 +1,30 @@
 // Registration of every subsystem's built-in tables (see all_builtins.h).
 #include "shell/all_builtins.h"
 
-#include "engine/dialog_builtins.h"
+#include "engine/array_builtins.h"
 #include "engine/dispatcher.h"
+#include "engine/number_builtins.h"
+#include "engine/string_builtins.h"
+#include "graphics/blit_builtins.h"
+#include "graphics/page_builtins.h"
+#include "shell/input_builtins.h"
+#include "shell/program_builtins.h"
+#include "shell/services/dialog_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
-    // and read state, input waits and screen mode.
+    // and read state.
     RegisterEngineCoreBuiltins();
-    // Script engine: the debug log and the message boxes.
+    // The debug log and the message boxes.
     RegisterDebugBuiltins();
+    // Numbers, arrays and strings.
+    RegisterNumberBuiltins();
+    RegisterArrayBuiltins();
+    RegisterStringBuiltins();
+    // Input waits, the mouse switches and the screen mode; system_end.
+    RegisterInputScreenBuiltins();
+    RegisterProgramBuiltins();
+    // Graphics: pages, rectangles and the blitters.
+    RegisterPageBuiltins();
+    RegisterBlitBuiltins();
 }

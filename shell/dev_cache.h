@@ -8,7 +8,6 @@
 #include <vector>
 
 inline constexpr size_t kArchiveCacheFolderSize = 512;
-inline constexpr size_t kEditorCommandSize = 260;
 
 // The local archive cache folder (a host path); empty means no caching.
 const char* GetArchiveCacheFolder();
@@ -16,10 +15,6 @@ void SetArchiveCacheFolder(const char* folder);
 // Set when the player agrees to discard the cache after an abnormal end.
 void SetDiscardArchiveCache(int discard);
 int GetDiscardArchiveCache();
-// The editor command template with "%fn%" and "%line%" (engine text). A
-// command longer than 259 bytes is refused (the command stays as it was).
-const char* GetEditorCommand();
-void SetEditorCommand(const char* command);
 
 // The counted lines of a development cache file's bytes: each line (at
 // most 511 bytes; a longer one goes on as the next) cut at its first ";"
@@ -32,17 +27,6 @@ std::vector<std::string> ParseDevCacheLines(const char* data, size_t length);
 // cache is used (and made the data folder) only when the game folder is on
 // another volume that is not a fixed disk. Does nothing without the file.
 void ReadDevCacheFirstPass();
-// Second pass: line 3 becomes the editor command while that is empty.
-void ReadDevCacheSecondPass();
-
-// When `programFile` exists, copies `commandTemplate` into `destination`
-// (kEditorCommandSize bytes). Returns 1 when copied, else 0.
-int CopyIfExists(char* destination, const char* programFile, const char* commandTemplate);
-// With the editor command "none": it becomes empty, then $EDITOR and then
-// $VISUAL are tried, the last one found winning, each as
-// "<editor> +%line% "%fn%"".
-void ProbeEditor();
-
 // Refreshes the local copy of archive `name` + ".arc" from the current
 // folder (nothing while the cache folder is empty).
 void CacheArchiveOnDisk(const char* name);

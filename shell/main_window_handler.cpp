@@ -1,26 +1,28 @@
 // The main window handler's shutdown messages (see main_window_handler.h).
 #include "shell/main_window_handler.h"
 
+#include "engine/message_boxes.h"
+#include "engine/skip_modes.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
-#include "shell/env_file.h"
-#include "shell/message_boxes.h"
-#include "shell/registry.h"
+#include "shell/services/env_file.h"
+#include "shell/services/registry.h"
 #include "shell/save_settings.h"
 #include "shell/shutdown.h"
+#include "sound/movie.h"
 
 namespace {
 
 // Set while the close question is open, so a second close is ignored.
-bool closeInProgress = false;
+bool CloseInProgress = false;
 
 int32_t HandleClose() {
     // With GUIEXITDLG the script's own exit screen asks instead; that goes
     // through the system requests, which come with the menus.
     if (GetEnvInt("GUIEXITDLG", 0) != 0) return 1;
     // A close queued behind a shutdown finds the game already torn down.
-    if (closeInProgress || IsShutdownStarted()) return 1;
-    closeInProgress = true;
+    if (CloseInProgress || IsShutdownStarted()) return 1;
+    CloseInProgress = true;
     SaveSettings();
     if (AskYesNoUtf8("종료하시겠습니까?") != 0) {
         ShutDownAfterSettings();
@@ -29,7 +31,7 @@ int32_t HandleClose() {
     // The game goes on: mark it running again.
     WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
     WriteProgramRegStringFlush("WinStat", "0");
-    closeInProgress = false;
+    CloseInProgress = false;
     return 1;
 }
 
@@ -53,4 +55,10 @@ int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam
     }
 }
 
-void ResetMainWindowHandler() { closeInProgress = false; }
+void ConfirmBackToTitle() {
+    if (AskYesNoUtf8("타이틀 화면으로 돌아가시겠습니까?") != 1) return;
+    CloseMovie();
+    SetBackToTitleFlag();
+}
+
+void ResetMainWindowHandler() { CloseInProgress = false; }

@@ -5,13 +5,17 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/main_window.h"
+#include "shell/services/main_window.h"
 
 inline constexpr int kExitCommandId = 40001;
 
 // Returns 1 for the messages it handles (WM_CLOSE, command 40001, 0xA00B),
 // 0 for everything else.
 int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam);
+
+// Asks whether to return to the title; on Yes closes any movie and sets the
+// back-to-title flag, so the interpreter returns 5 after the current pass.
+void ConfirmBackToTitle();
 
 // Clears the close-in-progress flag (tests).
 void ResetMainWindowHandler();

@@ -2,7 +2,7 @@
 #include "shell/menu_state.h"
 
 #include "engine/skip_modes.h"
-#include "shell/menu_model.h"
+#include "shell/services/main_menu.h"
 
 void UpdateMenuState() {
     TMenuModel* menu = GetMainMenu();

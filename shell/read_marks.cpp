@@ -9,6 +9,3 @@ void SaveReadMarks() {
     // An empty list writes nothing.
 }
 
-int CountReadMarks() {
-    return 0;
-}

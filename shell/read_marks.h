@@ -7,5 +7,3 @@
 void LoadReadMarks();
 // Teardown: writes the list to the file and frees it.
 void SaveReadMarks();
-// Number of records in the list.
-int CountReadMarks();

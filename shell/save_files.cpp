@@ -9,12 +9,12 @@
 
 namespace {
 
-int savedWindowFlag = 0;
+int SavedWindowFlag = 0;
 
 }  // namespace
 
 int ApplyLoad() {
-    savedWindowFlag = 0;
+    SavedWindowFlag = 0;
     std::fprintf(stderr, "lumeto: loading a save is not available yet; the game starts again\n");
     DebugLog("ApplyLoad : save files cannot be read yet; starting again");
     return 0;
@@ -22,4 +22,4 @@ int ApplyLoad() {
 
 void LoadSoundState() {}
 
-int GetSavedWindowFlag() { return savedWindowFlag; }
+int GetSavedWindowFlag() { return SavedWindowFlag; }

@@ -4,10 +4,10 @@
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
 #include "platform/window.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
-#include "shell/main_window.h"
-#include "shell/registry.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
+#include "shell/services/main_window.h"
+#include "shell/services/registry.h"
 #include "shell/startup.h"
 
 void SaveSettings() {

@@ -1,54 +1,43 @@
 // The shutdown paths (see shutdown.h).
 #include "shell/shutdown.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <thread>
-
 #include "engine/objects.h"
+#include "engine/script_position.h"
 #include "engine/vm_reset.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
 #include "platform/screen_saver.h"
+#include "platform/termination_signals.h"
 #include "platform/window.h"
-#include "shell/config_getters.h"
-#include "shell/main_window.h"
-#include "shell/registry.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/main_window.h"
+#include "shell/services/registry.h"
 #include "shell/save_settings.h"
 
 namespace {
 
-bool shutdownStarted = false;
-bool signalsInstalled = false;
+bool ShutdownStarted = false;
 // The screen saver's state before start-up switched it off.
-bool screenSaverSwitchedOff = false;
-bool screenSaverWasEnabled = true;
+bool ScreenSaverSwitchedOff = false;
+bool ScreenSaverWasEnabled = true;
 
 // The teardown every path shares; a second request (an error box cancelled
 // while the machine is being torn down, a close message pumped during it)
 // finds it done.
 void TearDownOnce(bool saveSettings) {
-    if (shutdownStarted) return;
-    shutdownStarted = true;
+    if (ShutdownStarted) return;
+    ShutdownStarted = true;
     if (IsVmInitialised()) ExecOut();
     FreeAllObjects();
     if (saveSettings) SaveSettings();
     DoKatazuke();
 }
 
-void WatchShutdownSignals(sigset_t signals) {
-    for (;;) {
-        int signal = 0;
-        if (sigwait(&signals, &signal) != 0) continue;
-        const TWindowHandle window = GetMainWindow();
-        if (window != platform::kNoWindow) {
-            platform::PostMessage(window, kShutdownMessage, 0, 0);
-        } else {
-            // No window yet: nothing runs that needs an orderly end.
-            _exit(128 + signal);
-        }
-    }
+// SIGTERM and SIGINT become the orderly-shutdown message; before the window
+// exists nothing runs that needs an orderly end.
+bool PostShutdownForSignal(int) {
+    const TWindowHandle window = GetMainWindow();
+    return window != platform::kNoWindow && platform::PostMessage(window, kShutdownMessage, 0, 0);
 }
 
 }  // namespace
@@ -79,29 +68,20 @@ void ShutDownFromScript() {
     platform::PostQuitMessage(0);
 }
 
-bool IsShutdownStarted() { return shutdownStarted; }
+bool IsShutdownStarted() { return ShutdownStarted; }
 
-void InstallShutdownSignals() {
-    if (signalsInstalled) return;
-    signalsInstalled = true;
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(WatchShutdownSignals, signals).detach();
-}
+void InstallShutdownSignals() { platform::WatchTerminationSignals(PostShutdownForSignal); }
 
 void SwitchScreenSaverOff() {
-    if (!screenSaverSwitchedOff) screenSaverWasEnabled = platform::IsScreenSaverEnabled();
-    screenSaverSwitchedOff = true;
+    if (!ScreenSaverSwitchedOff) ScreenSaverWasEnabled = platform::IsScreenSaverEnabled();
+    ScreenSaverSwitchedOff = true;
     platform::SetScreenSaverEnabled(false);
 }
 
 // The user-profile value a Windows build writes has no counterpart: the
 // switch holds only while this process runs. COM is Windows-only.
 void RestoreScreenSaver() {
-    if (!screenSaverSwitchedOff) return;
-    screenSaverSwitchedOff = false;
-    platform::SetScreenSaverEnabled(screenSaverWasEnabled);
+    if (!ScreenSaverSwitchedOff) return;
+    ScreenSaverSwitchedOff = false;
+    platform::SetScreenSaverEnabled(ScreenSaverWasEnabled);
 }

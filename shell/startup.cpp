@@ -2,14 +2,11 @@
 // initialisation, in their fixed order (see startup.h).
 #include "shell/startup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "engine/archives.h"
@@ -30,29 +27,37 @@
 #include "graphics/pages.h"
 #include "graphics/picture_cache.h"
 #include "graphics/sprites.h"
+#include "platform/code_page_text.h"
 #include "platform/exit.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/file_system.h"
 #include "platform/path_resolver.h"
+#include "platform/program_paths.h"
+#include "platform/program_paths.h"
+#include "platform/settings_store.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "shell/all_builtins.h"
-#include "shell/config_getters.h"
+#include "shell/program_hooks.h"
+#include "shell/services/config_getters.h"
 #include "shell/dev_cache.h"
-#include "shell/env_file.h"
-#include "shell/input.h"
-#include "shell/main_window.h"
+#include "shell/services/env_file.h"
+#include "shell/services/input.h"
+#include "shell/services/main_window.h"
 #include "shell/main_window_handler.h"
-#include "shell/menu_model.h"
+#include "shell/menu_bar_link.h"
+#include "shell/menu_pruning.h"
+#include "shell/services/main_menu.h"
 #include "shell/menu_state.h"
-#include "shell/message_boxes.h"
-#include "shell/platform_services.h"
-#include "shell/registry.h"
+#include "shell/services/message_boxes.h"
+#include "shell/services/platform_services.h"
+#include "shell/services/registry.h"
 #include "shell/run_loop.h"
 #include "shell/shutdown.h"
-#include "shell/setting_words.h"
-#include "shell/single_instance.h"
+#include "shell/services/setting_words.h"
 #include "shell/window_placement.h"
 #include "sound/sound_device.h"
 
@@ -60,18 +65,10 @@ namespace {
 
 constexpr uintptr_t kStartupTimerId = 0x10002;
 
-int topmostState = 0;
-TPage* mainPage = nullptr;
+int TopmostState = 0;
+TPage* MainPage = nullptr;
 
 bool IsDevelopmentMode() { return GetReleaseMode() != 1; }
-
-// The folder of the program file (host path), empty when unknown.
-std::string ProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::string();
-    return program.parent_path().string();
-}
 
 // Steps 2 and 3: the update pass, then the environment file, with one retry
 // from the program's own folder.
@@ -85,9 +82,9 @@ void LocateEnvironmentFile() {
         if (attempt == 0) {
             // Started with the wrong working folder (a shortcut, a desktop
             // launcher): look again beside the program.
-            const std::string folder = ProgramFolder();
+            const std::string folder = platform::GetProgramFolder();
             // A failed change leaves nowhere else to look.
-            if (folder.empty() || chdir(folder.c_str()) != 0) break;
+            if (!platform::SetCurrentDirectoryDisk(folder)) break;
             ResetArchives();
         }
     }
@@ -102,12 +99,12 @@ void SetUpUserDataFolder() {
     SetUserDataDir("");
     if (IsDevelopmentMode()) ReadDevCacheFirstPass();
     if (UserDataDir()[0] == '\0') {
-        const std::string current = std::filesystem::current_path().string();
+        const std::string current = platform::GetCurrentDirectoryDisk();
         if (current.size() <= 511) SetUserDataDir(current.c_str());
-        SetDataDir(platform::DiskPathToEngine(current).c_str());
+        SetDataDir(current.c_str());
     }
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
-        const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::Documents);
+        const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::kDocuments);
         if (!documents.empty()) {
             const std::string folder = MakeMyDocumentsDataDir(documents);
             if (SetUserDataDir(folder.c_str())) CreateFolderPath(folder.c_str());
@@ -120,24 +117,27 @@ void SetUpUserDataFolder() {
 // Step 9.
 void RefuseSecondInstance() {
     const char* title = GetEnvTitleBar();
-    switch (AcquireInstanceLock(title)) {
-        case kInstanceAcquired:
+    switch (platform::AcquireInstanceLock(title)) {
+        case platform::kInstanceAcquired:
             return;
-        case kInstanceRunning:
-            platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::OK, platform::Stop, false);
+        case platform::kInstanceRunning:
+            platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::kButtonsOk, platform::kIconStop, false);
             platform::ExitProgram(0);
-        case kInstanceFailed:
+        case platform::kInstanceFailed:
             platform::ExitProgram(0);
     }
 }
 
 // Step 10.
 void MarkRunning() {
+    // A write killed before its rename left its temporary file behind.
+    platform::RemoveStaleSettingsFiles(platform::kSettingsUser,
+                                       std::string("Software\\") + GetRegGlobalName() + "\\" + GetRegLocalName());
     if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
         const int answer = platform::ShowMessageBox(
             platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
                                "ＨＤＤキャッシュの破損が考えられます。\n\nＨＤＤキャッシュを破棄しますか？（推奨）\n"),
-            platform::FromUtf8("異常終了の検出"), platform::YesNo, platform::Exclamation, false);
+            platform::FromUtf8("異常終了の検出"), platform::kButtonsYesNo, platform::kIconExclamation, false);
         if (answer == kBoxYes) SetDiscardArchiveCache(1);
     }
     WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
@@ -169,10 +169,11 @@ TStoredWindowState ReadRegistrySettings() {
     char text[260];
     ReadProgramRegString("WatchList", "", text, sizeof text);
     SetWatchList(text);
-    ReadProgramRegString("Editor", "none", text, sizeof text);
-    SetEditorCommand(text);
-    if (IsDevelopmentMode() && std::strcmp(GetEditorCommand(), "none") == 0) ProbeEditor();
-    topmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
+    // The editor comes from the player's environment only: the program key is
+    // written by the game's own scripts, so its "Editor" value is not taken.
+    const std::string editor = platform::FromUtf8(platform::GetEnvironmentText(kEditorVariable));
+    SetEditorCommand(editor.empty() ? "none" : editor.c_str());
+    TopmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
     SetFullScreenFreq(ReadProgramRegInt("FullScFreq", 0));
     SetFullScreenBits(ReadProgramRegInt("FullScBits", 0));
     TStoredWindowState stored;
@@ -195,8 +196,8 @@ void CreateMainWindow(TStoredWindowState* stored) {
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
     input.clientHeight = GetEnvClientHeight();
-    // The window is made by its client size and no status bar is drawn, so
-    // neither the frame nor a status bar changes the size asked for.
+    // The window is made by its client size; the frame, the menu bar and the
+    // status bar are drawn around it, so none of them changes the size asked for.
     input.developmentMode = false;
     input.captionHeight = 0;
     const TWindowPlacement placement = PlaceMainWindow(input);
@@ -225,7 +226,7 @@ void PruneMainMenu() {
     char helpFile[2048];
     GetEnvString("HELP_FILE", helpFile, sizeof helpFile, "none");
     TMenuPruneInput input;
-    input.helpFileNone = strcasecmp(helpFile, "none") == 0;
+    input.helpFileNone = platform::CompareTextNoCase(helpFile, "none") == 0;
     input.loadSaveDisable = GetEnvLoadSaveDisable();
     input.noSaveAs = GetEnvNoSaveAs();
     input.brigMenu = GetEnvBrigMenu();
@@ -260,12 +261,11 @@ void SetUpScreen() {
 
 void WindowModeCallback(uint32_t) { GoWindowed(); }
 void FullScreenModeCallback(uint32_t) { GoFullScreen(); }
-void PumpMessagesHook() { PumpMessages(); }
 
 // Step 30: main page, reset, the start script's "$init@GLOBAL".
 void RunStartScriptInit() {
-    mainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
-    SetDisplayPage(mainPage);
+    MainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
+    SetDisplayPage(MainPage);
     ApplyWindowReduction();
     InitExec();
     LoadScriptObject("start");
@@ -281,26 +281,27 @@ void RunStartScriptInit() {
 }  // namespace
 
 int SetTopmost(int value) {
-    const int previous = topmostState;
-    if (value != -1) topmostState = value != 0 ? 1 : 0;
+    const int previous = TopmostState;
+    if (value != -1) TopmostState = value != 0 ? 1 : 0;
     const TWindowHandle window = GetMainWindow();
-    if (window != platform::kNoWindow) platform::SetWindowTopmost(window, topmostState != 0);
+    if (window != platform::kNoWindow) platform::SetWindowTopmost(window, TopmostState != 0);
     return previous;
 }
 
-int IsTopmost() { return topmostState; }
+int IsTopmost() { return TopmostState; }
 
 void GoWindowed() { RequestScreenMode(0); }
 
 void GoFullScreen() { RequestScreenMode(1); }
 
-TPage* GetMainPage() { return mainPage; }
+TPage* GetMainPage() { return MainPage; }
 
 void StartUp(const char* commandLine, int showCommand) {
     // 1. COM and the common controls are Windows-only. The screen-saver
     // restore runs after every exit routine registered later.
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
+    InstallProgramHooks();
     RegisterAllBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
@@ -330,8 +331,7 @@ void StartUp(const char* commandLine, int showCommand) {
 
     TStoredWindowState stored = ReadRegistrySettings();  // 18
     CreateMainWindow(&stored);                           // 17, 19, 20
-    // 21. No status bar is drawn: the development watch list has nowhere to
-    // show yet.
+    if (IsDevelopmentMode()) ShowDevelopmentStatusBar();  // 21
     PruneMainMenu();  // 22, 23
     if (GetEnvLoadSaveDisable() != 1) {
         BuildGlyphCache();
@@ -341,6 +341,7 @@ void StartUp(const char* commandLine, int showCommand) {
     AttachDebugger(commandLine);
     platform::ShowWindow(GetMainWindow(), showCommand != 0);
     UpdateMenuState();
+    ShowMainMenuBar();
 
     SetUpScreen();  // 24
     SetErrorHook(GoWindowed);  // 25
@@ -358,12 +359,11 @@ void StartUp(const char* commandLine, int showCommand) {
     platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
-    if (IsDevelopmentMode()) ReadDevCacheSecondPass();  // 28
     LoadSoundSpeedSettings();
 
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
 
-    GetPassHooks().pump_messages = PumpMessagesHook;
+    InstallModalFrameHook();
     RunStartScriptInit();  // 30
 
     if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31

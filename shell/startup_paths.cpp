@@ -1,10 +1,10 @@
 // The user-data folder's paths at start-up: the documents-folder location
 // with safe folder names, and creating a folder path.
-#include <filesystem>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
-#include "shell/config_getters.h"
+#include "shell/services/config_getters.h"
 #include "shell/startup.h"
 
 std::string MakeMyDocumentsDataDir(const std::string& documentsFolder) {
@@ -15,8 +15,6 @@ std::string MakeMyDocumentsDataDir(const std::string& documentsFolder) {
 
 int CreateFolderPath(const char* hostPath) {
     if (hostPath == nullptr || hostPath[0] == '\0') return 1;
-    std::error_code error;
-    std::filesystem::create_directories(hostPath, error);
-    return std::filesystem::is_directory(hostPath, error) ? 0 : 1;
+    return platform::MakeDirectories(hostPath) ? 0 : 1;
 }
 

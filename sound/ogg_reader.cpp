@@ -177,7 +177,7 @@ bool HandleDataEnd(TOggDecoder* d) {
     return true;
 }
 
-enum class TDecodeResult { Done, Damaged };
+enum class TDecodeResult { kDone, kDamaged };
 
 // Decodes into the pending bytes until they hold `wanted` bytes (checked
 // after each piece read and each end handled), or the data ends.
@@ -185,22 +185,22 @@ TDecodeResult DecodeOggPcm(TOggDecoder* d, size_t wanted) {
     bool countDue = true;
     while (!countDue || PendingSize(d) < wanted) {
         countDue = false;
-        if (!d->headersReady) return TDecodeResult::Done;
+        if (!d->headersReady) return TDecodeResult::kDone;
         const int pageResult = ogg_sync_pageout(&d->sync, &d->page);
         if (pageResult == 0) {
             const int32_t got = ReadPiece(d);
-            if (got < 0) return TDecodeResult::Damaged;
-            if (got == 0 && !HandleDataEnd(d)) return TDecodeResult::Done;
+            if (got < 0) return TDecodeResult::kDamaged;
+            if (got == 0 && !HandleDataEnd(d)) return TDecodeResult::kDone;
             countDue = true;
             continue;
         }
-        if (pageResult < 0 || ogg_stream_pagein(&d->stream, &d->page) < 0) return TDecodeResult::Damaged;
+        if (pageResult < 0 || ogg_stream_pagein(&d->stream, &d->page) < 0) return TDecodeResult::kDamaged;
         const int channels = d->info.channels;
         const int takeLimit = std::max(1, kSamplesPerTake / channels);
         for (;;) {
             const int packetResult = ogg_stream_packetout(&d->stream, &d->packet);
             if (packetResult == 0) break;
-            if (packetResult < 0) return TDecodeResult::Damaged;
+            if (packetResult < 0) return TDecodeResult::kDamaged;
             if (vorbis_synthesis(&d->block, &d->packet) == 0) vorbis_synthesis_blockin(&d->dsp, &d->block);
             float** pcm = nullptr;
             int frames = 0;
@@ -211,11 +211,11 @@ TDecodeResult DecodeOggPcm(TOggDecoder* d, size_t wanted) {
             }
         }
         if (ogg_page_eos(&d->page)) {
-            if (!HandleDataEnd(d)) return TDecodeResult::Done;
+            if (!HandleDataEnd(d)) return TDecodeResult::kDone;
             countDue = true;
         }
     }
-    return TDecodeResult::Done;
+    return TDecodeResult::kDone;
 }
 
 void CopyName(char* field, const char* name) {
@@ -330,7 +330,7 @@ int32_t ReadOggPcm(TOggDecoder* d, int32_t wanted, uint8_t** out) {
         *out = block;
         return wanted;
     }
-    if (PendingSize(d) < want && DecodeOggPcm(d, want) == TDecodeResult::Damaged) {
+    if (PendingSize(d) < want && DecodeOggPcm(d, want) == TDecodeResult::kDamaged) {
         // A damaged or unreadable piece: this read is silence; the next one
         // goes on from where the file now stands.
         ClearPending(d);

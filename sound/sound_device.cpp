@@ -13,7 +13,7 @@
 #include "platform/audio_output.h"
 #include "platform/sound_mixer.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 #include "sound/sound_streams.h"
 
 namespace {

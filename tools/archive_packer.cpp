@@ -12,24 +12,14 @@
 #include "engine/byte_reader.h"
 #include "engine/data_files.h"
 #include "engine/hash.h"
+#include "platform/code_page_text.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-std::string BaseName(const std::string& name) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (platform::IsLeadByte(c)) {
-            ++i;
-        } else if (c == '\\' || c == '/') {
-            start = i + 1;
-        }
-    }
-    return name.substr(start);
-}
+std::string BaseName(const std::string& name) { return name.substr(platform::FileNameStart(name)); }
 
 struct TPlacedFile {
     uint64_t key;
@@ -56,7 +46,7 @@ void AppendLe64(std::string& out, uint64_t value) {
 
 uint64_t PackKey(TPackFormat format, const std::string& name) {
     std::string lower = LowerFileName(BaseName(name).c_str());
-    return format == TPackFormat::V3 ? Crc64String(lower.c_str()) : Crc32String(lower.c_str());
+    return format == TPackFormat::kV3 ? Crc64String(lower.c_str()) : Crc32String(lower.c_str());
 }
 
 std::string ArchiveFault(TPackFormat format, const std::vector<TPackFile>& files) {
@@ -83,8 +73,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
                          [](const TPlacedFile& a, const TPlacedFile& b) { return a.key < b.key; });
 
     const size_t count = placed.size();
-    const size_t entrySize = format == TPackFormat::V1 ? 8 : format == TPackFormat::V2 ? 12 : 16;
-    const size_t indexSize = (format == TPackFormat::V1 ? count + 1 : count) * entrySize;
+    const size_t entrySize = format == TPackFormat::kV1 ? 8 : format == TPackFormat::kV2 ? 12 : 16;
+    const size_t indexSize = (format == TPackFormat::kV1 ? count + 1 : count) * entrySize;
     std::vector<uint32_t> offsets;
     uint64_t offset = kArchiveHeaderSize + indexSize;
     for (const TPlacedFile& item : placed) {
@@ -95,8 +85,8 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
 
     std::string out;
     char magic[16] = {};
-    const char* source = format == TPackFormat::V1   ? kArchiveMagicV1
-                         : format == TPackFormat::V2 ? kArchiveMagicV2
+    const char* source = format == TPackFormat::kV1   ? kArchiveMagicV1
+                         : format == TPackFormat::kV2 ? kArchiveMagicV2
                                                      : kArchiveMagicV3;
     std::memcpy(magic, source, 16);
     if (damage.wrongMagic) magic[10] = '9';  // "LumetoArcV9.000"
@@ -112,15 +102,15 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
         bool last = i + 1 == count;
         if (damage.decreasingOffsets && last && i > 0) entryOffset = offsets[i - 1] - 1;
         if (damage.offsetPastEnd && last) entrySizeValue += 16;
-        if (format == TPackFormat::V3) {
+        if (format == TPackFormat::kV3) {
             AppendLe64(out, placed[i].key);
         } else {
             AppendLe32(out, static_cast<uint32_t>(placed[i].key));
         }
         AppendLe32(out, entryOffset);
-        if (format != TPackFormat::V1) AppendLe32(out, entrySizeValue);
+        if (format != TPackFormat::kV1) AppendLe32(out, entrySizeValue);
     }
-    if (format == TPackFormat::V1) {
+    if (format == TPackFormat::kV1) {
         int64_t sentinel =
             static_cast<int64_t>(dataEnd) + damage.sentinelShift + (damage.offsetPastEnd ? 16 : 0);
         AppendLe32(out, 0xFFFFFFFFu);
@@ -141,7 +131,7 @@ std::string BuildArchive(TPackFormat format, const std::vector<TPackFile>& files
 bool WriteArchive(const std::string& diskPath, TPackFormat format, const std::vector<TPackFile>& files,
                   const TPackDamage& damage) {
     if (!AsksForDamage(damage) && !ArchiveFault(format, files).empty()) return false;
-    return WriteWholeFile(diskPath, BuildArchive(format, files, damage));
+    return platform::WriteWholeFile(diskPath, BuildArchive(format, files, damage));
 }
 
 bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>& files) {
@@ -151,7 +141,7 @@ bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>
         std::replace(relative.begin(), relative.end(), '\\', '/');
         // The conversion above keeps double-byte characters whole, so only
         // real separators remain as '/'.
-        if (!WriteWholeFile(diskFolder + "/" + relative, item.data)) return false;
+        if (!platform::WriteWholeFile(diskFolder + "/" + relative, item.data)) return false;
     }
     return true;
 }
@@ -173,20 +163,3 @@ bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files
     return true;
 }
 
-std::string MakeScratchFolder(const std::string& parent, const std::string& tag) {
-    if (!platform::MakeDirectories(parent)) return {};
-    std::string pattern = parent + "/" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) return {};
-    return buffer.data();
-}
-
-bool WriteWholeFile(const std::string& diskPath, const std::string& data) {
-    size_t slash = diskPath.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !platform::MakeDirectories(diskPath.substr(0, slash))) return false;
-    FILE* file = std::fopen(diskPath.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    return std::fclose(file) == 0 && ok;
-}

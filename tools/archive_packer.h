@@ -12,7 +12,7 @@ struct TPackFile {
     std::string data;
 };
 
-enum class TPackFormat { V1, V2, V3 };
+enum class TPackFormat { kV1, kV2, kV3 };
 
 // Ways to damage a written archive. Each names the fault a reader must catch.
 struct TPackDamage {
@@ -59,9 +59,3 @@ bool WriteDataFolder(const std::string& diskFolder, const std::vector<TPackFile>
 // name, as files to pack (names converted to engine text).
 bool ReadPackFolder(const std::string& diskFolder, std::vector<TPackFile>* files);
 
-// Creates a new empty folder below `parent` (created when missing) whose
-// name starts with `tag`, and returns its path; empty on failure.
-std::string MakeScratchFolder(const std::string& parent, const std::string& tag);
-
-// Writes `data` to `diskPath`, creating the folders on the way.
-bool WriteWholeFile(const std::string& diskPath, const std::string& data);

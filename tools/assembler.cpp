@@ -198,10 +198,10 @@ bool EmitVar(TAsmState& st, const std::vector<std::string>& args) {
         } else if (key == "idx") {
             if (!ParseInt(value, &idx) || idx < 0 || idx > 31) return Fail(st, "bad idx " + value);
         } else if (key == "inc") {
-            static const char* names[] = {"none", "preinc", "predec", "postinc", "postdec"};
+            static const char* Names[] = {"none", "preinc", "predec", "postinc", "postdec"};
             inc = -1;
             for (int n = 0; n < 5; ++n)
-                if (value == names[n]) inc = n;
+                if (value == Names[n]) inc = n;
             if (inc < 0) return Fail(st, "bad inc " + value);
         } else if (key == "unary") {
             if (value == "neg") unary = 8;
@@ -285,7 +285,7 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
         if (!need(1) || !ParseSized(args[0], 16, &v)) return Fail(st, "bad line operand");
         Emit16(st, static_cast<uint16_t>(v));
         if (const auto line = static_cast<int16_t>(v); line > 0)
-            st.out->highest_line = std::max(st.out->highest_line, static_cast<uint32_t>(line));
+            st.out->highestLine = std::max(st.out->highestLine, static_cast<uint32_t>(line));
         return true;
     case kOperandSwitch: {
         if (args.size() > kMaxOperandCount) return Fail(st, "too many switch targets");
@@ -328,7 +328,7 @@ bool AssembleLine(TAsmState& st, std::string_view text) {
         return true;
     }
     if (directive == ".entry") {
-        out.entry_offset = static_cast<int64_t>(out.code.size());
+        out.entryOffset = static_cast<int64_t>(out.code.size());
         return true;
     }
     if (directive == ".bytes" || directive == ".word") {

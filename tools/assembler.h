@@ -39,7 +39,7 @@ struct TAsmFunction {
 
 struct TAsmLine {
     uint32_t offset;  // of an instruction
-    int source_line;  // 1-based line of the text
+    int sourceLine;  // 1-based line of the text
 };
 
 struct TAssembly {
@@ -47,8 +47,8 @@ struct TAssembly {
     std::vector<TAsmFunction> functions;
     std::vector<TAsmLine> lines;
     std::map<std::string, uint32_t> labels;
-    int64_t entry_offset = -1;  // -1: no entry
-    uint32_t highest_line = 0;  // the largest positive SetLineNumber operand
+    int64_t entryOffset = -1;  // -1: no entry
+    uint32_t highestLine = 0;  // the largest positive SetLineNumber operand
     std::string error;          // "line N: message" when assembling failed
 };
 

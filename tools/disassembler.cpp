@@ -54,7 +54,7 @@ TDecoded DecodeAt(const uint8_t* code, size_t size, uint32_t at) {
         int n = static_cast<int16_t>(LoadLe16(operand));
         size_t extra = n > 0 ? static_cast<size_t>(n) * (info->layout == kOperandSwitch ? 4 : 1) : 0;
         // The count comes from the code: check it against what is left
-        // before any byte it names is read.
+        // before any byte it Names is read.
         if (n < 0 || left < length + extra ||
             (info->layout == kOperandBytes && (n == 0 || operand[2 + n - 1] != 0))) {
             d.length = 2;
@@ -87,24 +87,24 @@ TDecoded DecodeAt(const uint8_t* code, size_t size, uint32_t at) {
 }
 
 const char* TypeName(int t) {
-    static const char* names[] = {"int", "float", "string", "int[]", "float[]", "string[]"};
-    return t >= 0 && t <= 5 ? names[t] : nullptr;
+    static const char* Names[] = {"int", "float", "string", "int[]", "float[]", "string[]"};
+    return t >= 0 && t <= 5 ? Names[t] : nullptr;
 }
 
 std::string VarText(const uint8_t* p) {
     int16_t flags = static_cast<int16_t>(LoadLe16(p));
     if (VarScope(flags) > 3 || VarType(flags) > 5) return "";  // not expressible
-    static const char* scopes[] = {"persistent", "global", "thread", "local", "4", "5", "6", "7"};
-    std::string text = std::string(scopes[VarScope(flags)]) + " " + std::to_string(VarType(flags)) + " " +
+    static const char* Scopes[] = {"persistent", "global", "thread", "local", "4", "5", "6", "7"};
+    std::string text = std::string(Scopes[VarScope(flags)]) + " " + std::to_string(VarType(flags)) + " " +
                        Hex(LoadLe32(p + 2)) + " slot=" + std::to_string(static_cast<int16_t>(LoadLe16(p + 6)));
     if (VarIndexCount(flags)) text += " idx=" + std::to_string(VarIndexCount(flags));
-    static const char* steps[] = {"", "preinc", "predec", "postinc", "postdec", "", "", ""};
+    static const char* Steps[] = {"", "preinc", "predec", "postinc", "postdec", "", "", ""};
     if (VarIncDecCode(flags)) {
-        if (!steps[VarIncDecCode(flags)][0]) return "";  // not expressible
-        text += std::string(" inc=") + steps[VarIncDecCode(flags)];
+        if (!Steps[VarIncDecCode(flags)][0]) return "";  // not expressible
+        text += std::string(" inc=") + Steps[VarIncDecCode(flags)];
     }
-    static const char* unary[] = {"", "neg", "not", "compl"};
-    if (VarUnaryCode(flags)) text += std::string(" unary=") + unary[VarUnaryCode(flags) >> 3];
+    static const char* Unary[] = {"", "neg", "not", "compl"};
+    if (VarUnaryCode(flags)) text += std::string(" Unary=") + Unary[VarUnaryCode(flags) >> 3];
     return text;
 }
 

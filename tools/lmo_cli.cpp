@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lumeto-lmo: -lines takes a count from 0 to 4294967295, not %s\n", argv[i]);
                 return 2;
             }
-            options.line_count = lines;
+            options.lineCount = lines;
         } else if (input == nullptr) {
             input = argv[i];
         } else if (output == nullptr) {

@@ -49,7 +49,7 @@ uint32_t LineCountOf(const TAssembly& assembly, int64_t requested) {
     if (requested >= 0) return static_cast<uint32_t>(requested);
     // The walk also sees line opcodes written as raw words; the assembler's
     // own record sees those after raw bytes that end the walk.
-    return std::max(HighestLineOperand(assembly.code), assembly.highest_line);
+    return std::max(HighestLineOperand(assembly.code), assembly.highestLine);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ bool WriteObjectBytes(const TAssembly& assembly, const TObjectWriteOptions& opti
     // The loader refuses an entry or function that starts at or past the end
     // of the code: such a file is no object, so it is not written.
     const size_t codeSize = assembly.code.size();
-    bool outside = assembly.entry_offset >= 0 && static_cast<size_t>(assembly.entry_offset) >= codeSize;
+    bool outside = assembly.entryOffset >= 0 && static_cast<size_t>(assembly.entryOffset) >= codeSize;
     for (const TAsmFunction& f : assembly.functions) outside = outside || f.offset >= codeSize;
     if (outside) {
         if (error) *error = "an entry or function label stands at the end of the code, with no code after it";
@@ -72,8 +72,8 @@ bool WriteObjectBytes(const TAssembly& assembly, const TObjectWriteOptions& opti
     }
     bytes->assign(kObjectMagicSize, 0);
     std::memcpy(bytes->data(), options.scrambled ? kScrambledObjectMagic : kPlainObjectMagic, kObjectMagicSize);
-    Put32(bytes, assembly.entry_offset < 0 ? kNoEntry : static_cast<uint32_t>(assembly.entry_offset));
-    Put32(bytes, LineCountOf(assembly, options.line_count));
+    Put32(bytes, assembly.entryOffset < 0 ? kNoEntry : static_cast<uint32_t>(assembly.entryOffset));
+    Put32(bytes, LineCountOf(assembly, options.lineCount));
     Put32(bytes, static_cast<uint32_t>(assembly.functions.size()));
     for (const TAsmFunction& f : assembly.functions) {
         Put32(bytes, f.hash);

@@ -12,7 +12,7 @@ struct TObjectWriteOptions {
     bool scrambled = false;  // "LumetoObjX1.000" with the object transform applied
     // Lines of the read-mark bitmap; -1 takes the highest line that a line
     // opcode of the code names.
-    int64_t line_count = -1;
+    int64_t lineCount = -1;
 };
 
 // The object's bytes. False (with `error`) when the object would be

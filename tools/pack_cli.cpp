@@ -39,7 +39,7 @@ bool AddInput(const std::string& input, std::vector<TPackFile>* files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TPackFormat format = TPackFormat::V3;
+    TPackFormat format = TPackFormat::kV3;
     TPackDamage damage;
     std::string out, folder;
     std::vector<std::string> inputs;
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
         if (arg == "--format" && i + 1 < argc) {
             std::string f = argv[++i];
             if (f == "v1")
-                format = TPackFormat::V1;
+                format = TPackFormat::kV1;
             else if (f == "v2")
-                format = TPackFormat::V2;
+                format = TPackFormat::kV2;
             else if (f == "v3")
-                format = TPackFormat::V3;
+                format = TPackFormat::kV3;
             else
                 return PrintUsage(), 2;
         } else if (arg == "--out" && i + 1 < argc) {

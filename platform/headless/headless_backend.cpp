@@ -1,6 +1,6 @@
 // The headless backend: no device at all. Windows are the shared layer's
 // records and client pictures, input arrives through the control calls,
-// boxes are answered from a queue tests fill, the clipboard is a string,
+// boxes are answered from a queue tests fill, the ClipboardText is a string,
 // and the clock is virtual (it moves only when advanced or slept).
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/dialog_internal.h"
 #include "platform/headless/headless_control.h"
 #include "platform/native_events.h"
 #include "platform/time.h"
@@ -18,36 +20,35 @@
 namespace platform {
 namespace {
 
-std::mutex boxLock;
-std::deque<int> boxAnswers;
-std::vector<std::string> shownBoxTexts;
-std::vector<std::string> shownBoxTitles;
+std::mutex BoxLock;
+std::deque<int> BoxAnswers;
+std::vector<std::string> ShownBoxTexts;
+std::vector<std::string> ShownBoxTitles;
 
-std::string clipboard;
-bool clipboardHasText = false;
+std::string ClipboardText;
+bool ClipboardHasText = false;
 
-std::set<TWindowHandle> textInputOn;
-int textInputCalls = 0;
-std::map<TWindowHandle, int> presentCounts;
-bool capsLock = false;
-int screenWidth = 1920;
-int screenHeight = 1080;
-TWindowHandle capture = kNoWindow;
-int cursorX = 0;
-int cursorY = 0;
-bool cursorVisible = true;
+std::set<TWindowHandle> TextInputOn;
+std::map<TWindowHandle, int> PresentCounts;
+bool CapsLock = false;
+int ScreenWidth = 1920;
+int ScreenHeight = 1080;
+TWindowHandle CaptureWindow = kNoWindow;
+int CursorX = 0;
+int CursorY = 0;
+bool CursorVisible = true;
 const std::vector<TDisplayMode> kDefaultDisplayModes = {
     {640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60}, {1280, 720, 32, 60},
     {1280, 800, 32, 60}, {1280, 1024, 32, 60}, {1366, 768, 32, 60}, {1920, 1080, 32, 60},
 };
-std::vector<TDisplayMode> displayModes = kDefaultDisplayModes;
+std::vector<TDisplayMode> DisplayModes = kDefaultDisplayModes;
 
 const char* ButtonsName(TBoxButtons buttons) {
     switch (buttons) {
-        case TBoxButtons::OK: return "OK";
-        case TBoxButtons::OKCancel: return "OK/Cancel";
-        case TBoxButtons::YesNo: return "Yes/No";
-        case TBoxButtons::RetryCancel: return "Retry/Cancel";
+        case TBoxButtons::kButtonsOk: return "OK";
+        case TBoxButtons::kButtonsOkCancel: return "OK/Cancel";
+        case TBoxButtons::kButtonsYesNo: return "Yes/No";
+        case TBoxButtons::kButtonsRetryCancel: return "Retry/Cancel";
     }
     return "?";
 }
@@ -55,10 +56,10 @@ const char* ButtonsName(TBoxButtons buttons) {
 // The answer that leaves the box without going round again: never Retry.
 int WayOut(TBoxButtons buttons) {
     switch (buttons) {
-        case TBoxButtons::OK: return 1;
-        case TBoxButtons::OKCancel: return 2;
-        case TBoxButtons::YesNo: return 7;
-        case TBoxButtons::RetryCancel: return 2;
+        case TBoxButtons::kButtonsOk: return 1;
+        case TBoxButtons::kButtonsOkCancel: return 2;
+        case TBoxButtons::kButtonsYesNo: return 7;
+        case TBoxButtons::kButtonsRetryCancel: return 2;
     }
     return 1;
 }
@@ -74,45 +75,45 @@ bool Init() {
 // The device goes back to how it started; box answers and the record of
 // shown boxes belong to the test and stay.
 void Quit() {
-    textInputOn.clear();
-    presentCounts.clear();
-    capture = kNoWindow;
-    displayModes = kDefaultDisplayModes;
-    screenWidth = 1920;
-    screenHeight = 1080;
-    capsLock = false;
-    cursorX = cursorY = 0;
-    cursorVisible = true;
+    TextInputOn.clear();
+    PresentCounts.clear();
+    CaptureWindow = kNoWindow;
+    DisplayModes = kDefaultDisplayModes;
+    ScreenWidth = 1920;
+    ScreenHeight = 1080;
+    CapsLock = false;
+    CursorX = CursorY = 0;
+    CursorVisible = true;
 }
 
 bool CreateNative(const TNativeWindowState&) { return true; }
 void DestroyNative(TWindowHandle window) {
-    textInputOn.erase(window);
-    presentCounts.erase(window);
-    if (capture == window) capture = kNoWindow;
+    TextInputOn.erase(window);
+    PresentCounts.erase(window);
+    if (CaptureWindow == window) CaptureWindow = kNoWindow;
 }
 void UpdateNative(const TNativeWindowState&) {}
 void RaiseNative(TWindowHandle) {}
 TFrameInsets FrameInsets(TWindowHandle) { return {}; }
 
 bool ScreenSize(int* width, int* height) {
-    *width = screenWidth;
-    *height = screenHeight;
+    *width = ScreenWidth;
+    *height = ScreenHeight;
     return true;
 }
 
-void Present(TWindowHandle window, const TClientPicture&, const TRect&) { ++presentCounts[window]; }
+void Present(TWindowHandle window, const TClientPicture&, const TRect&) { ++PresentCounts[window]; }
 
 void Gather() {}
 bool Wait(uint32_t) { return false; }
 
 int ShowBox(const TMessageBoxRequest& request) {
-    std::lock_guard<std::mutex> hold(boxLock);
-    shownBoxTexts.push_back(request.textUtf8);
-    shownBoxTitles.push_back(request.titleUtf8);
-    if (!boxAnswers.empty()) {
-        const int answer = boxAnswers.front();
-        boxAnswers.pop_front();
+    std::lock_guard<std::mutex> hold(BoxLock);
+    ShownBoxTexts.push_back(request.textUtf8);
+    ShownBoxTitles.push_back(request.titleUtf8);
+    if (!BoxAnswers.empty()) {
+        const int answer = BoxAnswers.front();
+        BoxAnswers.pop_front();
         return answer;
     }
     const int answer = WayOut(request.buttons);
@@ -122,55 +123,82 @@ int ShowBox(const TMessageBoxRequest& request) {
 }
 
 bool SetClipboard(const std::string& utf8) {
-    clipboard = utf8;
-    clipboardHasText = true;
+    ClipboardText = utf8;
+    ClipboardHasText = true;
     return true;
 }
 
 bool GetClipboard(std::string* utf8) {
-    if (!clipboardHasText) return false;
-    *utf8 = clipboard;
+    if (!ClipboardHasText) return false;
+    *utf8 = ClipboardText;
     return true;
 }
 
 void SetTextInput(TWindowHandle window, bool on) {
-    ++textInputCalls;
-    if (on) textInputOn.insert(window);
-    else textInputOn.erase(window);
+    if (on) TextInputOn.insert(window);
+    else TextInputOn.erase(window);
 }
 
-void SetMouseCapture(TWindowHandle window, bool on) { capture = on ? window : kNoWindow; }
+void SetMouseCapture(TWindowHandle window, bool on) { CaptureWindow = on ? window : kNoWindow; }
 
 bool GetCursor(int* x, int* y) {
-    *x = cursorX;
-    *y = cursorY;
+    *x = CursorX;
+    *y = CursorY;
     return true;
 }
 
 bool SetCursor(int x, int y) {
-    cursorX = x;
-    cursorY = y;
+    CursorX = x;
+    CursorY = y;
     return true;
 }
 
-void ShowCursorNative(bool show) { cursorVisible = show; }
-bool CapsToggle() { return capsLock; }
+void ShowCursorNative(bool show) { CursorVisible = show; }
+bool CapsToggle() { return CapsLock; }
 
 bool DisplayMode(int index, TDisplayMode* mode) {
-    if (index < 0 || static_cast<size_t>(index) >= displayModes.size()) return false;
-    *mode = displayModes[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= DisplayModes.size()) return false;
+    *mode = DisplayModes[static_cast<size_t>(index)];
     return true;
 }
 
 bool DesktopMode(TDisplayMode* mode) {
-    *mode = TDisplayMode{screenWidth, screenHeight, 32, 60};
+    *mode = TDisplayMode{ScreenWidth, ScreenHeight, 32, 60};
     return true;
 }
 
 // A desktop allows its screen saver until a program holds it off.
-bool screenSaverEnabled = true;
-bool ScreenSaverOn() { return screenSaverEnabled; }
-void SetScreenSaver(bool on) { screenSaverEnabled = on; }
+bool ScreenSaverEnabled = true;
+bool ScreenSaverOn() { return ScreenSaverEnabled; }
+void SetScreenSaver(bool on) { ScreenSaverEnabled = on; }
+
+// Modal dialogs: the test's driver acts for the player; without one the
+// dialog is cancelled as a box takes its way out, first as the player's
+// Cancel and, when the procedure ignores that, by ending the run.
+THeadlessDialogDriver DialogDriver = nullptr;
+std::set<TWindowHandle> CancelledDialogs;
+
+void IdleModalDialog(TWindowHandle dialog) {
+    if (DialogDriver) {
+        DialogDriver(dialog);
+        return;
+    }
+    const TDialogModel* model = FindDialogModel(dialog);
+    const std::string name = model ? model->name : std::string("?");
+    if (CancelledDialogs.insert(dialog).second) {
+        std::fprintf(stderr, "[dialog %s] no driver -> Cancel\n", name.c_str());
+        PostMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<TLParam>(dialog));
+        return;
+    }
+    EndDialog(dialog, IDCANCEL);
+}
+
+bool DrawsBoxesInWindow(TWindowHandle) { return false; }
+bool BarHeights(TWindowHandle, int* menuBar, int* statusBar) {
+    *menuBar = 0;
+    *statusBar = 0;
+    return true;
+}
 
 }  // namespace
 
@@ -200,47 +228,46 @@ extern const TBackend kHeadlessBackend = {
     .getDesktopDisplayMode = DesktopMode,
     .isScreenSaverEnabled = ScreenSaverOn,
     .setScreenSaverEnabled = SetScreenSaver,
+    .idleModalDialog = IdleModalDialog,
+    .drawsBoxesInWindow = DrawsBoxesInWindow,
+    .getBarHeights = BarHeights,
 };
 
 // ---- test controls ------------------------------------------------------
 
-void HeadlessSetScreenSaverEnabled(bool on) { screenSaverEnabled = on; }
+void HeadlessSetScreenSaverEnabled(bool on) { ScreenSaverEnabled = on; }
+
+void HeadlessSetDialogDriver(THeadlessDialogDriver driver) { DialogDriver = driver; }
 
 void HeadlessPushBoxAnswer(int result) {
-    std::lock_guard<std::mutex> hold(boxLock);
-    boxAnswers.push_back(result);
+    std::lock_guard<std::mutex> hold(BoxLock);
+    BoxAnswers.push_back(result);
 }
 
 void HeadlessClearBoxAnswers() {
-    std::lock_guard<std::mutex> hold(boxLock);
-    boxAnswers.clear();
+    std::lock_guard<std::mutex> hold(BoxLock);
+    BoxAnswers.clear();
 }
 
 std::vector<std::string> HeadlessShownBoxes() {
-    std::lock_guard<std::mutex> hold(boxLock);
-    return shownBoxTexts;
+    std::lock_guard<std::mutex> hold(BoxLock);
+    return ShownBoxTexts;
 }
 
 std::vector<std::string> HeadlessShownBoxTitles() {
-    std::lock_guard<std::mutex> hold(boxLock);
-    return shownBoxTitles;
+    std::lock_guard<std::mutex> hold(BoxLock);
+    return ShownBoxTitles;
 }
 
 void HeadlessClearShownBoxes() {
-    std::lock_guard<std::mutex> hold(boxLock);
-    shownBoxTexts.clear();
-    shownBoxTitles.clear();
+    std::lock_guard<std::mutex> hold(BoxLock);
+    ShownBoxTexts.clear();
+    ShownBoxTitles.clear();
 }
 
-bool HeadlessIsTextInputOn(TWindowHandle window) { return textInputOn.count(window) != 0; }
-int HeadlessTextInputCallCount() { return textInputCalls; }
-
+bool HeadlessIsTextInputOn(TWindowHandle window) { return TextInputOn.count(window) != 0; }
 void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat) {
     DeliverKey(window, virtualKey, down, repeat);
-}
-
-void HeadlessInjectChar(TWindowHandle window, uint32_t character) {
-    PostMessage(window, WM_CHAR, character, 1);
 }
 
 void HeadlessInjectMouseMove(TWindowHandle window, int x, int y) { DeliverMouseMove(window, x, y); }
@@ -259,15 +286,15 @@ void HeadlessInjectDrop(TWindowHandle window, const std::vector<std::string>& pa
 }
 
 void HeadlessSetCapsLock(bool on) {
-    capsLock = on;
+    CapsLock = on;
     DeliverCapsLockToggle(on);
 }
 
-void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes) { displayModes = modes; }
+void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes) { DisplayModes = modes; }
 
 void HeadlessSetScreenSize(int width, int height) {
-    screenWidth = width;
-    screenHeight = height;
+    ScreenWidth = width;
+    ScreenHeight = height;
 }
 
 uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y) {
@@ -277,16 +304,16 @@ uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y) {
 }
 
 int HeadlessPresentCount(TWindowHandle window) {
-    auto found = presentCounts.find(window);
-    return found == presentCounts.end() ? 0 : found->second;
+    auto found = PresentCounts.find(window);
+    return found == PresentCounts.end() ? 0 : found->second;
 }
 
-TWindowHandle HeadlessCaptureWindow() { return capture; }
+TWindowHandle HeadlessCaptureWindow() { return CaptureWindow; }
 
 void HeadlessGetCursor(int* x, int* y, bool* visible) {
-    *x = cursorX;
-    *y = cursorY;
-    *visible = cursorVisible;
+    *x = CursorX;
+    *y = CursorY;
+    *visible = CursorVisible;
 }
 
 }  // namespace platform

@@ -19,10 +19,16 @@ void HeadlessClearShownBoxes();
 // Titles of the boxes shown so far, UTF-8, in order (same length as above).
 std::vector<std::string> HeadlessShownBoxTitles();
 
+// Called once per idle turn of every modal dialog run with the dialog that
+// waits for the player; it acts through the calls of platform/dialog.h
+// (ClickControl, DragSlider ...). Without a driver a modal dialog gets the
+// player's Cancel, and is ended with IDCANCEL when its procedure ignores
+// that, with a line on stderr. Null removes the driver.
+using THeadlessDialogDriver = void (*)(TWindowHandle dialog);
+void HeadlessSetDialogDriver(THeadlessDialogDriver driver);
+
 // Whether text input (the input method) is on for a window.
 bool HeadlessIsTextInputOn(TWindowHandle window);
-// Number of SetTextInput calls so far (on and off).
-int HeadlessTextInputCallCount();
 
 // The desktop's screen-saver switch as a test finds or sets it (read it back
 // with platform::IsScreenSaverEnabled).
@@ -31,7 +37,6 @@ void HeadlessSetScreenSaverEnabled(bool on);
 // Native input as a device would deliver it; it arrives as window messages
 // at the next pump. Coordinates are client coordinates of `window`.
 void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat = false);
-void HeadlessInjectChar(TWindowHandle window, uint32_t character);
 void HeadlessInjectMouseMove(TWindowHandle window, int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y);

@@ -1,4 +1,5 @@
 // The archive packer: the layout it writes, read back byte by byte.
+#include "tests/support/scratch.h"
 #include "tools/archive_packer.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ const std::vector<TPackFile> kFiles = {
     {"Zeta.PNG", "zzz"}, {"alpha.ogg", "a"}, {"sub\\mid.lmo", "middle!"}, {"none.dat", ""}};
 
 TEST(ArchivePackerTest, KeysAreHashesOfTheLowerCasedBaseName) {
-    EXPECT_EQ(PackKey(TPackFormat::V1, "BG\\Bg01.PNG"), Crc32String("bg01.png"));
-    EXPECT_EQ(PackKey(TPackFormat::V2, "bg01.png"), Crc32String("bg01.png"));
-    EXPECT_EQ(PackKey(TPackFormat::V3, "BG01.PNG"), Crc64String("bg01.png"));
+    EXPECT_EQ(PackKey(TPackFormat::kV1, "BG\\Bg01.PNG"), Crc32String("bg01.png"));
+    EXPECT_EQ(PackKey(TPackFormat::kV2, "bg01.png"), Crc32String("bg01.png"));
+    EXPECT_EQ(PackKey(TPackFormat::kV3, "BG01.PNG"), Crc64String("bg01.png"));
 }
 
 TEST(ArchivePackerTest, LayoutOfEachFormat) {
@@ -28,9 +29,9 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
         TPackFormat format;
         const char* magic;
         size_t entrySize;
-    } cases[] = {{TPackFormat::V1, "LumetoArcV1.000", 8},
-                 {TPackFormat::V2, "LumetoArcV2.000", 12},
-                 {TPackFormat::V3, "LumetoArcV3.000", 16}};
+    } cases[] = {{TPackFormat::kV1, "LumetoArcV1.000", 8},
+                 {TPackFormat::kV2, "LumetoArcV2.000", 12},
+                 {TPackFormat::kV3, "LumetoArcV3.000", 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.magic);
         std::string bytes = BuildArchive(c.format, kFiles);
@@ -42,17 +43,17 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
         EXPECT_EQ(LoadLe32(p + 24), 0u);
 
         const size_t n = kFiles.size();
-        const size_t indexEnd = 28 + (c.format == TPackFormat::V1 ? n + 1 : n) * c.entrySize;
+        const size_t indexEnd = 28 + (c.format == TPackFormat::kV1 ? n + 1 : n) * c.entrySize;
         uint64_t previousKey = 0;
         uint32_t expectedOffset = static_cast<uint32_t>(indexEnd);
         std::string dataSeen;
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* e = p + 28 + i * c.entrySize;
-            uint64_t key = c.format == TPackFormat::V3 ? LoadLe64(e) : LoadLe32(e);
-            uint32_t offset = LoadLe32(e + (c.format == TPackFormat::V3 ? 8 : 4));
-            uint32_t size = c.format == TPackFormat::V1
+            uint64_t key = c.format == TPackFormat::kV3 ? LoadLe64(e) : LoadLe32(e);
+            uint32_t offset = LoadLe32(e + (c.format == TPackFormat::kV3 ? 8 : 4));
+            uint32_t size = c.format == TPackFormat::kV1
                                 ? LoadLe32(e + 8 + 4) - offset
-                                : LoadLe32(e + (c.format == TPackFormat::V3 ? 12 : 8));
+                                : LoadLe32(e + (c.format == TPackFormat::kV3 ? 12 : 8));
             if (i > 0) {
                 EXPECT_GT(key, previousKey) << "keys ascend";
             }
@@ -68,7 +69,7 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
             EXPECT_TRUE(matched);
         }
         EXPECT_EQ(expectedOffset, bytes.size());
-        if (c.format == TPackFormat::V1) {
+        if (c.format == TPackFormat::kV1) {
             EXPECT_EQ(LoadLe32(p + 28 + n * 8 + 4), bytes.size()) << "sentinel ends the data";
         }
     }
@@ -77,15 +78,15 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
 TEST(ArchivePackerTest, NamesSharingAKeyMakeNoArchive) {
     // The engine's search would reach only one of two entries with one key.
     const std::vector<TPackFile> clash = {{"A.png", "1"}, {"sub\\a.png", "2"}};
-    for (TPackFormat format : {TPackFormat::V1, TPackFormat::V2, TPackFormat::V3}) {
+    for (TPackFormat format : {TPackFormat::kV1, TPackFormat::kV2, TPackFormat::kV3}) {
         EXPECT_NE(ArchiveFault(format, clash), "");
         EXPECT_FALSE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", format, clash));
     }
-    EXPECT_EQ(ArchiveFault(TPackFormat::V3, kFiles), "");
+    EXPECT_EQ(ArchiveFault(TPackFormat::kV3, kFiles), "");
     // Damage on purpose still writes what it is asked for.
     TPackDamage damage;
     damage.unsortedKeys = true;
-    EXPECT_TRUE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", TPackFormat::V2, clash, damage));
+    EXPECT_TRUE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", TPackFormat::kV2, clash, damage));
     std::filesystem::remove(LUMETO_BINARY_DIR "/test-scratch/clash.arc");
 }
 

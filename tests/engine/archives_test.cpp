@@ -1,8 +1,11 @@
 // Archive registration: the three formats, data folders, re-registration,
 // and damaged archives caught before anything outside the file is read.
+#include "tests/support/scratch.h"
 #include "engine/archives.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_formats.h"
 #include "engine/archive_formats.h"
 #include "engine/data_files.h"
 #include "platform/headless/headless_control.h"
@@ -24,7 +28,7 @@ protected:
         ResetArchives();
         folder_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "archives");
         ASSERT_FALSE(folder_.empty());
-        SetDataDir(platform::DiskPathToEngine(folder_).c_str());
+        SetDataDir(folder_.c_str());
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
@@ -53,9 +57,9 @@ const std::vector<TPackFile> kSmallFiles = {
     {"bg01.png", "picture"}, {"se.ogg", "sound"}, {"start.lmo", "object"}};
 
 TEST_F(ArchivesTest, RegistrationReportsTheKindAndKeepsOrder) {
-    ASSERT_TRUE(WriteArchive(Path("one.arc"), TPackFormat::V1, kSmallFiles));
-    ASSERT_TRUE(WriteArchive(Path("two.arc"), TPackFormat::V2, kSmallFiles));
-    ASSERT_TRUE(WriteArchive(Path("three.arc"), TPackFormat::V3, kSmallFiles));
+    ASSERT_TRUE(WriteArchive(Path("one.arc"), TPackFormat::kV1, kSmallFiles));
+    ASSERT_TRUE(WriteArchive(Path("two.arc"), TPackFormat::kV2, kSmallFiles));
+    ASSERT_TRUE(WriteArchive(Path("three.arc"), TPackFormat::kV3, kSmallFiles));
     ASSERT_TRUE(WriteDataFolder(Path("folder"), {{"x.png", "x"}}));
     ASSERT_TRUE(WriteDataFolder(Path("toolsonly"), {{"run.exe", "x"}, {"debuginfo\\y.png", "y"}}));
     ASSERT_TRUE(WriteDataFolder(Path("empty"), {}));
@@ -85,8 +89,8 @@ TEST_F(ArchivesTest, RegistrationReportsTheKindAndKeepsOrder) {
 }
 
 TEST_F(ArchivesTest, ArchiveBesideTheCurrentDirectoryIsFoundWhenNotInTheDataFolder) {
-    ASSERT_TRUE(WriteArchive(Path("here.arc"), TPackFormat::V2, kSmallFiles));
-    SetDataDir(platform::DiskPathToEngine(Path("elsewhere")).c_str());
+    ASSERT_TRUE(WriteArchive(Path("here.arc"), TPackFormat::kV2, kSmallFiles));
+    SetDataDir(Path("elsewhere").c_str());
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(folder_.c_str()), 0);
@@ -96,8 +100,8 @@ TEST_F(ArchivesTest, ArchiveBesideTheCurrentDirectoryIsFoundWhenNotInTheDataFold
 }
 
 TEST_F(ArchivesTest, RegisteringAgain) {
-    ASSERT_TRUE(WriteArchive(Path("old.arc"), TPackFormat::V2, {{"a.png", "first"}}));
-    ASSERT_TRUE(WriteArchive(Path("new.arc"), TPackFormat::V3, {{"b.png", "first"}}));
+    ASSERT_TRUE(WriteArchive(Path("old.arc"), TPackFormat::kV2, {{"a.png", "first"}}));
+    ASSERT_TRUE(WriteArchive(Path("new.arc"), TPackFormat::kV3, {{"b.png", "first"}}));
     ASSERT_TRUE(WriteDataFolder(Path("dev"), {{"c.png", "first"}}));
     ASSERT_EQ(RegisterArchive("old", 0), kArchiveV1V2);
     ASSERT_EQ(RegisterArchive("new", 0), kArchiveV3);
@@ -108,7 +112,7 @@ TEST_F(ArchivesTest, RegisteringAgain) {
     ASSERT_TRUE(WriteWholeFile(Path("old.arc"), "garbage"));
     EXPECT_EQ(RegisterArchive("OLD", 0), kArchiveV1V2);
     // The newest format and data folders are read again.
-    ASSERT_TRUE(WriteArchive(Path("new.arc"), TPackFormat::V3, {{"b.png", "second"}, {"b2.png", "added"}}));
+    ASSERT_TRUE(WriteArchive(Path("new.arc"), TPackFormat::kV3, {{"b.png", "second"}, {"b2.png", "added"}}));
     ASSERT_TRUE(WriteDataFolder(Path("dev"), {{"sub\\c2.png", "added"}}));
     EXPECT_EQ(RegisterArchive("new", 0), kArchiveV3);
     EXPECT_EQ(RegisterArchive("dev", 0), kArchiveFolder);
@@ -121,7 +125,7 @@ TEST_F(ArchivesTest, RegisteringAgain) {
 }
 
 TEST_F(ArchivesTest, UnloadKeepsTheRecordButDropsItsEntries) {
-    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V1, {{"a.png", "bytes"}}));
+    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV1, {{"a.png", "bytes"}}));
     ASSERT_EQ(RegisterArchive("data", 0), kArchiveV1V2);
     EXPECT_EQ(UnloadArchive("nosuch"), nullptr);
     TArchive* record = UnloadArchive("Data");
@@ -161,7 +165,7 @@ std::vector<DamageCase> DamageCases() {
         change(c.damage);
         cases.push_back(c);
     };
-    for (TPackFormat format : {TPackFormat::V1, TPackFormat::V2, TPackFormat::V3}) {
+    for (TPackFormat format : {TPackFormat::kV1, TPackFormat::kV2, TPackFormat::kV3}) {
         add(
             "wrong magic", format, [](TPackDamage& d) { d.wrongMagic = true; }, two);
         add(
@@ -178,18 +182,18 @@ std::vector<DamageCase> DamageCases() {
         add("no entries", format, [](TPackDamage&) {}, {});
     }
     add(
-        "offsets going backwards", TPackFormat::V1, [](TPackDamage& d) { d.decreasingOffsets = true; }, two);
+        "offsets going backwards", TPackFormat::kV1, [](TPackDamage& d) { d.decreasingOffsets = true; }, two);
     add(
-        "sentinel one past the file length", TPackFormat::V1, [](TPackDamage& d) { d.sentinelShift = 1; },
+        "sentinel one past the file length", TPackFormat::kV1, [](TPackDamage& d) { d.sentinelShift = 1; },
         two);
     add(
-        "sentinel one short of the file length", TPackFormat::V1,
+        "sentinel one short of the file length", TPackFormat::kV1,
         [](TPackDamage& d) { d.sentinelShift = -1; }, two);
     return cases;
 }
 
 const char* FormatName(TPackFormat format) {
-    return format == TPackFormat::V1 ? "V1" : format == TPackFormat::V2 ? "V2" : "V3";
+    return format == TPackFormat::kV1 ? "V1" : format == TPackFormat::kV2 ? "V2" : "V3";
 }
 
 TEST(ArchiveIndexTest, DamagedIndexesAreRefusedWithinTheirBytes) {
@@ -206,7 +210,7 @@ TEST(ArchiveIndexTest, DamagedIndexesAreRefusedWithinTheirBytes) {
 
 TEST(ArchiveIndexTest, IntactIndexesDescribeEveryEntry) {
     std::vector<TPackFile> files = {{"a.png", "aaaa"}, {"empty.dat", ""}, {"b.png", "bbbbbbbb"}};
-    for (TPackFormat format : {TPackFormat::V1, TPackFormat::V2, TPackFormat::V3}) {
+    for (TPackFormat format : {TPackFormat::kV1, TPackFormat::kV2, TPackFormat::kV3}) {
         std::string built = BuildArchive(format, files);
         std::vector<uint8_t> bytes(built.begin(), built.end());
         TArchive record;
@@ -215,7 +219,7 @@ TEST(ArchiveIndexTest, IntactIndexesDescribeEveryEntry) {
         for (const TPackFile& file : files) {
             uint64_t key = PackKey(format, file.name);
             uint32_t offset, size;
-            if (format == TPackFormat::V3) {
+            if (format == TPackFormat::kV3) {
                 const TArchiveEntry64* entry = FindArchiveEntry64(record, key);
                 ASSERT_NE(entry, nullptr) << file.name;
                 offset = entry->offset;
@@ -245,6 +249,28 @@ TEST_F(ArchivesDeathTest, DamagedArchiveShowsTheBoxAndEnds) {
                     "ファイル\\[broken\\.arc\\]が破損しています。再インストールしてください")
             << FormatName(c.format) << ": " << c.what;
     }
+}
+
+// A huge file of zeros behind a header whose count fills it: refused after
+// its first entries, without reading or holding the whole index.
+TEST_F(ArchivesDeathTest, AHugeDamagedIndexIsRefusedWithoutReadingItAll) {
+    const uint64_t length = uint64_t{1} << 30;
+    {
+        FILE* file = std::fopen(Path("sparse.arc").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        uint8_t header[kArchiveHeaderSize] = {};
+        std::memcpy(header, kArchiveMagicV2, 16);
+        const uint32_t count = static_cast<uint32_t>((length - kArchiveHeaderSize) / 12);
+        std::memcpy(header + 16, &count, 4);
+        ASSERT_EQ(std::fwrite(header, 1, sizeof header, file), sizeof header);
+        ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(length)), 0);
+        std::fclose(file);
+    }
+    EXPECT_EXIT(RegisterArchive("sparse", 0), ::testing::ExitedWithCode(255),
+                "ファイル\\[sparse\\.arc\\]が破損しています");
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 400L * 1024) << "kilobytes held by the refusing child";
 }
 
 }  // namespace

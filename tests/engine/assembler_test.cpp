@@ -116,12 +116,12 @@ TEST(AssemblerTest, FunctionsEntryAndLineTable) {
     EXPECT_EQ(a.functions[0].hash, Crc32String("main@GLOBAL"));
     EXPECT_EQ(a.functions[0].offset, 0u);
     EXPECT_EQ(a.functions[1].offset, 6u);
-    EXPECT_EQ(a.entry_offset, 0);
+    EXPECT_EQ(a.entryOffset, 0);
     ASSERT_EQ(a.lines.size(), 2u);
     EXPECT_EQ(a.lines[0].offset, 0u);
-    EXPECT_EQ(a.lines[0].source_line, 4);
+    EXPECT_EQ(a.lines[0].sourceLine, 4);
     EXPECT_EQ(a.lines[1].offset, 6u);
-    EXPECT_EQ(a.lines[1].source_line, 7);
+    EXPECT_EQ(a.lines[1].sourceLine, 7);
 }
 
 TEST(AssemblerTest, BadLinesAreReportedWithTheirNumber) {

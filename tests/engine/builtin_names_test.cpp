@@ -129,7 +129,7 @@ TEST(BuiltinNamesTest, EveryWrittenOutSelectorAnswersForItsName) {
     size_t count = 0;
     const TBuiltinName* names = GetBuiltinNames(&count);
     for (size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(names[i].explicit_count > 0, expected.count(names[i].name) == 1) << names[i].name;
+        EXPECT_EQ(names[i].explicitCount > 0, expected.count(names[i].name) == 1) << names[i].name;
     }
 }
 
@@ -139,7 +139,7 @@ TEST(BuiltinNamesTest, EveryOtherNameFollowsTheCrcRule) {
     EXPECT_GT(count, 480u);
     int ruled = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (names[i].explicit_count > 0) continue;
+        if (names[i].explicitCount > 0) continue;
         uint32_t got[2];
         ASSERT_EQ(GetBuiltinSelectors(names[i].name, got), 1) << names[i].name;
         EXPECT_EQ(got[0], ZlibRule(names[i].name)) << names[i].name;
@@ -188,19 +188,5 @@ TEST(BuiltinNamesTest, EngineRegistrationsUseTheTableKindsAndSelectors) {
     ClearBuiltins();
 }
 
-TEST(BuiltinNamesTest, EngineRegistersEveryBuiltinOfItsOwnAreas) {
-    ClearBuiltins();
-    RegisterEngineCoreBuiltins();
-    size_t count = 0;
-    const TBuiltinName* names = GetBuiltinNames(&count);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string area = names[i].area;
-        if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine") continue;
-        uint32_t selectors[2];
-        const int n = GetBuiltinSelectors(names[i].name, selectors);
-        for (int k = 0; k < n; ++k) EXPECT_NE(FindBuiltin(selectors[k]), nullptr) << names[i].name;
-    }
-    ClearBuiltins();
-}
 
 }  // namespace

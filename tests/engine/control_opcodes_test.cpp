@@ -5,7 +5,7 @@
 
 #include "engine/control_opcodes.h"
 #include "engine/vm_reset.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ fired:
     AssignIntPop global int @r@GLOBAL
     ReturnFromFunction
 )";
-    main_thread->event_flag_b = 1234;
+    main_thread->eventFlagB = 1234;
     RunMain(text);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
 }
@@ -302,7 +302,7 @@ fired:
     AssignIntPop global int @r@GLOBAL
     ReturnFromFunction
 )";
-    main_thread->event_flag_c = 77;
+    main_thread->eventFlagC = 77;
     RunMain(text);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
 }
@@ -363,8 +363,8 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
     // A one-record read-mark list kept by the test: 64 lines.
     static uint8_t bits[8];
     std::memset(bits, 0, sizeof(bits));
-    GetPassHooks().find_read_mark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(bits); };
-    GetPassHooks().test_and_set_read_mark = [](TReadMark* record, int line) {
+    GetPassHooks().findReadMark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(bits); };
+    GetPassHooks().testAndSetReadMark = [](TReadMark* record, int line) {
         uint8_t* b = reinterpret_cast<uint8_t*>(record);
         int old = (b[line / 8] >> (line % 8)) & 1;
         b[line / 8] |= static_cast<uint8_t>(1 << (line % 8));
@@ -382,7 +382,7 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
         main_thread->state = kThreadRunning;
         SetVmState(kVmRun);
         RunCurrentThread();
-        EXPECT_EQ(main_thread->frames[0].current_line, 9);
+        EXPECT_EQ(main_thread->frames[0].currentLine, 9);
         EXPECT_EQ(bits[1], 0x02);
         EXPECT_EQ(IsAlreadyRead(), run) << "read the second time only";
     }
@@ -391,8 +391,8 @@ TEST_F(ControlOpcodesTest, LineMarksSetTheReadFlagTheSecondTime) {
 TEST_F(ControlOpcodesTest, LinesPast32767ReachTheReadMarkAsTheirUnsignedNumber) {
     static int seen;
     seen = -1;
-    GetPassHooks().find_read_mark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(&seen); };
-    GetPassHooks().test_and_set_read_mark = [](TReadMark*, int line) {
+    GetPassHooks().findReadMark = [](const uint8_t*) { return reinterpret_cast<TReadMark*>(&seen); };
+    GetPassHooks().testAndSetReadMark = [](TReadMark*, int line) {
         seen = line;
         return 0;
     };

@@ -9,7 +9,7 @@
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "engine/events.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
         main_thread->frames[0].code = Function(o, "main");
         RunPasses(passes);
     }
-    int Depth() const { return main_thread->frames[main_thread->frame_index].stack_pointer; }
+    int Depth() const { return main_thread->frames[main_thread->frameIndex].stackPointer; }
 };
 
 TEST_F(CrossCallsTest, CallAndLoadLibraryRunTheEntryAndDeliverOrDropItsResult) {
@@ -58,8 +58,8 @@ TEST_F(CrossCallsTest, CallAndLoadLibraryRunTheEntryAndDeliverOrDropItsResult) {
             "    PushIntConst 9\n    PushStringConst \"lib\"\n    CallBuiltinDrop " + SelectorText("call") + " 2\n");
     EXPECT_EQ(GlobalInt("@call@GLOBAL"), 20 * 2 + 2);
     EXPECT_EQ(GlobalInt("@lib@GLOBAL"), 9 * 2 + 1);
-    EXPECT_EQ(main_thread->frame_index, 1);  // only the parking call is open
-    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);  // nothing left of the calls
+    EXPECT_EQ(main_thread->frameIndex, 1);  // only the parking call is open
+    EXPECT_EQ(main_thread->frames[0].stackPointer, 1);  // nothing left of the calls
     EXPECT_EQ(BoxCount(), 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(CrossCallsTest, CallSubFormsCallTheNamedObjectsFunctionFirst) {
     EXPECT_EQ(GlobalInt("@str@GLOBAL"), 2);
     EXPECT_EQ(GlobalInt("@else@GLOBAL"), 5);
     EXPECT_EQ(GlobalInt("@own@GLOBAL"), 1);  // the caller's own object comes first for plain calls
-    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+    EXPECT_EQ(main_thread->frames[0].stackPointer, 1);
 }
 
 TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
@@ -101,7 +101,7 @@ TEST_F(CrossCallsTest, CallOfAnObjectWithoutEntryIsReportedAndGivesZero) {
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 0);
     EXPECT_EQ(GlobalInt("@after@GLOBAL"), 6);
     EXPECT_EQ(BoxesContaining("[noentry]実行関数が設定されていません。"), 1);
-    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+    EXPECT_EQ(main_thread->frames[0].stackPointer, 1);
 }
 
 TEST_F(CrossCallsTest, CallRecordsWithTooFewArgumentsTakeNothingFromBelowAndGiveZero) {
@@ -118,7 +118,7 @@ TEST_F(CrossCallsTest, CallRecordsWithTooFewArgumentsTakeNothingFromBelowAndGive
     EXPECT_EQ(GlobalInt("@c@GLOBAL"), 0);
     EXPECT_EQ(GlobalInt("@hash@GLOBAL"), static_cast<int32_t>(Crc32String("$f@G")));
     EXPECT_EQ(GetEventHandlerCount(), 0);
-    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+    EXPECT_EQ(main_thread->frames[0].stackPointer, 1);
 }
 
 TEST_F(CrossCallsTest, ExecFromANestedCallDropsTheCallStackKeepsThreadVariablesAndStartsNextPass) {
@@ -130,14 +130,14 @@ TEST_F(CrossCallsTest, ExecFromANestedCallDropsTheCallStackKeepsThreadVariablesA
     RunMain("    PushIntConst 8\n    AssignIntPop thread int %t@GLOBAL\n    PushIntConst 1\n"
             "    CallScriptFunctionDrop $nest@N 0\n");
     // The exec pass ends at once: the new entry has not run yet.
-    EXPECT_EQ(main_thread->frame_index, 0);
+    EXPECT_EQ(main_thread->frameIndex, 0);
     EXPECT_EQ(main_thread->frames[0].code, GetObjectEntry(FindObjectByName("NEXT.LMO")));
     EXPECT_EQ(Global("@got@GLOBAL"), nullptr);
     RunPasses(1);
     EXPECT_EQ(GlobalInt("@got@GLOBAL"), 5);
     EXPECT_EQ(GlobalInt("@kept@GLOBAL"), 8);
     EXPECT_EQ(Global("@never@GLOBAL"), nullptr);
-    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1 + 2);  // slot 0, then the argument and its count
+    EXPECT_EQ(main_thread->frames[0].stackPointer, 1 + 2);  // slot 0, then the argument and its count
 }
 
 TEST_F(CrossCallsTest, ExecFuncStartsTheFunctionWithItsArguments) {
@@ -148,7 +148,7 @@ TEST_F(CrossCallsTest, ExecFuncStartsTheFunctionWithItsArguments) {
                 SelectorText("exec_func") + " 3\n",
             2);
     EXPECT_EQ(GlobalInt("@diff@GLOBAL"), 10 - 3);
-    EXPECT_EQ(main_thread->frame_index, 1);
+    EXPECT_EQ(main_thread->frameIndex, 1);
 }
 
 }  // namespace

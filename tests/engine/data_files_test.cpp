@@ -1,6 +1,7 @@
 // Data-file lookup: one order over loose files, the three archive formats
 // and data folders; names in any case and with backslashes; audio names;
 // the folder skip rules; duplicates; Ffopen's loop; the lock.
+#include "tests/support/scratch.h"
 #include "engine/data_files.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
+#include "tests/support/box_hook.h"
+#include "engine/message_boxes.h"
 #include "tools/archive_packer.h"
 
 namespace {
@@ -36,13 +37,13 @@ protected:
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/game";
         ASSERT_TRUE(WriteDataFolder(folder_, {}));
-        SetDataDir(platform::DiskPathToEngine(folder_).c_str());
+        SetDataDir(folder_.c_str());
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
     void TearDown() override {
         ResetArchives();
-        SetErrorHook(nullptr);
+        SetBeforeBoxHook(nullptr);
         std::filesystem::remove_all(root_);
     }
 
@@ -72,7 +73,7 @@ TEST_F(DataFilesTest, DataFolderNamedWithATrailByte5CFindsItsLooseFiles) {
     // "表" ends in byte 0x5C in Shift-JIS: the folder still gets its separator.
     const std::string folder = root_ + "/ゲーム表";
     ASSERT_TRUE(WriteDataFolder(folder, {{"lumeto.env", "TITLEBAR x"}}));
-    SetDataDir(platform::DiskPathToEngine(folder).c_str());
+    SetDataDir(folder.c_str());
     EXPECT_TRUE(DataFileExists("lumeto.env"));
     EXPECT_EQ(ReadData("LUMETO.ENV"), "TITLEBAR x");
 }
@@ -84,7 +85,7 @@ TEST_F(DataFilesTest, LookupOrder) {
                                           {"music.ogg", "loose ogg"},
                                           {"lonely.wav", "loose wav"},
                                           {"sub\\deep.png", "loose deep"}}));
-    ASSERT_TRUE(WriteArchive(Path("first.arc"), TPackFormat::V1,
+    ASSERT_TRUE(WriteArchive(Path("first.arc"), TPackFormat::kV1,
                              {{"plain.png", "v1 plain"},
                               {"music.ogg", "v1 ogg"},
                               {"shared.bmp", "v1 shared"},
@@ -94,10 +95,10 @@ TEST_F(DataFilesTest, LookupOrder) {
                                                  {"a\\b\\nested.jpg", "folder nested"},
                                                  {"Late.WAV", "folder wav"}}));
     ASSERT_TRUE(
-        WriteArchive(Path("third.arc"), TPackFormat::V3,
+        WriteArchive(Path("third.arc"), TPackFormat::kV3,
                      {{"bg01.png", "v3 bg01"}, {"shared.bmp", "v3 shared"}, {"v3only.dat", "v3 only"}}));
     ASSERT_TRUE(
-        WriteArchive(Path("fourth.arc"), TPackFormat::V2,
+        WriteArchive(Path("fourth.arc"), TPackFormat::kV2,
                      {{"v2only.dat", "v2 only"}, {"late.wav", "v2 wav"}, {"shared.bmp", "v2 shared"}}));
     ASSERT_EQ(RegisterArchive("first", 0), kArchiveV1V2);
     ASSERT_EQ(RegisterArchive("second", 0), kArchiveFolder);
@@ -153,9 +154,9 @@ TEST_F(DataFilesTest, LookupOrder) {
 
 TEST_F(DataFilesTest, ArchiveHitIsTheArchivePositionedAtTheEntry) {
     std::vector<TPackFile> files = {{"a.txt", "AAAA"}, {"b.txt", "BBBBBB"}, {"c.txt", "CC"}};
-    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V2, files));
+    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV2, files));
     ASSERT_EQ(RegisterArchive("data", 0), kArchiveV1V2);
-    std::string whole = BuildArchive(TPackFormat::V2, files);
+    std::string whole = BuildArchive(TPackFormat::kV2, files);
     for (const TPackFile& file : files) {
         // Even a write mode gets the archive read-only.
         FILE* f = Ffopen(file.name.c_str(), "r+b");
@@ -174,7 +175,7 @@ TEST_F(DataFilesTest, ShiftJisNamesAndTrailBackslashes) {
     const std::string so = Sjis("ソ.png");
     const std::string haikei = Sjis("背景\\夜.png");
     ASSERT_EQ(hyou[1], '\\');
-    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V3, {{hyou, "in archive"}}));
+    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV3, {{hyou, "in archive"}}));
     ASSERT_TRUE(WriteDataFolder(Path("dev"), {{so, "in folder"}}));
     ASSERT_TRUE(WriteDataFolder(folder_, {{haikei, "loose"}}));
     ASSERT_EQ(RegisterArchive("data", 0), kArchiveV3);
@@ -315,7 +316,7 @@ void CreateMissingFile() {
 
 TEST_F(DataFilesTest, FfopenRetriesUntilTheFileOpens) {
     gFileToCreate = Path("late.png");
-    SetErrorHook(CreateMissingFile);
+    SetBeforeBoxHook(CreateMissingFile);
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     FILE* file = Ffopen("late.png", "rb");
     ASSERT_NE(file, nullptr);
@@ -340,7 +341,7 @@ TEST_F(DataFilesDeathTest, FfopenCancelEndsTheProgram) {
 }
 
 TEST_F(DataFilesTest, ArchiveLockExcludesOtherThreadsAndIsRecursive) {
-    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V3, {{"a.png", "a"}}));
+    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV3, {{"a.png", "a"}}));
     ASSERT_EQ(RegisterArchive("data", 0), kArchiveV3);
     std::atomic<bool> done{false};
     std::thread other;
@@ -362,7 +363,7 @@ TEST_F(DataFilesTest, ArchiveLockExcludesOtherThreadsAndIsRecursive) {
 TEST_F(DataFilesTest, LookupsFromAnotherThreadDuringRegistration) {
     std::vector<TPackFile> files;
     for (int i = 0; i < 300; ++i) files.push_back({"f" + std::to_string(i) + ".png", std::to_string(i)});
-    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V2, files));
+    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV2, files));
     ASSERT_TRUE(WriteDataFolder(Path("dev"), files));
     std::atomic<bool> stop{false};
     std::atomic<int> mismatches{0};

@@ -11,7 +11,7 @@
 
 #include "engine/builtin_names.h"
 #include "engine/opcodes.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int SumBuiltin(int argumentCount) {
 // Finishes on its third call with 100 + its argument.
 int ThirdTimeBuiltin(int /*argumentCount*/) {
     ++seenCalls;
-    if (++CurrentFrame->wait_word < 3) return 1;
-    CurrentFrame->wait_word = 0;
+    if (++CurrentFrame->waitWord < 3) return 1;
+    CurrentFrame->waitWord = 0;
     PushInt(100 + TopValue()->i);
     return 0;
 }
@@ -95,7 +95,7 @@ protected:
         RunPasses(passes);
         return o;
     }
-    int Depth() const { return main_thread->frames[main_thread->frame_index].stack_pointer; }
+    int Depth() const { return main_thread->frames[main_thread->frameIndex].stackPointer; }
 };
 
 struct TPlainCase {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/dispatcher.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 

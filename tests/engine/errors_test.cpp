@@ -17,7 +17,7 @@
 #include "engine/user_data_path.h"
 #include "platform/headless/headless_control.h"
 #include "platform/text_codec.h"
-#include "shell/message_boxes.h"
+#include "engine/message_boxes.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ protected:
             if (k > 0) PushFrame(CurrentThread);
             TCallFrame& frame = CurrentThread->frames[k];
             frame.code = names[k] != nullptr ? LoadTestObject(names[k])->code + 2 : nullptr;
-            frame.current_line = lines[k];
+            frame.currentLine = lines[k];
         }
     }
 };

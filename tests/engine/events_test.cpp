@@ -10,7 +10,7 @@
 
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST_F(EventsTest, RaiseRunsTheLaterHandlerFirstAndOnThreadTheFirstRegistered) {
     EXPECT_EQ(GlobalInt("@single@GLOBAL"), 12);
     EXPECT_EQ(GlobalInt("@kept@GLOBAL"), 0);
     EXPECT_EQ(GetEventHandlerCount(), 2);
-    EXPECT_EQ(main_thread->frame_index, 1);  // in $park, nothing left over
-    EXPECT_EQ(main_thread->frames[1].stack_pointer - main_thread->frames[1].locals_base, 1);  // wait's argument
+    EXPECT_EQ(main_thread->frameIndex, 1);  // in $park, nothing left over
+    EXPECT_EQ(main_thread->frames[1].stackPointer - main_thread->frames[1].localsBase, 1);  // wait's argument
     EXPECT_EQ(BoxCount(), 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(EventsTest, HandlersRunOnTheirOwnThreadWithTheirOwnArgumentCopies) {
 
     TScriptString* text = NewScriptStringZ("shared");
     RetainString(text);  // the test's own reference
-    const int base = CurrentFrame->stack_pointer;
+    const int base = CurrentFrame->stackPointer;
     TScriptValue v{};
     v.type = kTypeString;
     v.scope = kScopeLocal;
@@ -95,19 +95,19 @@ TEST_F(EventsTest, HandlersRunOnTheirOwnThreadWithTheirOwnArgumentCopies) {
     RaiseEvent(key, 2, 0);
 
     EXPECT_EQ(CurrentThread, main_thread);
-    EXPECT_EQ(main_thread->frame_index, 0);
-    EXPECT_EQ(CurrentFrame->stack_pointer, base);  // both arguments taken off
+    EXPECT_EQ(main_thread->frameIndex, 0);
+    EXPECT_EQ(CurrentFrame->stackPointer, base);  // both arguments taken off
     EXPECT_EQ(text->refs, 3);                      // one copy per handler
     for (TScriptThread* t : {five, six}) {
         SCOPED_TRACE(t->id);
-        ASSERT_EQ(t->frame_index, 1);
+        ASSERT_EQ(t->frameIndex, 1);
         TCallFrame& f = t->frames[1];
         EXPECT_EQ(f.code, Code(t == five ? "$a@EV" : "$b@EV"));
-        EXPECT_EQ(t->frames[0].discard_result, 1);
+        EXPECT_EQ(t->frames[0].discardResult, 1);
         // Deepest first, then the count: the handler sees the caller's order.
-        EXPECT_EQ(t->stack[f.locals_base - 1].i, 2);
-        EXPECT_EQ(t->stack[f.locals_base - 2].i, 42);
-        EXPECT_EQ(t->stack[f.locals_base - 3].str, text);
+        EXPECT_EQ(t->stack[f.localsBase - 1].i, 2);
+        EXPECT_EQ(t->stack[f.localsBase - 2].i, 42);
+        EXPECT_EQ(t->stack[f.localsBase - 3].str, text);
     }
     FreeThread(five);
     FreeThread(six);
@@ -127,7 +127,7 @@ TEST_F(EventsTest, HandlerOfAGoneThreadIsDroppedUnlessLockedOrKept) {
         SCOPED_TRACE(c.label);
         ReleaseEventAll();
         TEventHandler* e = AddEventHandler(key, Code("$a@EV"), 77, false);
-        e->in_use = c.kept ? 1 : 0;
+        e->inUse = c.kept ? 1 : 0;
         LockEventHandlers(c.locked ? 1 : 0);
         RaiseEvent(key, 0, 0);
         EXPECT_EQ(GetEventHandlerCount(), c.remaining);
@@ -154,7 +154,7 @@ TEST_F(EventsTest, ReleaseRemovesEveryOwnEntryOfThatFunctionAndPurgesKeepKeptEnt
     RunPasses(1);
     ASSERT_EQ(GetEventHandlerCount(), 2);
     EXPECT_EQ(GetEventHandlerListHead()->handler, Code("$b@EV"));
-    EXPECT_EQ(GetEventHandlerListHead()->next->owner_thread_id, 9);
+    EXPECT_EQ(GetEventHandlerListHead()->next->ownerThreadId, 9);
 
     // Kept entries survive purges; ReleaseEventAll takes them unless locked.
     MarkEventHandlersInUse();
@@ -167,7 +167,7 @@ TEST_F(EventsTest, ReleaseRemovesEveryOwnEntryOfThatFunctionAndPurgesKeepKeptEnt
     LockEventHandlers(1);
     ReleaseEventAll();
     EXPECT_EQ(GetEventHandlerCount(), 2);
-    EXPECT_EQ(GetEventHandlerListHead()->in_use, 0);
+    EXPECT_EQ(GetEventHandlerListHead()->inUse, 0);
     LockEventHandlers(0);
     ReleaseEventAll();
     EXPECT_EQ(GetEventHandlerCount(), 0);
@@ -185,9 +185,9 @@ TEST_F(EventsTest, HookFirstGoesToTheHeadAndAThreadResetDropsItsUnkeptEntries) {
     RunPasses(1);
     ASSERT_EQ(GetEventHandlerCount(), 2);
     EXPECT_EQ(GetEventHandlerListHead()->handler, Code("$b@EV"));
-    EXPECT_EQ(GetEventHandlerListHead()->owner_thread_id, 0);
+    EXPECT_EQ(GetEventHandlerListHead()->ownerThreadId, 0);
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 0);
-    GetEventHandlerListHead()->in_use = 1;
+    GetEventHandlerListHead()->inUse = 1;
     ResetThread(main_thread);
     ASSERT_EQ(GetEventHandlerCount(), 1);
     EXPECT_EQ(GetEventHandlerListHead()->handler, Code("$b@EV"));

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
-#include "shell/env_file.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -75,7 +74,6 @@ protected:
     void TearDown() override {
         VmFixture::TearDown();
         ClearBuiltins();
-        FreeEnvFile();
     }
     TScriptObject* object = nullptr;
 };
@@ -136,23 +134,26 @@ TEST_F(InterpreterTest, ClockPauseFreezesThePassTickUntil500MsPass) {
 
 TEST_F(InterpreterTest, AggSkipThinsTheFramesDrawnWhileSkipping) {
     ASSERT_NE(object, nullptr);
-    GetPassHooks().is_frame_due = [](int) { return true; };
-    GetPassHooks().update_frame = [] { ++frames_drawn; };
+    GetPassHooks().isFrameDue = [](int) { return true; };
+    GetPassHooks().updateFrame = [] { ++frames_drawn; };
     struct Case {
-        const char* env;
+        int aggSkip;
         int mode;
         int expected;
         const char* shows;
     } cases[] = {
-        {"AGGSKIP 5\n", kSkipModeOff, 8, "not skipping: every due frame"},
-        {"AGGSKIP 5\n", kSkipModeForce, 2, "AGGSKIP 5 gives 4: every fourth frame"},
-        {"AGGSKIP 1\n", kSkipModeForce, 4, "AGGSKIP 1 gives 2"},
-        {"AGGSKIP 0\n", kSkipModeForce, 8, "AGGSKIP 0: every due frame"},
-        {"AGGSKIP 5\n", kSkipModeNextChoice, 0, "fast-forward draws none"},
+        {5, kSkipModeOff, 8, "not skipping: every due frame"},
+        {5, kSkipModeForce, 2, "AGGSKIP 5 gives 4: every fourth frame"},
+        {1, kSkipModeForce, 4, "AGGSKIP 1 gives 2"},
+        {0, kSkipModeForce, 8, "AGGSKIP 0: every due frame"},
+        {5, kSkipModeNextChoice, 0, "fast-forward draws none"},
     };
     for (const Case& c : cases) {
-        FreeEnvFile();
-        ParseEnvText(c.env, std::strlen(c.env));
+        static int aggSkip;
+        aggSkip = c.aggSkip;
+        GetHostHooks().getEnvInt = [](const char* key, int defaultValue) {
+            return std::strcmp(key, "AGGSKIP") == 0 ? aggSkip : defaultValue;
+        };
         ResetInterpreterState();
         SetSkipMode(c.mode);
         frames_drawn = 0;
@@ -168,7 +169,7 @@ TEST_F(InterpreterTest, AggSkipThinsTheFramesDrawnWhileSkipping) {
 
 TEST_F(InterpreterTest, PressesMoveWaitingFramesToTheirEventTargets) {
     ASSERT_NE(object, nullptr);
-    GetPassHooks().take_input_trigger = [](int code) {
+    GetHostHooks().takeInputTrigger = [](int code) {
         int k = code == 130 ? 0 : code == 131 ? 1 : code == 136 ? 2 : -1;
         if (k < 0) return 0u;
         uint32_t stamp = trigger_stamp[k];
@@ -203,7 +204,7 @@ TEST_F(InterpreterTest, PressesMoveWaitingFramesToTheirEventTargets) {
             EXPECT_EQ(FindThread(id), nullptr) << c.shows;
         } else {
             ASSERT_NE(FindThread(id), nullptr);
-            EXPECT_EQ(FindThread(id)->frames[0].wake_tick, kWaitForever) << c.shows;
+            EXPECT_EQ(FindThread(id)->frames[0].wakeTick, kWaitForever) << c.shows;
             FreeThread(FindThread(id));
         }
         SetSkipMode(kSkipModeOff);
@@ -214,10 +215,10 @@ TEST_F(InterpreterTest, PassResults) {
     ASSERT_NE(object, nullptr);
     main_thread->frames[0].code = Function(object, "idle");
     EXPECT_EQ(RunPasses(3), 0);
-    GetPassHooks().process_system_request = [] { return ++requests >= 2 ? 1 : 0; };
+    GetPassHooks().processSystemRequest = [] { return ++requests >= 2 ? 1 : 0; };
     EXPECT_EQ(RunPasses(5), kVmLoadSave) << "a carried-out request that loads a save";
     EXPECT_EQ(requests, 2);
-    GetPassHooks().is_redraw_locked = [] { return true; };
+    GetPassHooks().isRedrawLocked = [] { return true; };
     EXPECT_EQ(RunPasses(3), 0) << "no request is carried out under the redraw lock";
     FreeAllThreads();
     EXPECT_EQ(RunInterpreter(), kVmRestart) << "no thread left";

@@ -2,6 +2,7 @@
 // folder, plain and scrambled; reuse while the file time is unchanged; the
 // scenario archives registered again for a missing object; damaged objects
 // refused; the Retry/Cancel loop; name rules; the read-mark link.
+#include "tests/support/scratch.h"
 #include "engine/object_loader.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,10 @@
 #include "engine/object_scramble.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
-#include "shell/main_window.h"
+#include "tests/support/box_hook.h"
 #include "tools/archive_packer.h"
 #include "tools/object_writer.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string ObjectBytes(const char* text, bool scrambled, int64_t lines = 9) {
     std::string error;
     TObjectWriteOptions options;
     options.scrambled = scrambled;
-    options.line_count = lines;
+    options.lineCount = lines;
     EXPECT_TRUE(AssembleObject(text, options, &bytes, &error)) << error;
     return std::string(bytes.begin(), bytes.end());
 }
@@ -64,10 +65,10 @@ protected:
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/game";
         ASSERT_TRUE(WriteDataFolder(folder_, {}));
-        SetDataDir(platform::DiskPathToEngine(folder_).c_str());
+        SetDataDir(folder_.c_str());
     }
     void TearDown() override {
-        SetErrorHook(nullptr);
+        SetBeforeBoxHook(nullptr);
         SetReadMarkHooks(TReadMarkHooks{nullptr, nullptr});
         SetObjectScrambleTransform(DefaultObjectScramble);
         VmFixture::TearDown();
@@ -100,9 +101,9 @@ TEST_F(ObjectLoaderTest, ObjectsLoadFromEveryKindOfContainerPlainAndScrambled) {
             const std::vector<TPackFile> files = {{"start.lmo", bytes}, {"other.png", "x"}};
             switch (c.container) {
             case TContainer::Loose: ASSERT_TRUE(WriteWholeFile(Path("start.lmo"), bytes)); break;
-            case TContainer::ArchiveV1: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V1, files)); break;
-            case TContainer::ArchiveV2: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V2, files)); break;
-            case TContainer::ArchiveV3: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V3, files)); break;
+            case TContainer::ArchiveV1: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV1, files)); break;
+            case TContainer::ArchiveV2: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV2, files)); break;
+            case TContainer::ArchiveV3: ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV3, files)); break;
             case TContainer::DataFolder: ASSERT_TRUE(WriteDataFolder(Path("data"), files)); break;
             }
             if (c.container != TContainer::Loose) { ASSERT_GE(RegisterArchive("data", 0), 0); }
@@ -110,11 +111,11 @@ TEST_F(ObjectLoaderTest, ObjectsLoadFromEveryKindOfContainerPlainAndScrambled) {
             TScriptObject* o = LoadScriptObject("start");
             ASSERT_NE(o, nullptr);
             EXPECT_STREQ(o->name, "START.LMO");
-            EXPECT_EQ(o->name_hash, Crc32String("START.LMO"));
-            EXPECT_EQ(o->line_count, 9u);
-            ASSERT_EQ(o->code_size, code.size());
-            EXPECT_EQ(std::vector<uint8_t>(o->code, o->code + o->code_size), code);
-            ASSERT_EQ(o->function_count, 2u);
+            EXPECT_EQ(o->nameHash, Crc32String("START.LMO"));
+            EXPECT_EQ(o->lineCount, 9u);
+            ASSERT_EQ(o->codeSize, code.size());
+            EXPECT_EQ(std::vector<uint8_t>(o->code, o->code + o->codeSize), code);
+            ASSERT_EQ(o->functionCount, 2u);
             uint8_t* main = FindFunctionInObject(o, Crc32String("$main@START"));
             ASSERT_NE(main, nullptr);
             EXPECT_EQ(GetObjectEntry(o), main);
@@ -155,22 +156,22 @@ TEST_F(ObjectLoaderTest, LooseObjectIsReusedWhileItsTimeIsUnchangedAndReloadedIn
     SetFileSeconds(Path("start.lmo"), 1000000000);
     EXPECT_EQ(LoadScriptObject("START"), o);
     EXPECT_EQ(o->code, code);
-    EXPECT_EQ(o->function_count, 2u);
+    EXPECT_EQ(o->functionCount, 2u);
 
     // A new time: the same record (same place in the list) gets the new code.
     SetFileSeconds(Path("start.lmo"), 1000000100);
     EXPECT_EQ(LoadScriptObject("start"), o);
     EXPECT_EQ(GetObjectCount(), 1);
-    EXPECT_EQ(o->function_count, 1u);
+    EXPECT_EQ(o->functionCount, 1u);
     EXPECT_EQ(LoadLe32(GetObjectEntry(o) + 2), 77u);
     EXPECT_EQ(GetRetiredCodeCount(), 1);
 }
 
 TEST_F(ObjectLoaderTest, ObjectInAnArchiveIsNeverReadAgain) {
-    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::V3, {{"start.lmo", ObjectBytes(kStartText, false)}}));
+    ASSERT_TRUE(WriteArchive(Path("data.arc"), TPackFormat::kV3, {{"start.lmo", ObjectBytes(kStartText, false)}}));
     ASSERT_EQ(RegisterArchive("data", 0), kArchiveV3);
     TScriptObject* o = LoadScriptObject("start");
-    EXPECT_EQ(o->file_time, 0u);
+    EXPECT_EQ(o->fileTime, 0u);
     uint8_t* code = o->code;
     EXPECT_EQ(LoadScriptObject("start"), o);
     EXPECT_EQ(o->code, code);
@@ -244,7 +245,7 @@ TEST_F(ObjectLoaderTest, DamagedFileIsShownAndRetriedUntilItReads) {
     ASSERT_TRUE(WriteWholeFile(Path("broken.lmo"), "LumetoObjV9.999"));
     gRepairPath = Path("broken.lmo");
     gRepairBytes = ObjectBytes(kStartText, false);
-    SetErrorHook(RepairObject);  // the player mends the file before Retry
+    SetBeforeBoxHook(RepairObject);  // the player mends the file before Retry
     platform::HeadlessClearBoxAnswers();
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     TScriptObject* o = LoadScriptObject("Broken");
@@ -315,15 +316,15 @@ TEST_F(ObjectLoaderTest, EveryLoadAsksTheReadMarkListForItsRecord) {
     ASSERT_EQ(gLinked.size(), 2u);
     EXPECT_EQ(gLinked[0], std::make_pair(std::string("START.LMO"), 12u));
     EXPECT_EQ(gLinked[1], std::make_pair(std::string("EMPTY.LMO"), 0u));
-    EXPECT_EQ(a->read_mark, reinterpret_cast<TReadMark*>(&gLinked));
-    EXPECT_EQ(b->read_mark, nullptr);
+    EXPECT_EQ(a->readMark, reinterpret_cast<TReadMark*>(&gLinked));
+    EXPECT_EQ(b->readMark, nullptr);
     // Without an installed list no object gets a record.
     SetReadMarkHooks(TReadMarkHooks{nullptr, nullptr});
-    main_thread->frames[0].read_mark = a->read_mark;  // a frame in the old code cached it
-    EXPECT_EQ(LoadScriptObjectFromBytes("start", reinterpret_cast<const uint8_t*>(twelve.data()), twelve.size())->read_mark,
+    main_thread->frames[0].readMark = a->readMark;  // a frame in the old code cached it
+    EXPECT_EQ(LoadScriptObjectFromBytes("start", reinterpret_cast<const uint8_t*>(twelve.data()), twelve.size())->readMark,
               nullptr);
     // The relink may have freed the old record: the frame looks it up again.
-    EXPECT_EQ(main_thread->frames[0].read_mark, kReadMarkUnknown);
+    EXPECT_EQ(main_thread->frames[0].readMark, kReadMarkUnknown);
 }
 
 }  // namespace
@@ -338,16 +339,16 @@ TEST_F(ObjectLoaderTest, WrittenObjectsCountTheirLinesFromTheLineOpcodes) {
         TScriptObject* o =
             LoadScriptObjectFromBytes("lines", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->line_count, 17u);
+        EXPECT_EQ(o->lineCount, 17u);
     }
     // Raw bytes in the middle hide no later line mark.
     const std::string raw = ObjectBytes(".entry\n    SetLineNumber 2\n    .bytes 0xFF 0xFF\n    SetLineNumber 40\n"
                                         "    ReturnFromFunction\n",
                                         false, -1);
-    EXPECT_EQ(LoadScriptObjectFromBytes("raw", reinterpret_cast<const uint8_t*>(raw.data()), raw.size())->line_count,
+    EXPECT_EQ(LoadScriptObjectFromBytes("raw", reinterpret_cast<const uint8_t*>(raw.data()), raw.size())->lineCount,
               40u);
     const std::string none = ObjectBytes(kStartText, false, -1);
-    EXPECT_EQ(LoadScriptObjectFromBytes("none", reinterpret_cast<const uint8_t*>(none.data()), none.size())->line_count,
+    EXPECT_EQ(LoadScriptObjectFromBytes("none", reinterpret_cast<const uint8_t*>(none.data()), none.size())->lineCount,
               0u);
 }
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/events.h"
-#include "shell/main_window.h"
-#include "vm_fixture.h"
+#include "tests/support/box_hook.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ TEST_F(ObjectsTest, CodeBelongsToTheObjectFromItsStartUpToItsEnd) {
     TScriptObject* a = Load("a", kObjectA);
     TScriptObject* b = Load("b", kObjectB);
     EXPECT_EQ(FindObjectByCode(a->code), a);
-    EXPECT_EQ(FindObjectByCode(a->code + a->code_size - 1), a);
-    EXPECT_EQ(FindObjectByCode(b->code + b->code_size / 2), b);
-    if (a->code + a->code_size != b->code) { EXPECT_EQ(FindObjectByCode(a->code + a->code_size), nullptr); }
+    EXPECT_EQ(FindObjectByCode(a->code + a->codeSize - 1), a);
+    EXPECT_EQ(FindObjectByCode(b->code + b->codeSize / 2), b);
+    if (a->code + a->codeSize != b->code) { EXPECT_EQ(FindObjectByCode(a->code + a->codeSize), nullptr); }
     EXPECT_EQ(FindObjectByCode(nullptr), nullptr);
     CurrentFrame->code = b->code + 2;
     EXPECT_EQ(GetCurrentObject(), b);
@@ -74,8 +74,8 @@ TEST_F(ObjectsTest, RunningAnEntryResetsTheThreadAndAnObjectWithoutOneIsReported
     PushInt(5);
     PushFrame(main_thread);
     EXPECT_EQ(RunObjectEntry("b"), b);
-    EXPECT_EQ(main_thread->frame_index, 0);
-    EXPECT_EQ(main_thread->frames[0].stack_pointer, 1);
+    EXPECT_EQ(main_thread->frameIndex, 0);
+    EXPECT_EQ(main_thread->frames[0].stackPointer, 1);
     EXPECT_EQ(main_thread->frames[0].code, GetObjectEntry(b));
     EXPECT_EQ(BoxCount(), 0);
 
@@ -110,9 +110,9 @@ TEST_F(ObjectsTest, MissingFunctionIsLookedUpAgainAfterRetry) {
     platform::HeadlessClearBoxAnswers();
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     // The object arrives while the box is up, as a player's fix would.
-    SetErrorHook(LoadLateObject);
+    SetBeforeBoxHook(LoadLateObject);
     uint8_t* code = FindFunction(Crc32String("$only@A"));
-    SetErrorHook(nullptr);
+    SetBeforeBoxHook(nullptr);
     EXPECT_EQ(code, FindFunctionInObject(FindObjectByName("LATE.LMO"), Crc32String("$only@A")));
     EXPECT_EQ(BoxCount(), 1);
     EXPECT_EQ(GetReleaseMode(), 0);  // forced so that the report was shown

@@ -7,7 +7,7 @@
 
 #include "engine/opcodes.h"
 #include "engine/operators.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -107,11 +107,11 @@ TEST_F(OperatorsTest, BinaryOperatorsOverTheTypeGrid) {
         {0x0188, I(0xF0), I(0x3C), I(0xFC), "or"},
     };
     for (const BinaryCase& c : cases) {
-        int before = CurrentFrame->stack_pointer;
+        int before = CurrentFrame->stackPointer;
         Push(c.left);
         Push(c.right);
         ASSERT_TRUE(ExecuteOperator(c.op)) << c.shows;
-        EXPECT_EQ(CurrentFrame->stack_pointer, before + 1) << c.shows;
+        EXPECT_EQ(CurrentFrame->stackPointer, before + 1) << c.shows;
         ExpectTop(c.result, c.shows);
         PopValue();
     }

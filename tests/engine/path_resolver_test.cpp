@@ -1,4 +1,5 @@
 // The path resolver: Windows-style game paths to real paths on disk.
+#include "tests/support/scratch.h"
 #include "platform/path_resolver.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // hooks and restart positions, spawning and the sleep time.
 #include <gtest/gtest.h>
 
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ TEST_F(ThreadsTest, NewThreadStartsWithAnIntZeroBelowFrameZero) {
     EXPECT_EQ(GetThreadCount(), 2);
     EXPECT_EQ(t->stack[0].type, kTypeInt);
     EXPECT_EQ(t->stack[0].i, 0);
-    EXPECT_EQ(t->frames[0].stack_pointer, 1);
-    EXPECT_EQ(t->frames[0].locals_base, 1);
+    EXPECT_EQ(t->frames[0].stackPointer, 1);
+    EXPECT_EQ(t->frames[0].localsBase, 1);
     EXPECT_EQ(t->frames[0].code, nullptr);
-    EXPECT_EQ(t->var_capacity, 1024);
+    EXPECT_EQ(t->varCapacity, 1024);
     EXPECT_NE(t->id, 0);
     EXPECT_NE(t->id, -1);
     EXPECT_EQ(FindThread(t->id), t);
@@ -61,18 +61,18 @@ TEST_F(ThreadsTest, NewThreadStartsWithAnIntZeroBelowFrameZero) {
 
 TEST_F(ThreadsTest, FrameTakesTheCallersPositionAndBecomesCurrent) {
     PushInt(1);
-    CurrentFrame->current_line = 12;
+    CurrentFrame->currentLine = 12;
     TCallFrame* f = PushFrame(CurrentThread);
     EXPECT_EQ(CurrentFrame, f);
-    EXPECT_EQ(CurrentThread->frame_index, 1);
-    EXPECT_EQ(f->stack_pointer, 2);
-    EXPECT_EQ(f->locals_base, 2);
-    EXPECT_EQ(f->current_line, 12);
+    EXPECT_EQ(CurrentThread->frameIndex, 1);
+    EXPECT_EQ(f->stackPointer, 2);
+    EXPECT_EQ(f->localsBase, 2);
+    EXPECT_EQ(f->currentLine, 12);
 }
 
 TEST_F(ThreadsTest, Frame255IsTheDeepestAndTheNextOneIsFatal) {
     for (int k = 1; k <= 255; ++k) PushFrame(CurrentThread);
-    EXPECT_EQ(CurrentThread->frame_index, 255);
+    EXPECT_EQ(CurrentThread->frameIndex, 255);
     platform::HeadlessClearBoxAnswers();
     EXPECT_EXIT(PushFrame(CurrentThread), testing::ExitedWithCode(255), "");
 }
@@ -156,7 +156,7 @@ TEST_F(ThreadsTest, HooksOfAnEndingThreadRunOnTheNextPass) {
     int id = t->id;
     // A parked thread with a hook on frame 0, ended from outside.
     t->frames[0].code = Function(o, "count_up");
-    t->frames[0].return_hook = o->code;  // the start of mark_a: appends "a"
+    t->frames[0].returnHook = o->code;  // the start of mark_a: appends "a"
     t->state = kThreadEnding;
     main_thread->frames[0].code = Function(o, "mark_0");
     EXPECT_EQ(EndOrphanThreads(), 1);
@@ -175,15 +175,15 @@ TEST_F(ThreadsTest, RestartPositionStartsTheThreadAgainOnAFreshFrame) {
     TScriptThread* t = NewThread(-1);
     int id = t->id;
     t->frames[0].code = Function(o, "count_up");
-    t->restart_position = Function(o, "count_up");
+    t->restartPosition = Function(o, "count_up");
     main_thread->frames[0].code = Function(o, "mark_0");
-    main_thread->restart_position = Function(o, "mark_0");
+    main_thread->restartPosition = Function(o, "mark_0");
     RunPasses(1);
     ASSERT_EQ(FindThread(id), t);
     EXPECT_EQ(t->state, kThreadRestarted);
-    EXPECT_EQ(t->restart_position, nullptr);
+    EXPECT_EQ(t->restartPosition, nullptr);
     EXPECT_EQ(t->frames[0].code, Function(o, "count_up"));
-    EXPECT_EQ(t->frames[0].stack_pointer, 2);
+    EXPECT_EQ(t->frames[0].stackPointer, 2);
     EXPECT_EQ(t->stack[1].type, kTypeInt);
     EXPECT_EQ(t->stack[1].i, 0);
     EXPECT_EQ(GlobalInt("@runs@GLOBAL"), 1);
@@ -200,7 +200,7 @@ TEST_F(ThreadsTest, WhenThreadZeroEndsEveryOtherThreadEnds) {
     main_thread->frames[0].code = Function(o, "mark_0");
     TScriptThread* t = NewThread(-1);
     t->frames[0].code = Function(o, "count_up");
-    t->restart_position = Function(o, "count_up");  // would run forever otherwise
+    t->restartPosition = Function(o, "count_up");  // would run forever otherwise
     int result = RunPasses(20);
     EXPECT_EQ(result, kVmRestart);
     EXPECT_EQ(GetThreadCount(), 0);
@@ -219,7 +219,7 @@ TEST_F(ThreadsTest, SpawnedThreadLooksCalledWithTheOtherArguments) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->frames[0].code, Function(o, "count_up"));
     // Arguments in the caller's order, then the count, locals base above it.
-    EXPECT_EQ(t->frames[0].locals_base, 4);
+    EXPECT_EQ(t->frames[0].localsBase, 4);
     EXPECT_EQ(t->stack[3].i, 2);
     EXPECT_EQ(t->stack[2].i, 42);
     EXPECT_EQ(t->stack[1].str, text);
@@ -244,8 +244,8 @@ TEST_F(ThreadsTest, SleepTimeFollowsTheNearestWake) {
     };
     TScriptThread* other = NewThread(-1);
     for (const Case& c : cases) {
-        main_thread->frames[0].wake_tick = c.mainWake;
-        other->frames[0].wake_tick = c.otherWake;
+        main_thread->frames[0].wakeTick = c.mainWake;
+        other->frames[0].wakeTick = c.otherWake;
         EXPECT_EQ(GetSleepTime(), c.expected) << c.shows;
     }
     SetSkipMode(kSkipModeForce);

@@ -2,21 +2,21 @@
 // array element indexes.
 #include <gtest/gtest.h>
 
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 using ValuesTest = VmFixture;
 
 TEST_F(ValuesTest, StackGrowsBy256WhenThePointerReachesCapacityLessEight) {
     // A fresh thread starts at stack pointer 1 with 1024 slots.
-    EXPECT_EQ(CurrentThread->stack_capacity, kInitialStackCapacity);
-    while (CurrentFrame->stack_pointer < 1015) PushInt(CurrentFrame->stack_pointer);
-    EXPECT_EQ(CurrentThread->stack_capacity, 1024);
+    EXPECT_EQ(CurrentThread->stackCapacity, kInitialStackCapacity);
+    while (CurrentFrame->stackPointer < 1015) PushInt(CurrentFrame->stackPointer);
+    EXPECT_EQ(CurrentThread->stackCapacity, 1024);
     PushInt(7);  // pointer 1016 = 1024 - 8
-    EXPECT_EQ(CurrentThread->stack_capacity, 1280);
-    while (CurrentFrame->stack_pointer < 1271) PushFloat(1.5f);
-    EXPECT_EQ(CurrentThread->stack_capacity, 1280);
+    EXPECT_EQ(CurrentThread->stackCapacity, 1280);
+    while (CurrentFrame->stackPointer < 1271) PushFloat(1.5f);
+    EXPECT_EQ(CurrentThread->stackCapacity, 1280);
     PushString("x");  // pointer 1272 = 1280 - 8
-    EXPECT_EQ(CurrentThread->stack_capacity, 1536);
+    EXPECT_EQ(CurrentThread->stackCapacity, 1536);
     // Values survived the moves of the slot array.
     EXPECT_EQ(CurrentThread->stack[1000].i, 1000);
     EXPECT_EQ(CurrentThread->stack[1015].i, 7);
@@ -38,7 +38,7 @@ TEST_F(ValuesTest, PushedValuesCarryTypeAndLocalScope) {
     PopValue();
     PopValue();
     EXPECT_EQ(PopInt(), -3);
-    EXPECT_EQ(CurrentFrame->stack_pointer, 1);
+    EXPECT_EQ(CurrentFrame->stackPointer, 1);
 }
 
 TEST_F(ValuesTest, CopyAndReleaseShareTheRecordUntilTheLastHolder) {
@@ -66,10 +66,10 @@ TEST_F(ValuesTest, DefaultsOfEveryType) {
         v.type = static_cast<int16_t>(c.type);
         InitValue(&v);
         ASSERT_NE(v.arr, nullptr);
-        EXPECT_EQ(v.arr->dim_a, 1);
-        EXPECT_EQ(v.arr->dim_b, 1);
-        EXPECT_EQ(v.arr->dim_c, 1);
-        EXPECT_EQ(v.arr->element_type, c.elementType);
+        EXPECT_EQ(v.arr->dimA, 1);
+        EXPECT_EQ(v.arr->dimB, 1);
+        EXPECT_EQ(v.arr->dimC, 1);
+        EXPECT_EQ(v.arr->elementType, c.elementType);
         if (c.type == kTypeStringArray) {
             ASSERT_NE(ArrayElements(v.arr)[0].str, nullptr);
             EXPECT_STREQ(StringText(ArrayElements(v.arr)[0].str), "");
@@ -121,9 +121,9 @@ TEST_F(ValuesTest, ArrayIndexesWrapAroundEveryExtent) {
         v.type = kTypeIntArray;
         v.arr = NewScriptArray(kTypeInt, c.a, c.b, c.c);
         for (int i : c.indexes) PushInt(i);
-        int before = CurrentFrame->stack_pointer;
+        int before = CurrentFrame->stackPointer;
         EXPECT_EQ(ComputeArrayIndex(&v, static_cast<int>(c.indexes.size())), c.expected) << c.shows;
-        EXPECT_EQ(CurrentFrame->stack_pointer, before - static_cast<int>(c.indexes.size())) << c.shows;
+        EXPECT_EQ(CurrentFrame->stackPointer, before - static_cast<int>(c.indexes.size())) << c.shows;
         ReleaseValue(&v);
     }
 }
@@ -133,9 +133,9 @@ TEST_F(ValuesTest, AStringWhereAnIndexBelongsIsReleasedAndCountsAsZero) {
     v.type = kTypeIntArray;
     v.arr = NewScriptArray(kTypeInt, 1, 1, 4);
     PushString("not an index");  // the leak checker sees it if the pop keeps it
-    const int before = CurrentFrame->stack_pointer;
+    const int before = CurrentFrame->stackPointer;
     EXPECT_EQ(ComputeArrayIndex(&v, 1), 0);
-    EXPECT_EQ(CurrentFrame->stack_pointer, before - 1);
+    EXPECT_EQ(CurrentFrame->stackPointer, before - 1);
     ReleaseValue(&v);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ValuesTest, ArrayWithAZeroDimensionIsReportedAndNeverIndexed) {
     TScriptValue v{};
     v.type = kTypeIntArray;
     v.arr = NewScriptArray(kTypeInt, 1, 1, 2);
-    v.arr->dim_c = 0;  // as a damaged save could leave it
+    v.arr->dimC = 0;  // as a damaged save could leave it
     PushInt(3);
     EXPECT_EQ(ComputeArrayIndex(&v, 1), -1);
     EXPECT_EQ(BoxesContaining("配列が初期化されていません。"), 1);

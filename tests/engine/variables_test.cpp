@@ -6,7 +6,7 @@
 
 #include "engine/opcodes.h"
 #include "engine/operators.h"
-#include "vm_fixture.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -157,8 +157,8 @@ TEST_F(VariablesTest, TablesGrowBy256AtCapacityLessEight) {
         v.scope = kScopeThread;
         StoreVariable(&v, nullptr);
     }
-    EXPECT_EQ(CurrentThread->var_capacity, 1280);
-    EXPECT_EQ(CurrentThread->var_count, 1016);
+    EXPECT_EQ(CurrentThread->varCapacity, 1280);
+    EXPECT_EQ(CurrentThread->varCount, 1016);
 }
 
 TEST_F(VariablesTest, AssignmentsReachEveryScope) {
@@ -230,9 +230,9 @@ TEST_F(VariablesTest, CompoundVariableAssignmentsGiveTheFixedResults) {
         if (c.right.type == kTypeInt) PushInt(static_cast<int32_t>(c.right.n));
         else PushFloat(static_cast<float>(c.right.n));
         Operand op(kScopeGlobal, c.op & 7, "@x@GLOBAL");
-        int before = CurrentFrame->stack_pointer;
+        int before = CurrentFrame->stackPointer;
         Assign(c.op, op);
-        EXPECT_EQ(CurrentFrame->stack_pointer, before) << c.shows;
+        EXPECT_EQ(CurrentFrame->stackPointer, before) << c.shows;
         TScriptValue* x = Global("@x@GLOBAL");
         if (c.left.type == kTypeInt) {
             EXPECT_EQ(x->i, static_cast<int32_t>(c.left.n)) << c.shows;
@@ -320,7 +320,7 @@ TEST_F(VariablesTest, ArrayElementsInOneToThreeDimensions) {
         PushArrayElement(post.decoded());
         EXPECT_EQ(PopInt(), 77);
         EXPECT_EQ(ArrayElements(Global("@m@GLOBAL")->arr)[c.element].i, 78);
-        EXPECT_EQ(CurrentFrame->stack_pointer, 1);
+        EXPECT_EQ(CurrentFrame->stackPointer, 1);
     }
 }
 
@@ -366,7 +366,7 @@ TEST_F(VariablesTest, CompoundElementAssignments) {
             EXPECT_EQ(TopValue()->i, static_cast<int32_t>(c.top)) << c.shows;
         }
         PopValue();
-        EXPECT_EQ(CurrentFrame->stack_pointer, 1) << c.shows;
+        EXPECT_EQ(CurrentFrame->stackPointer, 1) << c.shows;
     }
 }
 
@@ -410,7 +410,7 @@ TEST_F(VariablesTest, StringElementAssignmentsCountReferences) {
     Assign(0x02F2, op);
     EXPECT_STREQ(StringText(ArrayElements(a)[1].str), "cde");
     EXPECT_EQ(ArrayElements(a)[1].str->refs, 1);
-    EXPECT_EQ(CurrentFrame->stack_pointer, 1);
+    EXPECT_EQ(CurrentFrame->stackPointer, 1);
 }
 
 TEST_F(VariablesTest, MissingArrayIsReportedAndCreated) {
@@ -459,7 +459,7 @@ TEST_F(VariablesTest, UntrustedSlotsAndTypesAreCheckedBeforeUse) {
     Assign(0x02D0, wrongKind);
     EXPECT_NE(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str, nullptr);
     EXPECT_STREQ(StringText(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str), "");
-    EXPECT_EQ(CurrentFrame->stack_pointer, 1);
+    EXPECT_EQ(CurrentFrame->stackPointer, 1);
     // Operand type bits that disagree with the opcode: the array is taken
     // as the kind the opcode writes, so an int never lands on a string
     // record and an int is never released as one.
@@ -484,7 +484,7 @@ TEST_F(VariablesTest, UntrustedSlotsAndTypesAreCheckedBeforeUse) {
     EXPECT_EQ(ArrayElements(Global("@ia@GLOBAL")->arr)[0].i, 0x4141);
     EXPECT_STREQ(StringText(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str), "");
     EXPECT_EQ(BoxesContaining("配列ではない変数"), 6);
-    EXPECT_EQ(CurrentFrame->stack_pointer, 1);
+    EXPECT_EQ(CurrentFrame->stackPointer, 1);
 }
 
 TEST_F(VariablesTest, EveryAssignmentOpcodeLeavesTheStackAsItsFormSays) {
@@ -516,7 +516,7 @@ TEST_F(VariablesTest, EveryAssignmentOpcodeLeavesTheStackAsItsFormSays) {
         if (element) PushInt(0);
         Operand op(kScopeGlobal, type, "@t@GLOBAL", 0, element ? 1 : 0);
         ASSERT_TRUE(ExecuteAssignment(info.code, op.bytes.data())) << info.name;
-        EXPECT_EQ(CurrentFrame->stack_pointer, pop ? 1 : 2) << info.name;
+        EXPECT_EQ(CurrentFrame->stackPointer, pop ? 1 : 2) << info.name;
         if (!pop) {
             EXPECT_EQ(TopValue()->type, type) << info.name;
             PopValue();
@@ -549,8 +549,8 @@ TEST_F(VariablesTest, LocalSlotNamingAnOperandIsNoVariable) {
     };
     for (const Case& c : cases) {
         platform::HeadlessClearShownBoxes();
-        int base = CurrentFrame->locals_base;
-        int before = CurrentFrame->stack_pointer;
+        int base = CurrentFrame->localsBase;
+        int before = CurrentFrame->stackPointer;
         TScriptValue right{};
         right.type = c.element ? kTypeStringArray : kTypeString;
         InitValue(&right);
@@ -560,7 +560,7 @@ TEST_F(VariablesTest, LocalSlotNamingAnOperandIsNoVariable) {
         Assign(c.op, op);
         EXPECT_EQ(BoxesContaining("スタックの外"), 1) << c.shows;
         bool pop = (c.op - 0x01B0) / 0x60 % 2 == 1;
-        EXPECT_EQ(CurrentFrame->stack_pointer, before + (pop ? 0 : 1)) << c.shows;
-        while (CurrentFrame->stack_pointer > before) PopValue();
+        EXPECT_EQ(CurrentFrame->stackPointer, before + (pop ? 0 : 1)) << c.shows;
+        while (CurrentFrame->stackPointer > before) PopValue();
     }
 }

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/user_data_path.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
 
 namespace {
 

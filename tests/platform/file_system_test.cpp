@@ -1,4 +1,5 @@
 // File-system queries: listings, folder creation and finding programs.
+#include "tests/support/scratch.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/archive_packer.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "platform/settings_store.h"
 #include "tools/archive_packer.h"
 #include "tools/object_writer.h"

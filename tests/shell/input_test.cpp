@@ -3,13 +3,14 @@
 // step ends a script thread's click wait with the matching event target.
 #include <gtest/gtest.h>
 
+#include "shell/all_builtins.h"
 #include "engine/dispatcher.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
-#include "shell/input.h"
-#include "shell/input_state.h"
-#include "shell/main_window.h"
-#include "tests/engine/vm_fixture.h"
+#include "shell/services/input.h"
+#include "shell/services/input_state.h"
+#include "shell/services/main_window.h"
+#include "tests/support/vm_fixture.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         VmFixture::SetUp();
         ClearBuiltins();
-        RegisterEngineCoreBuiltins();
+        RegisterAllBuiltins();
         ResetMainWindowState();
         platform::TWindowDesc desc;
         desc.caption = "input";

@@ -1,7 +1,7 @@
 // Tests of the registry primitives over the settings store: defaults for
 // missing, wrong-type and over-long values, the program key's names and
 // the deletion of the program's own settings.
-#include "shell/registry.h"
+#include "shell/services/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "platform/backend.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
-#include "shell/main_window.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
+#include "shell/services/main_window.h"
 #include "shell/save_settings.h"
 
 namespace fs = std::filesystem;

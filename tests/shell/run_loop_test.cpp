@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine_run_fixture.h"
 #include "tools/archive_packer.h"
 
@@ -105,9 +106,9 @@ void PlaceStartObject(const std::string& folder, TPlace place, const std::string
     switch (place) {
         case TPlace::Loose: ASSERT_TRUE(WriteWholeFile(folder + "/start.lmo", bytes)); break;
         case TPlace::DataFolder: ASSERT_TRUE(WriteDataFolder(folder + "/" + container, files)); break;
-        case TPlace::ArchiveV1: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::V1, files)); break;
-        case TPlace::ArchiveV2: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::V2, files)); break;
-        case TPlace::ArchiveV3: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::V3, files)); break;
+        case TPlace::ArchiveV1: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::kV1, files)); break;
+        case TPlace::ArchiveV2: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::kV2, files)); break;
+        case TPlace::ArchiveV3: ASSERT_TRUE(WriteArchive(folder + "/" + container + ".arc", TPackFormat::kV3, files)); break;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
+#include "shell/services/main_window.h"
 
 namespace {
 

@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch.h"
 #include "engine_run_fixture.h"
 #include "platform/headless/headless_control.h"
 #include "platform/screen_saver.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
-#include "shell/main_window.h"
-#include "shell/message_boxes.h"
-#include "shell/registry.h"
+#include "shell/services/main_window.h"
+#include "engine/message_boxes.h"
+#include "shell/services/registry.h"
 #include "shell/run_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"

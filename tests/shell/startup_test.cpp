@@ -7,10 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/scratch.h"
 #include "engine/random.h"
 #include "engine_run_fixture.h"
-#include "shell/config_getters.h"
-#include "shell/env_file.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
 #include "shell/startup.h"
 #include "tools/archive_packer.h"
 
@@ -128,7 +129,7 @@ TEST(StartupTest, DamagedArchiveEndsWithItsMessage) {
     WriteWholeFile(folder + "/lumeto.env", "TITLEBAR damaged archive\n");
     TPackDamage damage;
     damage.countTooLarge = true;
-    ASSERT_TRUE(WriteArchive(folder + "/scenario.arc", TPackFormat::V3, {{"start.lmo", "x"}}, damage));
+    ASSERT_TRUE(WriteArchive(folder + "/scenario.arc", TPackFormat::kV3, {{"start.lmo", "x"}}, damage));
     const engine_run::TEngineResult result = RunEngine(folder);
     EXPECT_EQ(result.exitCode, 255) << result.stderrText;
     EXPECT_NE(result.stderrText.find("破損しています"), std::string::npos) << result.stderrText;

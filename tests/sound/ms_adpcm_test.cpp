@@ -1,5 +1,6 @@
 // The MS-ADPCM decoder: against libavcodec's adpcm_ms decoder on files made
 // by libavcodec's encoder, and on hand-made blocks for its edge cases.
+#include "tests/support/scratch.h"
 #include "sound/ms_adpcm.h"
 
 #include <gtest/gtest.h>

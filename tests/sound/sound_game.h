@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "engine/archives.h"
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
@@ -34,7 +35,7 @@ protected:
     }
     // An archive of the files, registered.
     void WriteRegisteredArchive(const std::string& name, const std::vector<TPackFile>& files,
-                                TPackFormat format = TPackFormat::V3) {
+                                TPackFormat format = TPackFormat::kV3) {
         ASSERT_TRUE(WriteArchive(game_ + "/" + name + ".arc", format, files));
         ASSERT_GE(RegisterArchive(name.c_str(), 0), 1);
     }

@@ -213,7 +213,7 @@ TEST_F(WavReaderTest, ADataSizePastTheEndOfTheFileIsClampedToIt) {
         MakeRiff({{"fmt ", MakeFmtBody(1, 2, 44100, 176400, 4, 16)}, {"data", data, 1000000}});
     // The archive's next entry lies right behind the file: none of it may
     // be played as sound.
-    WriteRegisteredArchive("voice", {{"long.wav", wav}, {"next.bin", Bytes(20000, 7)}}, TPackFormat::V2);
+    WriteRegisteredArchive("voice", {{"long.wav", wav}, {"next.bin", Bytes(20000, 7)}}, TPackFormat::kV2);
     ASSERT_EQ(Open("long.wav"), 0);
     EXPECT_EQ(stream_->dataSize, 400);
     EXPECT_EQ(ReadStreamData(*stream_), data);

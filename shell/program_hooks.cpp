@@ -1,0 +1,58 @@
+// The engine's hooks and stages filled from the layers above it.
+#include "shell/program_hooks.h"
+
+#include "engine/host_hooks.h"
+#include "engine/interpreter.h"
+#include "engine/vm_reset.h"
+#include "graphics/fonts.h"
+#include "graphics/glyph_cache_file.h"
+#include "graphics/message_window.h"
+#include "graphics/sprite_release.h"
+#include "shell/menu_state.h"
+#include "shell/read_marks.h"
+#include "shell/save_point.h"
+#include "shell/services/input.h"
+#include "shell/services/service_hooks.h"
+#include "shell/system_file.h"
+#include "shell/system_requests.h"
+#include "sound/sound_reset.h"
+
+namespace {
+
+void ReadSystemFileStage() { ReadSystemFile(); }
+
+void InstallVmStages() {
+    // After the services' own stages, in the order of each point.
+    RegisterVmStage(kStageResetFirst, ClearSystemRequests);
+    RegisterVmStage(kStageResetFirst, ClearSaveLoadFlags);
+    RegisterVmStage(kStageResetFirst, LoadReadMarks);
+    RegisterVmStage(kStageResetFirst, InitInput);
+    RegisterVmStage(kStageResetMedia, ResetSound);
+    RegisterVmStage(kStageResetMedia, ResetSpriteAll);
+    RegisterVmStage(kStageResetMessageWindow, ResetMessage);
+    RegisterVmStage(kStageResetPersistent, ReadSystemFileStage);
+    RegisterVmStage(kStageResetSavePoint, ResetSavePoint);
+    // The choice jumps and the other menu states follow the cleared flags.
+    RegisterVmStage(kStageResetLast, UpdateMenuState);
+
+    RegisterVmStage(kStageTeardownFirst, SaveReadMarks);
+    RegisterVmStage(kStageTeardownFirst, WriteSystemFile);
+    RegisterVmStage(kStageTeardownFirst, WriteGlyphCache);
+    RegisterVmStage(kStageTeardownFirst, ResetSound);
+    RegisterVmStage(kStageTeardownThumbnail, FreeSaveThumbnail, "thumbnail");
+    RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointGlobals, "save_global");
+    RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointThreadGlobals, "save_threadglobal");
+    RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointLocals, "save_local");
+    RegisterVmStage(kStageTeardownSprites, ReleaseSpriteAll, "ReleaseSpriteAll");
+    RegisterVmStage(kStageTeardownFonts, RemoveFont, "RemoveFont");
+}
+
+}  // namespace
+
+void InstallProgramHooks() {
+    InstallServiceHooks();
+    THostHooks& host = GetHostHooks();
+    host.refreshMenuState = UpdateMenuState;
+    host.keepSoundOnce = KeepSoundOnce;
+    InstallVmStages();
+}

@@ -1,0 +1,29 @@
+// The program's registration: every built-in of the areas that are built
+// answers to each of its selectors.
+#include "shell/all_builtins.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/builtin_names.h"
+#include "engine/dispatcher.h"
+
+namespace {
+
+TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
+    ClearBuiltins();
+    RegisterAllBuiltins();
+    size_t count = 0;
+    const TBuiltinName* names = GetBuiltinNames(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string area = names[i].area;
+        if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine") continue;
+        uint32_t selectors[2];
+        const int n = GetBuiltinSelectors(names[i].name, selectors);
+        for (int k = 0; k < n; ++k) EXPECT_NE(FindBuiltin(selectors[k]), nullptr) << names[i].name;
+    }
+    ClearBuiltins();
+}
+
+}  // namespace
