@@ -10,6 +10,9 @@
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/dialog_builtins.h"
+#include "sound/music_builtins.h"
+#include "sound/sound_effect_builtins.h"
+#include "sound/voice_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
@@ -27,4 +30,8 @@ void RegisterAllBuiltins() {
     // Graphics: pages, rectangles and the blitters.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    // Sound: music, voice and the sound-effect slots.
+    RegisterMusicBuiltins();
+    RegisterVoiceBuiltins();
+    RegisterSoundEffectBuiltins();
 }

@@ -16,8 +16,19 @@
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
 #include "sound/sound_reset.h"
+#include "sound/stream_thread.h"
 
 namespace {
+
+int (*ServicePump)() = nullptr;
+
+// Every pass pumps messages: the streams' main-thread work goes with it (the
+// stream thread's reports shown, and on the virtual clock its steps run).
+int PumpMessagesAndServeStreams() {
+    const int handled = ServicePump ? ServicePump() : 0;
+    ServeStreamsOnMainThread();
+    return handled;
+}
 
 void ReadSystemFileStage() { ReadSystemFile(); }
 
@@ -54,5 +65,9 @@ void InstallProgramHooks() {
     THostHooks& host = GetHostHooks();
     host.refreshMenuState = UpdateMenuState;
     host.keepSoundOnce = KeepSoundOnce;
+    if (host.pumpMessages != PumpMessagesAndServeStreams) {
+        ServicePump = host.pumpMessages;
+        host.pumpMessages = PumpMessagesAndServeStreams;
+    }
     InstallVmStages();
 }

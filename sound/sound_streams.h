@@ -82,6 +82,71 @@ inline int32_t CountDownLoops(int32_t loops) {
     return left <= 0 ? 0 : (kLoopCountFinite | left);
 }
 
+// The ring is topped up while no more than this many bytes are still queued
+// (1.2 seconds at 44.1 kHz 16-bit stereo).
+inline constexpr int32_t kStreamRefillFree = 493920;
+// End and stop times this far ahead or more count as passed.
+inline constexpr int32_t kStreamTimeWindowMs = 80000;
+// The stream thread: a round every 100 ms (rounds at least 80 ms apart), and
+// 10 ms between two streams of a round with both stream locks released.
+inline constexpr uint32_t kStreamRoundMs = 100;
+inline constexpr uint32_t kStreamRoundMinMs = 80;
+inline constexpr uint32_t kStreamGapMs = 10;
+// StopAllStreams looks again after this long.
+inline constexpr uint32_t kStreamStopPollMs = 50;
+
+// Recursive; taken by every interface call and by FreeStream, first of the
+// three sound locks: it guards the list and every stream record.
+std::recursive_mutex& StreamListLock();
 // Held by the stream thread while it works on one stream; taken after the
 // stream list's lock and before the sound device's.
 std::recursive_mutex& StreamThreadLock();
+
+// The stream interface. Ids 0 and ids no stream has make every call but the
+// creators a no-op; nothing reaches the device before the stream thread's
+// next round. Volumes are clamped to 0..1000.
+//
+// A new stream (0 when the sound device is unavailable): active, no buffer
+// yet, status 1. It takes the pending speed-up flag and pan.
+int32_t PlayStream(const char* file, int32_t volume, int32_t loops);
+int32_t PlayStreamWithLoop(const char* file, const char* loopFile, int32_t volume, int32_t loops);
+int32_t CreateStream(const char* file, const char* loopFile, int32_t volume, int32_t loops);
+// The pair that follows when the current data ends; an active stream's
+// current data loops until then and its end flag and end time are cleared.
+void QueueStream(int32_t id, const char* file, const char* loopFile, int32_t loops);
+// From the current volume to `volume` over `ms` (at least 1) on the real
+// millisecond clock.
+void FadeStream(int32_t id, int32_t volume, int32_t ms);
+// The same, stopping the stream at the end of the fade; a stream not yet
+// opened, or ms <= 0, stops at once.
+void FadeOutStream(int32_t id, int32_t volume, int32_t ms);
+// Sets the volume and cancels a fade.
+void SetStreamVolume(int32_t id, int32_t volume);
+void StopStream(int32_t id);
+// 0: no such stream or stopped; -1: active and past its end time; 1: playing.
+int GetStreamStatus(int32_t id);
+void ClearStreamEnd(int32_t id);
+void PauseStream(int32_t id);
+void ResumeStream(int32_t id);
+void SetStreamPan(int32_t id, int32_t pan);
+void SetStreamFrequency(int32_t id, int32_t hz);
+// Taken, then cleared, by the next CreateStream.
+void SetNextStreamSpeedUp();
+void SetNextStreamPan(int32_t pan);
+// Starts the stream thread on the first call; stops every stream and
+// returns once the thread has freed them all; clears the pending speed-up
+// flag and pan.
+void StopAllStreams();
+// The exit handler: the same, with the device made ready when streams are
+// left for it to free, and then the stream thread ends.
+void ShutdownStreams();
+
+// The stream with the id, or null; read it under StreamListLock.
+TSoundStream* FindStream(int32_t id);
+// The newest stream (the list's head), or null; under StreamListLock.
+TSoundStream* StreamListHead();
+// Streams on the list (tests, the benchmark).
+int CountStreams();
+
+// Unlinks and frees the record with its buffer, decoder and formats.
+void FreeStream(TSoundStream* stream);
