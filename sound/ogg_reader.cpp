@@ -352,6 +352,10 @@ int32_t GetOggLoopCount(const TOggDecoder* d) {
     return d ? d->loops : -1;
 }
 
+int32_t GetOggPendingBytes(const TOggDecoder* d) {
+    return d ? static_cast<int32_t>(PendingSize(d)) : 0;
+}
+
 void FreeOggDecoder(TOggDecoder* d) {
     if (!d) return;
     ClearStates(d);

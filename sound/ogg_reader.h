@@ -72,5 +72,8 @@ int32_t ReadOggPcm(TOggDecoder* decoder, int32_t wanted, uint8_t** out);
 int IsOggAtEnd(const TOggDecoder* decoder);
 // The loop count left (-1 without a decoder).
 int32_t GetOggLoopCount(const TOggDecoder* decoder);
+// Decoded bytes the next reads hand out before decoding more (0 without a
+// decoder): at the end of the data they are still to be played.
+int32_t GetOggPendingBytes(const TOggDecoder* decoder);
 // Clears the states, closes and frees; null is ignored.
 void FreeOggDecoder(TOggDecoder* decoder);

@@ -139,8 +139,11 @@ void EndOfWavData(TSoundStream* stream) {
         stream->loopFileInUse = 1;
         if (OpenStreamWave(stream, stream->loopFile, stream->loopFileContainerPath) != 0)
             EndUnreadableData(stream, stream->loopFile);
-    } else if (!stream->endReached) {
-        if (stream->endTime == 0) stream->endTime = -1;
+    } else {
+        if (!stream->endReached && stream->endTime == 0) stream->endTime = -1;
+        // No pass left: the stop comes whether or not a script has seen the
+        // end yet, or a count longer than the ring reads ahead would never
+        // run out.
         if (stream->loops == 0 && stream->stopTime == 0) stream->stopTime = -1;
     }
 }
@@ -362,8 +365,19 @@ bool IsStreamThreadDriven() {
     return Driven;
 }
 
+namespace {
+
+// A next step further ahead than a round's sleep: the clock was set back.
+void FollowClockSetBack() {
+    const uint32_t now = platform::GetTickMs();
+    if (TicksAhead(NextStepTick, now) > static_cast<int32_t>(kStreamRoundMs)) NextStepTick = now;
+}
+
+}  // namespace
+
 void DriveStreamThread() {
     if (!Driven) return;
+    FollowClockSetBack();
     const uint32_t now = platform::GetTickMs();
     while (TicksAhead(NextStepTick, now) <= 0) NextStepTick = now + RunStreamThreadStep();
 }
@@ -371,6 +385,7 @@ void DriveStreamThread() {
 void RunStreamThreadUntil(uint32_t tick) {
     if (!platform::IsVirtualClock()) return;
     if (Driven) {
+        FollowClockSetBack();
         while (TicksAhead(NextStepTick, tick) <= 0) {
             if (TicksAhead(NextStepTick, platform::GetTickMs()) > 0) platform::SetVirtualClock(NextStepTick);
             NextStepTick = platform::GetTickMs() + RunStreamThreadStep();
@@ -380,6 +395,7 @@ void RunStreamThreadUntil(uint32_t tick) {
 }
 
 uint32_t GetStreamThreadWakeTick() {
+    if (Driven) FollowClockSetBack();
     return NextStepTick;
 }
 
@@ -456,7 +472,11 @@ void RefillStream(TSoundStream* stream, int units) {
         block = oggBlock;
         if (IsOggAtEnd(stream->oggDecoder) > 0) {
             if (stream->endTime == 0) stream->endTime = -1;
-            if (GetOggLoopCount(stream->oggDecoder) == 0 && stream->stopTime == 0) stream->stopTime = -1;
+            // The decoder hands out no more than a read asks: what it decoded
+            // past that plays with the next refill, before the stop.
+            if (GetOggLoopCount(stream->oggDecoder) == 0 && GetOggPendingBytes(stream->oggDecoder) == 0 &&
+                stream->stopTime == 0)
+                stream->stopTime = -1;
         }
     } else {
         block = Silence(stream, static_cast<size_t>(outBytes));
