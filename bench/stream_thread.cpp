@@ -5,6 +5,8 @@
 // steps run on the virtual clock over the headless sink (which only moves
 // cursors, so no mixing is timed), the reference reads one second's worth
 // per stream in refill units, one unit of each stream in turn.
+#include "sound/stream_thread.h"
+
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisenc.h>
 
@@ -22,7 +24,6 @@
 #include "sound/sound_device.h"
 #include "sound/sound_files.h"
 #include "sound/sound_streams.h"
-#include "sound/stream_thread.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -42,7 +43,8 @@ void AppendPages(ogg_stream_state* stream, std::string* out, bool flush) {
 
 double Tone(int channel, int at) {
     const double t = static_cast<double>(at) / kRate;
-    return channel == 0 ? 0.4 * std::sin(2 * M_PI * 440 * t) : 0.4 * std::sin(2 * M_PI * (330 + 50 * std::sin(t)) * t);
+    return channel == 0 ? 0.4 * std::sin(2 * M_PI * 440 * t)
+                        : 0.4 * std::sin(2 * M_PI * (330 + 50 * std::sin(t)) * t);
 }
 
 // Twenty seconds of a stereo tone pair, VBR quality 0.4 (about 128 kbit/s).
@@ -210,7 +212,8 @@ void BM_BareWavRead(benchmark::State& state) {
         for (int32_t done = 0; done < kSecondBytes; done += kUnit) {
             for (int64_t& position : positions) {
                 if (position + kUnit > size - 44) position = 0;
-                benchmark::DoNotOptimize(ReadSoundContainer(container, offset + 44 + position, unit.data(), kUnit));
+                benchmark::DoNotOptimize(
+                    ReadSoundContainer(container, offset + 44 + position, unit.data(), kUnit));
                 position += kUnit;
             }
         }

@@ -172,4 +172,6 @@ const TBuiltinEntry kMusicBuiltins[] = {
 
 }  // namespace
 
-void RegisterMusicBuiltins() { RegisterBuiltins(kMusicBuiltins); }
+void RegisterMusicBuiltins() {
+    RegisterBuiltins(kMusicBuiltins);
+}

@@ -102,17 +102,15 @@ int SoundIsLoopBuiltin(int) {
 }
 
 // The eleven rows of one slot, its script names built on `prefix`.
-#define SOUND_EFFECT_ROWS(prefix, k)                                   \
-    PlainBuiltin(prefix, SoundBuiltin<k>),                             \
-        PlainBuiltin(prefix "_with_loop_file", SoundWithLoopFileBuiltin<k>), \
-        PlainBuiltin(prefix "_stop", SoundStopBuiltin<k>),             \
-        PlainBuiltin(prefix "_vol", SoundVolBuiltin<k>),               \
-        PlainBuiltin(prefix "_pan", SoundPanBuiltin<k>),               \
-        PlainBuiltin(prefix "_fade", SoundFadeBuiltin<k>),             \
-        PlainBuiltin(prefix "_fadeout", SoundFadeoutBuiltin<k>),       \
-        PlainBuiltin(prefix "_stat", SoundStatBuiltin<k>),             \
-        WaitingBuiltin(prefix "_wait", SoundWaitBuiltin<k>),           \
-        PlainBuiltin(prefix "_get_fn$", SoundGetFnBuiltin<k>),         \
+#define SOUND_EFFECT_ROWS(prefix, k)                                                                        \
+    PlainBuiltin(prefix, SoundBuiltin<k>),                                                                  \
+        PlainBuiltin(prefix "_with_loop_file", SoundWithLoopFileBuiltin<k>),                                \
+        PlainBuiltin(prefix "_stop", SoundStopBuiltin<k>), PlainBuiltin(prefix "_vol", SoundVolBuiltin<k>), \
+        PlainBuiltin(prefix "_pan", SoundPanBuiltin<k>), PlainBuiltin(prefix "_fade", SoundFadeBuiltin<k>), \
+        PlainBuiltin(prefix "_fadeout", SoundFadeoutBuiltin<k>),                                            \
+        PlainBuiltin(prefix "_stat", SoundStatBuiltin<k>),                                                  \
+        WaitingBuiltin(prefix "_wait", SoundWaitBuiltin<k>),                                                \
+        PlainBuiltin(prefix "_get_fn$", SoundGetFnBuiltin<k>),                                              \
         PlainBuiltin(prefix "_is_loop", SoundIsLoopBuiltin<k>)
 
 const TBuiltinEntry kSoundEffectBuiltins[] = {
@@ -126,4 +124,6 @@ const TBuiltinEntry kSoundEffectBuiltins[] = {
 
 }  // namespace
 
-void RegisterSoundEffectBuiltins() { RegisterBuiltins(kSoundEffectBuiltins); }
+void RegisterSoundEffectBuiltins() {
+    RegisterBuiltins(kSoundEffectBuiltins);
+}

@@ -166,7 +166,8 @@ void StartMusic(const char* file, const char* loopFile, int32_t loopFlag) {
     }
     char resolved[kStreamNameSize];
     char resolvedLoop[kStreamNameSize] = "";
-    if (!ResolveSoundFile(resolved, file) || (loopFile && *loopFile && !ResolveSoundFile(resolvedLoop, loopFile))) {
+    if (!ResolveSoundFile(resolved, file) ||
+        (loopFile && *loopFile && !ResolveSoundFile(resolvedLoop, loopFile))) {
         ReportMissingSoundFile(kMusicMissing, file);
         return;
     }
@@ -179,17 +180,20 @@ void StartMusic(const char* file, const char* loopFile, int32_t loopFlag) {
     music.loopFlag = loopFlag;
     StopSlot(music);
     if (!IsFastForward() && IsMusicOn())
-        music.streamId = PlayStreamWithLoop(resolved, resolvedLoop, ScaleVolume(GetMusicSetting(), music.nextFactor),
-                                            loopFlag);
+        music.streamId = PlayStreamWithLoop(resolved, resolvedLoop,
+                                            ScaleVolume(GetMusicSetting(), music.nextFactor), loopFlag);
     music.factorInUse = music.nextFactor;
     music.nextFactor = kFullFactor;
 }
 
 void StartVoice(const char* name, int32_t loopFlag, int force, int male, int suppress) {
     bool play = false;
-    if (suppress) play = false;
-    else if (force) play = true;
-    else play = (male ? IsMaleVoiceOn() : IsFemaleVoiceOn()) != 0 && GetVoiceSetting() != 0;
+    if (suppress)
+        play = false;
+    else if (force)
+        play = true;
+    else
+        play = (male ? IsMaleVoiceOn() : IsFemaleVoiceOn()) != 0 && GetVoiceSetting() != 0;
     if (name && SameName(name, "##nw##")) return;
     TSoundSlot& voice = Slots[kSlotVoice];
     StopSlot(voice);
@@ -219,15 +223,16 @@ void StartSoundEffect(int k, const char* file, const char* loopFile, int32_t loo
     slot.loopFile[0] = '\0';
     char resolved[kStreamNameSize];
     char resolvedLoop[kStreamNameSize] = "";
-    if (!ResolveSoundFile(resolved, file) || (loopFile && *loopFile && !ResolveSoundFile(resolvedLoop, loopFile))) {
+    if (!ResolveSoundFile(resolved, file) ||
+        (loopFile && *loopFile && !ResolveSoundFile(resolvedLoop, loopFile))) {
         ReportMissingSoundFile(SoundEffectMissingText(k), file);
         return;
     }
     CopyName(slot.file, resolved);
     CopyName(slot.loopFile, resolvedLoop);
     if (IsSoundEffectOn() && !IsFastForward()) {
-        slot.streamId = PlayStreamWithLoop(resolved, resolvedLoop, ScaleVolume(GetSoundSetting(), slot.nextFactor),
-                                           loopFlag);
+        slot.streamId = PlayStreamWithLoop(resolved, resolvedLoop,
+                                           ScaleVolume(GetSoundSetting(), slot.nextFactor), loopFlag);
         if (slot.pendingPan != 0) SetStreamPan(slot.streamId, slot.pendingPan);
     }
     slot.factorInUse = slot.nextFactor;
@@ -292,8 +297,8 @@ void ApplySoundEnable() {
     if (!IsMusicOn()) {
         StopSlot(music);
     } else if (music.streamId == 0 && music.file[0]) {
-        music.streamId = PlayStreamWithLoop(music.file, music.loopFile,
-                                            ScaleVolume(GetMusicSetting(), music.factorInUse), music.loopFlag);
+        music.streamId = PlayStreamWithLoop(
+            music.file, music.loopFile, ScaleVolume(GetMusicSetting(), music.factorInUse), music.loopFlag);
     }
     if (!IsSoundEffectOn())
         for (int k = 0; k < kSoundEffectSlots; ++k) StopSlot(GetSoundEffectSlot(k));

@@ -17,13 +17,13 @@ inline constexpr int kSoundEffectSlots = 4;
 inline constexpr int32_t kFullFactor = 1000;
 
 struct TSoundSlot {
-    int32_t streamId;   // 0 = none
-    int32_t loopFlag;   // loop count given to the stream (music and sounds)
+    int32_t streamId;                // 0 = none
+    int32_t loopFlag;                // loop count given to the stream (music and sounds)
     char file[kStreamNameSize];      // resolved, with ".wav" or ".ogg"
     char loopFile[kStreamNameSize];  // resolved, or empty
-    int32_t nextFactor;   // 0..1000 for the next start, then 1000 again
-    int32_t factorInUse;  // of the stream now playing
-    int32_t pendingPan;   // voice and sounds: for the next start; 0 = none
+    int32_t nextFactor;              // 0..1000 for the next start, then 1000 again
+    int32_t factorInUse;             // of the stream now playing
+    int32_t pendingPan;              // voice and sounds: for the next start; 0 = none
 };
 
 TSoundSlot& GetSoundSlot(int index);

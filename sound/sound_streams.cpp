@@ -88,7 +88,8 @@ int32_t PlayStreamWithLoop(const char* file, const char* loopFile, int32_t volum
 int32_t CreateStream(const char* file, const char* loopFile, int32_t volume, int32_t loops) {
     if (InitSoundDevice() != 0) return 0;
     TListHold hold(StreamListLock());
-    auto* stream = static_cast<TSoundStream*>(std::memset(MemAlloc(sizeof(TSoundStream)), 0, sizeof(TSoundStream)));
+    auto* stream =
+        static_cast<TSoundStream*>(std::memset(MemAlloc(sizeof(TSoundStream)), 0, sizeof(TSoundStream)));
     stream->loops = loops;
     stream->volume = ClampVolume(volume);
     stream->active = 1;

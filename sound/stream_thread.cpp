@@ -103,7 +103,8 @@ uint32_t QueuedBytes(const TSoundStream* stream) {
 // will have played.
 void ResolvePendingTimes(TSoundStream* stream) {
     if (stream->endTime != -1 && stream->stopTime != -1) return;
-    const int64_t ms = stream->playbackFormat ? WaveBytesToMs(QueuedBytes(stream), *stream->playbackFormat) : 0;
+    const int64_t ms =
+        stream->playbackFormat ? WaveBytesToMs(QueuedBytes(stream), *stream->playbackFormat) : 0;
     const uint32_t at = platform::GetTickMs() + static_cast<uint32_t>(ms);
     if (stream->endTime == -1) stream->endTime = StoredTick(at);
     if (stream->stopTime == -1) stream->stopTime = StoredTick(at);
@@ -169,8 +170,9 @@ int32_t ReadWavPiece(TSoundStream* stream, int units, const uint8_t** block) {
         length = static_cast<int32_t>(outBytes);
     } else if (stream->fileFormat->formatTag == kWaveFormatMsAdpcm) {
         DecodeScratch.resize(static_cast<size_t>(got) * 4);
-        const int32_t decoded = DecodeMsAdpcm(*stream->fileFormat, ReadScratch.data(), *stream->playbackFormat,
-                                              DecodeScratch.data(), static_cast<int32_t>(got));
+        const int32_t decoded =
+            DecodeMsAdpcm(*stream->fileFormat, ReadScratch.data(), *stream->playbackFormat,
+                          DecodeScratch.data(), static_cast<int32_t>(got));
         if (decoded <= 0) {
             *block = Silence(stream, static_cast<size_t>(outBytes));
             length = static_cast<int32_t>(outBytes);
@@ -189,7 +191,8 @@ int32_t ReadWavPiece(TSoundStream* stream, int units, const uint8_t** block) {
 
 bool IsReadableWav(const TSoundStream* stream) {
     return !stream->oggDecoder && stream->fileFormat && stream->playbackFormat &&
-           (stream->fileFormat->formatTag == kWaveFormatPcm || stream->fileFormat->formatTag == kWaveFormatMsAdpcm);
+           (stream->fileFormat->formatTag == kWaveFormatPcm ||
+            stream->fileFormat->formatTag == kWaveFormatMsAdpcm);
 }
 
 // Opens a new stream and starts its buffer; false when the stream was freed.
@@ -209,7 +212,8 @@ bool OpenNewStream(TSoundStream* stream) {
         return false;
     }
     const uint8_t* silence = Silence(stream, static_cast<size_t>(kStreamRingBytes));
-    stream->buffer = NewSoundBuffer(silence, static_cast<uint32_t>(kStreamRingBytes), *stream->playbackFormat);
+    stream->buffer =
+        NewSoundBuffer(silence, static_cast<uint32_t>(kStreamRingBytes), *stream->playbackFormat);
     if (!stream->buffer) {
         FreeStream(stream);
         return false;
@@ -535,8 +539,8 @@ void WriteStreamRing(TSoundStream* stream, const uint8_t* block, int32_t length)
     void* part2 = nullptr;
     uint32_t bytes1 = 0;
     uint32_t bytes2 = 0;
-    if (!LockSoundBuffer(stream->buffer, stream->writePosition, static_cast<uint32_t>(length), &part1, &bytes1,
-                         &part2, &bytes2)) {
+    if (!LockSoundBuffer(stream->buffer, stream->writePosition, static_cast<uint32_t>(length), &part1,
+                         &bytes1, &part2, &bytes2)) {
         stream->active = 0;
         return;
     }

@@ -134,4 +134,6 @@ void SetMessageCodeRunner(TMessageCodeRunner runner) {
     MessageCodeRunner = runner ? runner : RunWithoutMessageWindow;
 }
 
-void RegisterVoiceBuiltins() { RegisterBuiltins(kVoiceBuiltins); }
+void RegisterVoiceBuiltins() {
+    RegisterBuiltins(kVoiceBuiltins);
+}

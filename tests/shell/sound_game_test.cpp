@@ -91,7 +91,8 @@ constexpr char kSoundGame[] = R"(
 
 std::string MakeSoundGame(const std::string& tag) {
     const std::string folder = engine_run::MakeGameFolder(tag);
-    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR sound|game\nMUSICVOL 1000\nSOUNDVOL 1000\nVOICEVOL 1000\n");
+    WriteWholeFile(folder + "/lumeto.env",
+                   "TITLEBAR sound|game\nMUSICVOL 1000\nSOUNDVOL 1000\nVOICEVOL 1000\n");
     WriteDataFolder(folder + "/update", {{"start.lmo", engine_run::StartObjectBytes(kSoundGame)}});
     WriteWholeFile(folder + "/bgm.wav", Constant(44100, 2, kMusicLevel, 0));
     WriteWholeFile(folder + "/voice.wav", Constant(22050, 1, kVoiceLevel, 0));

@@ -180,10 +180,16 @@ TEST_F(SoundBuiltinTest, ScaleVolumeStaysWithinTheDevicesRange) {
         int32_t expected;
     };
     const TCase cases[] = {
-        {1000, 1000, 1000}, {650, 500, 325}, {999, 3, 2},          {1000, -5, 0},
-        {1000, 3000000, 1000}, {INT32_MAX, INT32_MAX, 1000}, {INT32_MIN, INT32_MAX, 0},
+        {1000, 1000, 1000},
+        {650, 500, 325},
+        {999, 3, 2},
+        {1000, -5, 0},
+        {1000, 3000000, 1000},
+        {INT32_MAX, INT32_MAX, 1000},
+        {INT32_MIN, INT32_MAX, 0},
     };
-    for (const TCase& c : cases) EXPECT_EQ(ScaleVolume(c.setting, c.factor), c.expected) << c.setting << " " << c.factor;
+    for (const TCase& c : cases)
+        EXPECT_EQ(ScaleVolume(c.setting, c.factor), c.expected) << c.setting << " " << c.factor;
 }
 
 TEST_F(SoundBuiltinTest, SoundSlotsPlayAndReportTheirState) {
@@ -199,9 +205,12 @@ TEST_F(SoundBuiltinTest, SoundSlotsPlayAndReportTheirState) {
     };
     const TSlotNames slots[] = {
         {0, "sound", "sound_fade", "sound_stat", "sound_get_fn$", "sound_is_loop", "sound_stop", "sound_pan"},
-        {1, "sound2", "sound2_fade", "sound2_stat", "sound2_get_fn$", "sound2_is_loop", "sound2_stop", "sound2_pan"},
-        {2, "sound3", "sound3_fade", "sound3_stat", "sound3_get_fn$", "sound3_is_loop", "sound3_stop", "sound3_pan"},
-        {3, "sound4", "sound4_fade", "sound4_stat", "sound4_get_fn$", "sound4_is_loop", "sound4_stop", "sound4_pan"},
+        {1, "sound2", "sound2_fade", "sound2_stat", "sound2_get_fn$", "sound2_is_loop", "sound2_stop",
+         "sound2_pan"},
+        {2, "sound3", "sound3_fade", "sound3_stat", "sound3_get_fn$", "sound3_is_loop", "sound3_stop",
+         "sound3_pan"},
+        {3, "sound4", "sound4_fade", "sound4_stat", "sound4_get_fn$", "sound4_is_loop", "sound4_stop",
+         "sound4_pan"},
     };
     for (const TSlotNames& s : slots) {
         SCOPED_TRACE(s.play);
@@ -375,8 +384,8 @@ TEST_F(SoundBuiltinTest, ASaveKeepsTheMusicAndEndlessSoundsAndALoadStartsThemAga
     CallInt("music_vol", {Int(700)});
     CallInt("music_with_loop_file", {Text("intro"), Text("bgm")});
     CallInt("sound_vol", {Int(400)});
-    CallInt("sound2", {Text("se1"), Int(1)});      // endless: saved
-    CallInt("sound3", {Text("se2"), Int(0)});      // once: not saved
+    CallInt("sound2", {Text("se1"), Int(1)});           // endless: saved
+    CallInt("sound3", {Text("se2"), Int(0)});           // once: not saved
     CallInt("sound4", {Text("se1"), Int(0x40000005)});  // finite: not saved
     TSavedSound block;
     std::memset(&block, 0x5A, sizeof block);

@@ -169,9 +169,9 @@ TEST_F(SoundStreamTest, TheLoopFileFollowsOnTheSampleAfterTheFile) {
 }
 
 TEST_F(SoundStreamTest, AQueuedPairTakesOverWhenTheCurrentDataEnds) {
-    const std::vector<int16_t> a = WriteSignal("a.wav", 22050, 4);      // 0.5 s
-    const std::vector<int16_t> loop = WriteSignal("l.wav", 8820, 5);    // 0.2 s
-    const std::vector<int16_t> next = WriteSignal("c.wav", 22050, 6);   // 0.5 s
+    const std::vector<int16_t> a = WriteSignal("a.wav", 22050, 4);     // 0.5 s
+    const std::vector<int16_t> loop = WriteSignal("l.wav", 8820, 5);   // 0.2 s
+    const std::vector<int16_t> next = WriteSignal("c.wav", 22050, 6);  // 0.5 s
     {
         SCOPED_TRACE("an endless file plays to the end of what was read, then the queued file once");
         rig_.TakeCapture();
@@ -265,7 +265,8 @@ TEST_F(SoundStreamTest, FadesFollowTheirCurveAtEachRound) {
         while (FindStream(id) && platform::GetTickMs() - start < static_cast<uint32_t>(c.ms) + 300) {
             TSoundRig::Step();
             // One stream: the work on it is the step followed by a round's sleep.
-            if (GetStreamThreadWakeTick() - platform::GetTickMs() != kStreamRoundMs || !FindStream(id)) continue;
+            if (GetStreamThreadWakeTick() - platform::GetTickMs() != kStreamRoundMs || !FindStream(id))
+                continue;
             const int64_t elapsed = std::min<int64_t>(platform::GetTickMs() - start, c.ms);
             const int32_t volume =
                 static_cast<int32_t>(c.startVolume + (c.target - c.startVolume) * elapsed / c.ms);
@@ -484,7 +485,8 @@ TEST_F(SoundStreamTest, MissingFilesAreReportedByTheMainThreadNotTheStreamThread
     EXPECT_TRUE(platform::HeadlessShownBoxes().empty()) << "the thread's step shows no box";
     ShowStreamReports();
     ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u);
-    EXPECT_NE(platform::HeadlessShownBoxes()[0].find("ファイル[nothere.wav]が発見できませんでした。"), std::string::npos);
+    EXPECT_NE(platform::HeadlessShownBoxes()[0].find("ファイル[nothere.wav]が発見できませんでした。"),
+              std::string::npos);
     ShowStreamReports();
     EXPECT_EQ(platform::HeadlessShownBoxes().size(), 1u) << "each report once";
 }
@@ -527,7 +529,8 @@ TEST(VoiceSpeedUp, KeepsEverySecondStretchCutAtFallingZeroCrossings) {
 
 TEST_F(SoundStreamTest, ASpeedUpVoicePlaysAboutHalfItsSamples) {
     std::vector<int16_t> mono(44100);
-    for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<int16_t>(((i / 50) % 2 == 0) ? 8000 : -8000);
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = static_cast<int16_t>(((i / 50) % 2 == 0) ? 8000 : -8000);
     WriteLoose("v.wav", MakePcmWav(1, 16, 44100, SampleBytes(mono)));
     SetNextStreamSpeedUp();
     const int32_t fast = PlayStream("v.wav", 1000, kOnce);
