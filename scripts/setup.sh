@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev
   # fonts and text
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-nanum  # the Korean faces games name (Gulim, Dotum, Batang) map to Nanum
   # movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # dialogs and menus drawn over the game picture

@@ -3,6 +3,7 @@
 
 #include "engine/dispatcher.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
@@ -20,4 +21,6 @@ void RegisterAllBuiltins() {
     // Graphics: pages, rectangles and the blitters.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    // Free text: fontout and its companions, load_font, set_anti_use.
+    RegisterFontBuiltins();
 }
