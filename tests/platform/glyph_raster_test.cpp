@@ -144,6 +144,7 @@ TEST(CharCodePointTest, EngineCharactersConvertToUnicode) {
         {932, "\xB1", 0xFF71},       // half-width ｱ
         {932, "\x81", '?'},          // a lead byte without its trail byte
         {949, "\xB0\xA1", 0xAC00},   // 가
+        {949, "\xB0", '?'},          // in 949 a lead byte alone does not convert,
         {932, "\xB0", 0xFF70},       // that lead byte alone is ｰ in 932: the table follows the code page
     };
     for (const Case& c : cases) {
