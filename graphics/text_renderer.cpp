@@ -112,8 +112,8 @@ void StampGlyph(const platform::TGlyphBitmap& glyph, int centreX, int topY) {
     for (int r = firstRow; r < endRow; ++r) {
         const uint8_t* from = glyph.coverage + static_cast<ptrdiff_t>(r) * glyph.pitch;
         uint8_t* into = GlyphBits.data() + static_cast<ptrdiff_t>(y0 + r) * GlyphBitsWidth + x0;
-        for (int c = firstColumn; c < endColumn; ++c)
-            if (from[c] != 0) into[c] = 0;
+        // Coverage is 255 or 0: ink clears the byte, background keeps it.
+        for (int c = firstColumn; c < endColumn; ++c) into[c] &= static_cast<uint8_t>(~from[c]);
     }
 }
 
@@ -164,7 +164,9 @@ bool PrepareMaskPage(int size) {
     const int width = GetEnvClientWidth();
     if (IsMaskPageLive() && GlyphMaskPage->width == width && GlyphMaskPage->height == size) return true;
     FreeGlyphMaskPage();
-    if (width <= 0 || size <= 0) return false;
+    // No font is drawn taller than the rasteriser's largest size, so no
+    // mask page beyond it is made either.
+    if (width <= 0 || size <= 0 || size > platform::kMaxGlyphFontSize) return false;
     // Kept: the renderer's own page outlives the script pages of a reset.
     GlyphMaskPage = NewPage8(width, size, 1);
     GlyphMaskPageId = PageHandle(GlyphMaskPage);

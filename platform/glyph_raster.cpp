@@ -7,6 +7,7 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -71,6 +72,20 @@ void CellUnits(FT_Face face, long* ascent, long* descent) {
     }
     *ascent = face->units_per_EM * 4 / 5;
     *descent = face->units_per_EM - *ascent;
+}
+
+// The eight coverage bytes of each byte of a one-bit row.
+const std::array<uint64_t, 256>& MonoBytes() {
+    static const std::array<uint64_t, 256> kTable = [] {
+        std::array<uint64_t, 256> table{};
+        for (int bits = 0; bits < 256; ++bits) {
+            uint8_t bytes[8];
+            for (int k = 0; k < 8; ++k) bytes[k] = (bits & (0x80 >> k)) != 0 ? 255 : 0;
+            std::memcpy(&table[bits], bytes, 8);
+        }
+        return table;
+    }();
+    return kTable;
 }
 
 FT_UInt GlyphIndex(FT_Face face, uint32_t codePoint) { return FT_Get_Char_Index(face, codePoint); }
@@ -139,7 +154,10 @@ bool RasterGlyph(TGlyphFont* font, uint32_t codePoint, TGlyphBitmap* out) {
         const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
         uint8_t* into = font->coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int x = 0; x < width; ++x) into[x] = (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
+            // Eight pixels a step, the first in the high bit.
+            int x = 0;
+            for (; x + 8 <= width; x += 8) std::memcpy(into + x, &MonoBytes()[row[x >> 3]], 8);
+            for (; x < width; ++x) into[x] = (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
         } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             // Embedded grey bitmaps: the same two levels, split at half.
             for (int x = 0; x < width; ++x) into[x] = row[x] >= 128 ? 255 : 0;

@@ -359,6 +359,13 @@ TEST_F(TextRendererTest, LongTextsAndFaceNamesAreBounded) {
     TRect rect{};
     EXPECT_EQ(RenderText(&state, page, std::string(1100, 'H').c_str(), &rect), 9 * kCharWidthListMax);
 
+    // Sizes no font is drawn at make neither a font nor a mask page.
+    for (int size : {0, -20, 1 << 20}) {
+        const TFontState odd = State(page, BoxesFace(), size, 10);
+        EXPECT_EQ(RenderText(&odd, page, Sjis("■").c_str(), &rect), 0) << size;
+        EXPECT_EQ(GetGlyphMaskPage(), nullptr) << size;
+    }
+
     // A face of 40 double-byte characters is cut at a character boundary.
     TFontState named = MakeDefaultFontState();
     std::string longFace;
