@@ -159,8 +159,8 @@ TEST_F(FontBuiltinsTest, FontoutIntoAPageThatIsGoneDrawsNothing) {
 TEST_F(FontBuiltinsTest, LoadFontAddsFilesFoundAsGivenOrUnderFont) {
     const std::string folder = MakeScratchFolder("load");
     const std::string given = folder + "/given.ttf";
-    ASSERT_TRUE(WriteWholeFile(given, BuildTestFont(BoxesFontSpec("Lumeto Given"))));
-    ASSERT_TRUE(WriteWholeFile(folder + "/font/Under.ttf", BuildTestFont(BoxesFontSpec("Lumeto Under"))));
+    ASSERT_TRUE(WriteWholeFile(given, BuildTestFont(BoxesFontLayout("Lumeto Given"))));
+    ASSERT_TRUE(WriteWholeFile(folder + "/font/Under.ttf", BuildTestFont(BoxesFontLayout("Lumeto Under"))));
     const std::string previous = std::filesystem::current_path().string();
     std::filesystem::current_path(folder);
 

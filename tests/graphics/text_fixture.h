@@ -70,8 +70,8 @@ protected:
         if (platform::FindFontFace("Lumeto Boxes", platform::kPitchDefault).fellBack == 0) return;
         const std::string plain = folder_ + "/boxes.ttf";
         const std::string mincho = folder_ + "/mincho.ttf";
-        ASSERT_TRUE(WriteWholeFile(plain, BuildTestFont(BoxesFontSpec("Lumeto Boxes"))));
-        ASSERT_TRUE(WriteWholeFile(mincho, BuildTestFont(BoxesFontSpec("ルメト明朝"))));
+        ASSERT_TRUE(WriteWholeFile(plain, BuildTestFont(BoxesFontLayout("Lumeto Boxes"))));
+        ASSERT_TRUE(WriteWholeFile(mincho, BuildTestFont(BoxesFontLayout("ルメト明朝"))));
         ASSERT_TRUE(platform::AddApplicationFont(plain));
         ASSERT_TRUE(platform::AddApplicationFont(mincho));
     }

@@ -70,7 +70,7 @@ TEST(FontFacesTest, MissingFacesFallBackToTheGothicOfTheCodePage) {
 TEST(FontFacesTest, ApplicationFontsAreFoundUntilRemoved) {
     const std::string folder = MakeScratchFolder("fonts");
     const std::string path = folder + "/boxes.ttf";
-    ASSERT_TRUE(WriteWholeFile(path, BuildTestFont(BoxesFontSpec("Lumeto Faces Test"))));
+    ASSERT_TRUE(WriteWholeFile(path, BuildTestFont(BoxesFontLayout("Lumeto Faces Test"))));
     ASSERT_TRUE(WriteWholeFile(folder + "/not-a-font.ttf", std::string(64, 'z')));
 
     EXPECT_EQ(platform::FindFontFace("Lumeto Faces Test", platform::kPitchDefault).fellBack, 1) << "not added yet";

@@ -20,7 +20,7 @@ protected:
     static void SetUpTestSuite() {
         const std::string folder = MakeScratchFolder("raster");
         BoxesFile = folder + "/boxes.ttf";
-        ASSERT_TRUE(WriteWholeFile(BoxesFile, BuildTestFont(BoxesFontSpec("Lumeto Raster Boxes"))));
+        ASSERT_TRUE(WriteWholeFile(BoxesFile, BuildTestFont(BoxesFontLayout("Lumeto Raster Boxes"))));
     }
     static platform::TFontFace Boxes() {
         platform::TFontFace face;

@@ -15,7 +15,7 @@ struct TTestGlyph {
     std::vector<std::array<int, 4>> boxes;   // x0, y0, x1, y1 (y up, baseline 0)
 };
 
-struct TTestFontSpec {
+struct TTestFontLayout {
     std::string family;  // UTF-8
     int unitsPerEm = 1000;
     int winAscent = 800;
@@ -70,12 +70,12 @@ inline uint32_t CheckSum(const std::string& table) {
 
 }  // namespace test_font
 
-// The bytes of a TrueType file for the spec.
-inline std::string BuildTestFont(const TTestFontSpec& spec) {
+// The bytes of a TrueType file for the layout.
+inline std::string BuildTestFont(const TTestFontLayout& layout) {
     using namespace test_font;
     std::vector<TTestGlyph> glyphs;
-    glyphs.push_back(TTestGlyph{0, spec.unitsPerEm / 2, {}});
-    glyphs.insert(glyphs.end(), spec.glyphs.begin(), spec.glyphs.end());
+    glyphs.push_back(TTestGlyph{0, layout.unitsPerEm / 2, {}});
+    glyphs.insert(glyphs.end(), layout.glyphs.begin(), layout.glyphs.end());
     const int count = static_cast<int>(glyphs.size());
     int maxBoxes = 0;
     int maxAdvance = 0;
@@ -133,12 +133,12 @@ inline std::string BuildTestFont(const TTestFontSpec& spec) {
     U32(&head, 0);
     U32(&head, 0x5F0F3CF5);
     U16(&head, 0x0003);
-    U16(&head, spec.unitsPerEm);
+    U16(&head, layout.unitsPerEm);
     for (int k = 0; k < 4; ++k) U32(&head, 0);  // created, modified
     U16(&head, 0);
-    U16(&head, -spec.winDescent);
+    U16(&head, -layout.winDescent);
     U16(&head, maxAdvance);
-    U16(&head, spec.winAscent);
+    U16(&head, layout.winAscent);
     U16(&head, 0);   // macStyle
     U16(&head, 8);   // lowestRecPPEM
     U16(&head, 2);   // fontDirectionHint
@@ -147,8 +147,8 @@ inline std::string BuildTestFont(const TTestFontSpec& spec) {
 
     std::string hhea;
     U32(&hhea, 0x00010000);
-    U16(&hhea, spec.winAscent);
-    U16(&hhea, -spec.winDescent);
+    U16(&hhea, layout.winAscent);
+    U16(&hhea, -layout.winDescent);
     U16(&hhea, 0);
     U16(&hhea, maxAdvance);
     U16(&hhea, 0);
@@ -173,7 +173,7 @@ inline std::string BuildTestFont(const TTestFontSpec& spec) {
 
     std::string os2;
     U16(&os2, 1);
-    U16(&os2, spec.unitsPerEm / 2);
+    U16(&os2, layout.unitsPerEm / 2);
     U16(&os2, 400);
     U16(&os2, 5);
     U16(&os2, 0);
@@ -185,11 +185,11 @@ inline std::string BuildTestFont(const TTestFontSpec& spec) {
     U16(&os2, 0x40);
     U16(&os2, 0x20);
     U16(&os2, 0xFFFF);
-    U16(&os2, spec.winAscent);
-    U16(&os2, -spec.winDescent);
+    U16(&os2, layout.winAscent);
+    U16(&os2, -layout.winDescent);
     U16(&os2, 0);
-    U16(&os2, spec.winAscent);
-    U16(&os2, spec.winDescent);
+    U16(&os2, layout.winAscent);
+    U16(&os2, layout.winDescent);
     U32(&os2, 0);
     U32(&os2, 0);
 
@@ -226,7 +226,7 @@ inline std::string BuildTestFont(const TTestFontSpec& spec) {
     }
 
     // name: family, subfamily, full name and PostScript name (Windows, en-US).
-    const std::string strings[4] = {Utf16Be(spec.family), Utf16Be("Regular"), Utf16Be(spec.family),
+    const std::string strings[4] = {Utf16Be(layout.family), Utf16Be("Regular"), Utf16Be(layout.family),
                                     Utf16Be("LumetoTestFont")};
     const int ids[4] = {1, 2, 4, 6};
     std::string name;
@@ -282,14 +282,14 @@ inline std::string BuildTestFont(const TTestFontSpec& spec) {
 //   U+0048 (H): the left half-width cell, advance 500
 //   U+3042 (あ): the box (250, 0) - (750, 500), advance 1000
 //   U+0020: empty, advance 500
-inline TTestFontSpec BoxesFontSpec(const std::string& family) {
-    TTestFontSpec spec;
-    spec.family = family;
-    spec.glyphs = {
+inline TTestFontLayout BoxesFontLayout(const std::string& family) {
+    TTestFontLayout layout;
+    layout.family = family;
+    layout.glyphs = {
         {0x25A0, 1000, {{0, -200, 1000, 800}}},
         {0x0048, 500, {{0, -200, 500, 800}}},
         {0x3042, 1000, {{250, 0, 750, 500}}},
         {0x0020, 500, {}},
     };
-    return spec;
+    return layout;
 }
