@@ -303,6 +303,21 @@ TEST_F(TextRendererTest, TextIsClippedAtPageEdgesAndTheMaskWidth) {
     EXPECT_EQ(Pixels(eight), before);
 }
 
+TEST_F(TextRendererTest, AGlyphWiderThanTheBitmapIsCutThere) {
+    // "…" of the boxes font is 1.5 cells: a = 30 at size 20, so its blocks
+    // reach column 2a + 4 x 29 + 3 = 179 of a bitmap 4 x 40 = 160 wide. The
+    // columns past the bitmap read as background.
+    TPage* page = Page24(60, 30);
+    const TFontState state = State(page, BoxesFace(), 20, 10);
+    TRect rect{};
+    EXPECT_EQ(RenderText(&state, page, Sjis("…").c_str(), &rect), 30);
+    const auto mask = MaskRows(30, 20);
+    EXPECT_EQ(mask[10][0], 51);
+    EXPECT_EQ(mask[10][24], 0) << "block at columns 156..159, inside";
+    EXPECT_EQ(mask[10][25], 255) << "block at columns 160..163, past the bitmap";
+    EXPECT_EQ(mask[10][29], 255);
+}
+
 TEST_F(TextRendererTest, AForcedLineWidthIsReportedOnce) {
     TPage* page = Page24(200, 30);
     const TFontState state = State(page, BoxesFace(), 20, 10, 5, 0);

@@ -282,6 +282,7 @@ inline std::string BuildTestFont(const TTestFontLayout& layout) {
 //   U+0048 (H): the left half-width cell, advance 500
 //   U+3042 (あ): the box (250, 0) - (750, 500), advance 1000
 //   U+0020: empty, advance 500
+//   U+2026 (…): a box one and a half cells wide, advance 1500
 inline TTestFontLayout BoxesFontLayout(const std::string& family) {
     TTestFontLayout layout;
     layout.family = family;
@@ -290,6 +291,7 @@ inline TTestFontLayout BoxesFontLayout(const std::string& family) {
         {0x0048, 500, {{0, -200, 500, 800}}},
         {0x3042, 1000, {{250, 0, 750, 500}}},
         {0x0020, 500, {}},
+        {0x2026, 1500, {{0, -200, 1500, 800}}},
     };
     return layout;
 }
