@@ -7,6 +7,7 @@
 #include "engine/string_builtins.h"
 #include "graphics/blit_builtins.h"
 #include "graphics/font_builtins.h"
+#include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
@@ -30,4 +31,6 @@ void RegisterAllBuiltins() {
     RegisterBlitBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
+    // The message window: console_ calls, carets, the last message.
+    RegisterMessageBuiltins();
 }

@@ -56,5 +56,8 @@ void InstallProgramHooks() {
     host.keepSoundOnce = KeepSoundOnce;
     // A thread reset frees the thread's stack of font states.
     InstallFontStateHooks();
+    // The text opcodes 0x0840-0x0842 belong to the message window. Its v
+    // control code keeps its not-built notice until the voices land.
+    SetTextOpcodeHandler(HandleTextOpcode);
     InstallVmStages();
 }
