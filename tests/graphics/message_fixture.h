@@ -103,16 +103,17 @@ inline int NoteEvent(int argumentCount) {
     return 0;
 }
 
-// A script step: text handed over and shown (0x0840 then 0x0841), text only
-// handed over, a control code (0x0842), or raw assembler lines.
-struct TStep {
-    enum TKind { kText, kTextOnly, kCode, kRaw } kind;
-    std::string text;  // UTF-8 for texts (converted to the active code page), bytes for codes
-};
-inline TStep Text(const std::string& utf8) { return {TStep::kText, utf8}; }
-inline TStep TextOnly(const std::string& utf8) { return {TStep::kTextOnly, utf8}; }
-inline TStep Code(const std::string& code) { return {TStep::kCode, code}; }
-inline TStep Raw(const std::string& lines) { return {TStep::kRaw, lines}; }
+// lumeto_test_depth: records how many values main has left on its stack
+// when it ends (each control code pops what it uses).
+inline int& MainStackDepth() {
+    static int Depth = -1;
+    return Depth;
+}
+inline int NoteDepth(int) {
+    MainStackDepth() = StackDepth();
+    PushInt(0);
+    return 0;
+}
 
 // Every byte as \xHH for the assembler.
 inline std::string EscapeBytes(const std::string& bytes) {
@@ -123,6 +124,22 @@ inline std::string EscapeBytes(const std::string& bytes) {
         out += hex;
     }
     return out;
+}
+
+// A script step: text handed over and shown (0x0840 then 0x0841), text only
+// handed over, a control code (0x0842), raw assembler lines, or values
+// pushed for a control code.
+struct TStep {
+    enum TKind { kText, kTextOnly, kCode, kRaw } kind;
+    std::string text;  // UTF-8 for texts (converted to the active code page), bytes for codes
+};
+inline TStep Text(const std::string& utf8) { return {TStep::kText, utf8}; }
+inline TStep TextOnly(const std::string& utf8) { return {TStep::kTextOnly, utf8}; }
+inline TStep Code(const std::string& code) { return {TStep::kCode, code}; }
+inline TStep Raw(const std::string& lines) { return {TStep::kRaw, lines}; }
+inline TStep Int(int32_t value) { return {TStep::kRaw, "    PushIntConst " + std::to_string(value) + "\n"}; }
+inline TStep Str(const std::string& utf8) {
+    return {TStep::kRaw, "    PushStringConst \"" + EscapeBytes(platform::FromUtf8(utf8)) + "\"\n"};
 }
 
 }  // namespace message_test
@@ -140,7 +157,8 @@ protected:
         LockEventHandlers(0);
         RegisterEngineCoreBuiltins();
         RegisterMessageBuiltins();
-        static const TBuiltinEntry kNote[] = {PlainBuiltin("lumeto_test_note", message_test::NoteEvent)};
+        static const TBuiltinEntry kNote[] = {PlainBuiltin("lumeto_test_note", message_test::NoteEvent),
+                                              PlainBuiltin("lumeto_test_depth", message_test::NoteDepth)};
         RegisterBuiltins(kNote);
         SetTextOpcodeHandler(HandleTextOpcode);
         ResetMessageWindowState();
@@ -196,9 +214,9 @@ protected:
     }
 
     // The script: the steps in a function main, and one handler per window
-    // event that notes it. `handlerBody` runs in every handler after the
+    // event that notes it. `pauseBody` runs in the PAUSE handler after the
     // note (assembler lines).
-    std::string Program(const std::vector<message_test::TStep>& steps, const std::string& handlerBody = "") const {
+    std::string Program(const std::vector<message_test::TStep>& steps, const std::string& pauseBody = "") const {
         std::string text = ".func main\n";
         for (const message_test::TStep& step : steps) {
             switch (step.kind) {
@@ -213,17 +231,18 @@ protected:
             case message_test::TStep::kRaw: text += step.text; break;
             }
         }
-        text += "    ReturnFromFunction\n";
+        text += "    CallBuiltinDrop lumeto_test_depth 0\n    ReturnFromFunction\n";
         for (const message_test::TEventName& e : message_test::kWindowEvents) {
             text += std::string(".func on_") + e.name + "\n    PushStringConst \"" + e.name +
-                    "\"\n    CallBuiltinDrop lumeto_test_note 1\n" + handlerBody + "    ReturnFromFunction\n";
+                    "\"\n    CallBuiltinDrop lumeto_test_note 1\n" + (e.key == kEventPause ? pauseBody : "") +
+                    "    ReturnFromFunction\n";
         }
         return text;
     }
 
     // Loads the program, hooks its handlers on thread 0 and starts main.
-    TScriptObject* Start(const std::vector<message_test::TStep>& steps, const std::string& handlerBody = "") {
-        TScriptObject* object = Load("msgtest", Program(steps, handlerBody));
+    TScriptObject* Start(const std::vector<message_test::TStep>& steps, const std::string& pauseBody = "") {
+        TScriptObject* object = Load("msgtest", Program(steps, pauseBody));
         if (object == nullptr) return nullptr;
         for (const message_test::TEventName& e : message_test::kWindowEvents)
             AddEventHandler(e.key, Function(object, (std::string("on_") + e.name).c_str()), 0, false);
@@ -236,6 +255,21 @@ protected:
         for (int k = 0; k < passes; ++k)
             if (RunInterpreterPass() != 0) return true;
         return false;
+    }
+
+    // A fresh thread 0 runs the steps to their end, with the drawn lines
+    // and events recorded from empty; the window's state is left as it is.
+    bool RunSteps(const std::vector<message_test::TStep>& steps, const std::string& pauseBody = "") {
+        ReleaseEventAll();
+        FreeAllThreads();
+        FreeAllObjects();
+        main_thread = NewThread(0);
+        SwitchThread(main_thread);
+        message_test::DrawnLines().clear();
+        message_test::RaisedEvents().clear();
+        message_test::MainStackDepth() = -1;
+        if (Start(steps, pauseBody) == nullptr) return false;
+        return RunToEnd();
     }
 
     static std::string Joined(const std::vector<std::string>& items) {

@@ -12,7 +12,8 @@
 namespace {
 
 using message_test::Code;
-using message_test::Raw;
+using message_test::Int;
+using message_test::Str;
 using message_test::Text;
 using message_test::TStep;
 
@@ -85,9 +86,7 @@ TEST_F(MessageLayoutTest, LinesCursorIndentAndEventsByTheRules) {
          {Text("abc"), Code("n"), Text("de")}, "abc@0,0 de@0,0", "TEXT_DISP(0,0,30,20,0) CRLF CONSOLE_CLS TEXT_DISP(0,0,20,20,0)",
          20, 0, 0},
         {"a proportional line broken early reaches the edge of the area", 932, "", 40, 100, 10,
-         {Raw("    PushIntConst 20\n    PushIntConst 10\n    PushIntConst 25\n    PushStringConst \"x\"\n"
-              "    PushIntConst 1\n"),
-          Code("f"), Text("abcdef")}, "abcd@0,0 ef@0,25",
+         {Int(20), Int(10), Int(25), Str("x"), Int(1), Code("f"), Text("abcdef")}, "abcd@0,0 ef@0,25",
          "TEXT_DISP(0,0,41,20,0) TEXT_DISP(0,25,20,20,0)", 20, 25, 0},
     };
     for (const TLayoutCase& c : cases) {
@@ -98,14 +97,7 @@ TEST_F(MessageLayoutTest, LinesCursorIndentAndEventsByTheRules) {
         UseEnv(c.env);
         Area(0, 0, c.areaWidth, c.areaHeight, 20, c.halfWidth);
         SetConsoleOn(1);
-        message_test::DrawnLines().clear();
-        message_test::RaisedEvents().clear();
-        ReleaseEventAll();
-        FreeAllThreads();
-        main_thread = NewThread(0);
-        SwitchThread(main_thread);
-        ASSERT_NE(Start(c.steps), nullptr);
-        ASSERT_TRUE(RunToEnd());
+        ASSERT_TRUE(RunSteps(c.steps));
         EXPECT_EQ(DrawnText(), c.lines);
         if (c.events != nullptr) {
             EXPECT_EQ(EventText(), c.events);
@@ -115,7 +107,6 @@ TEST_F(MessageLayoutTest, LinesCursorIndentAndEventsByTheRules) {
         EXPECT_EQ(s.cursorY, c.cursorY);
         EXPECT_EQ(s.indent, c.indent);
         EXPECT_EQ(GetPendingText(), nullptr) << "every text is used up";
-        FreeAllObjects();
     }
     EXPECT_EQ(BoxesContaining("message : ページからはみ出しました"), 2) << "only the two overflow rows report";
 }
