@@ -57,7 +57,7 @@ TEST_F(MessageLayoutTest, LinesCursorIndentAndEventsByTheRules) {
          "ab@0,0 cde@0,25", nullptr, 30, 25, 0},
         {"「 indents the following lines to behind itself, 」 ends the indent", 949, "", 60, 200, 10,
          {Text("「abcdefgh」")}, "「abcd@0,0 efg@20,25 h」@20,50", nullptr, 50, 50, 0},
-        {"a bracket that leaves the line again takes its indent along", 949, "", 40, 200, 10, {Text("ab「cd")},
+        {"a bracket that leaves the line again takes its indent along", 949, "NAMEPOPUP 0\n", 40, 200, 10, {Text("ab「cd")},
          "ab@0,0 「cd@0,25", nullptr, 40, 25, 20},
         {"INDENTOFFSET adds to the indent", 949, "INDENTOFFSET 5\n", 60, 200, 10, {Text("「abcdefgh")},
          "「abcd@0,0 efg@25,25 h@25,50", nullptr, 35, 50, 25},
