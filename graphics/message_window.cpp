@@ -565,7 +565,6 @@ void ResetMessageWindowState() {
     MaleVoiceOnce = 0;
     VoiceSkipOnce = 0;
     TextBackend = nullptr;
-    Hooks = TMessageWindowHooks{.startVoice = StartVoiceNotBuilt};
     SetBacklogSuspendCount(0);
     SetBacklogReplaying(0);
     ClearVoiceLog();

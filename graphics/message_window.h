@@ -95,5 +95,5 @@ void SetVoiceSkipOnce();
 void SetMessageTextBackend(const TMessageTextBackend* backend);
 
 // Every part of the window's state back to its start, the line-breaking
-// sets forgotten (tests).
+// sets forgotten; the hooks stay as start-up filled them (tests).
 void ResetMessageWindowState();

@@ -161,6 +161,7 @@ protected:
                                               PlainBuiltin("lumeto_test_depth", message_test::NoteDepth)};
         RegisterBuiltins(kNote);
         SetTextOpcodeHandler(HandleTextOpcode);
+        savedHooks_ = GetMessageWindowHooks();
         ResetMessageWindowState();
         SetMessageTextBackend(&message_test::kFixedBackend);
         ResetDroppedBacklogRecords();
@@ -170,6 +171,7 @@ protected:
     void TearDown() override {
         SetTextOpcodeHandler(nullptr);
         ResetMessageWindowState();
+        GetMessageWindowHooks() = savedHooks_;
         FreeTextRendererState();
         ReleaseEventAll();
         for (uint32_t id : pages_) FreePage(FindPage(id), 1);
@@ -294,4 +296,5 @@ protected:
 
     std::string folder_;
     std::vector<uint32_t> pages_;
+    TMessageWindowHooks savedHooks_{};
 };
