@@ -5,11 +5,17 @@
 #include "engine/dispatcher.h"
 #include "engine/number_builtins.h"
 #include "engine/string_builtins.h"
+#include "engine/system_query_builtins.h"
+#include "engine/text_file_builtins.h"
+#include "engine/variable_builtins.h"
 #include "graphics/blit_builtins.h"
 #include "graphics/page_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
+#include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
+#include "shell/services/settings_builtins.h"
+#include "shell/services/text_dialog_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
@@ -21,6 +27,14 @@ void RegisterAllBuiltins() {
     RegisterNumberBuiltins();
     RegisterArrayBuiltins();
     RegisterStringBuiltins();
+    // Text files, variables by name, the registry, system queries and the
+    // desktop.
+    RegisterTextFileBuiltins();
+    RegisterVariableBuiltins();
+    RegisterSystemQueryBuiltins();
+    RegisterSettingsBuiltins();
+    RegisterDesktopBuiltins();
+    RegisterTextDialogBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     RegisterProgramBuiltins();
