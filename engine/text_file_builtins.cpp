@@ -95,29 +95,21 @@ TTextFile* AddTextFile(std::unique_ptr<TTextFile> file) {
 
 // ---- reading -----------------------------------------------------------
 
-// One line piece as the C runtime's text-mode line reader gives it: up to
-// and including the newline, at most kTextLinePieceMax bytes, CR LF read as
-// LF, never past the file's extent. False at the end with nothing read.
+// One line piece as the C runtime's line reader gives it: up to and
+// including the newline, at most kTextLinePieceMax bytes, never past the
+// file's extent. False at the end with nothing read. The CR of a CR LF line
+// end stays: it is trimmed with the other control bytes at the line's end.
 bool ReadLinePiece(TTextFile* file, char* out) {
     size_t length = 0;
     bool any = false;
     while (length < kTextLinePieceMax && file->remaining > 0) {
-        int c = std::fgetc(file->file);
+        const int c = std::fgetc(file->file);
         if (c == EOF) {
             file->remaining = 0;
             break;
         }
         --file->remaining;
         any = true;
-        if (c == '\r' && file->remaining > 0) {
-            int next = std::fgetc(file->file);
-            if (next == '\n') {
-                --file->remaining;
-                c = '\n';
-            } else if (next != EOF) {
-                std::ungetc(next, file->file);
-            }
-        }
         out[length++] = static_cast<char>(c);
         if (c == '\n') break;
     }

@@ -88,7 +88,8 @@ TEST_F(TextFileBuiltinsTest, TextFieldsAndLinesFollowTheReadingRules) {
         {"a,b,c\n", {"$", "L", "L"}, {"a", "b,c", ""}, "the rest of the pending line, then the end"},
         {"  x , y  // note\n\n;all comment\nlast line; cut\n", {"$", "$", "L"}, {"x", "y", "last line"},
          "fields trimmed, comment lines skipped by the line reader too"},
-        {"a,\n", {"$", "L"}, {"a", ""}, "a trailing comma leaves a blank rest, read as an empty line"},
+        {"a,\nb\n", {"$", "$", "$"}, {"a", "", "b"}, "a trailing comma yields one more, empty, field"},
+        {"a,\nb\n", {"$", "L", "L"}, {"a", "", "b"}, "its blank rest is read as an empty line"},
         {"\"\"\n", {"$"}, {""}, "two quotes enclose the empty text"},
     };
     for (const Case& c : cases) {
