@@ -121,10 +121,8 @@ bool ReadLinePiece(TTextFile* file, char* out) {
 // (a trail byte is never taken for one), or the length.
 size_t CommentStart(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
-        const size_t width = platform::CharWidthAt(text, at);
-        if (width == 1 && (text[at] == ';' || (text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/')))
-            return at;
-        at += width;
+        if (text[at] == ';' || (text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/')) return at;
+        at += platform::CharWidthAt(text, at);
     }
     return text.size();
 }
@@ -132,9 +130,8 @@ size_t CommentStart(std::string_view text) {
 // Offset of the first ',' character, or npos.
 size_t CommaAt(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
-        const size_t width = platform::CharWidthAt(text, at);
-        if (width == 1 && text[at] == ',') return at;
-        at += width;
+        if (text[at] == ',') return at;
+        at += platform::CharWidthAt(text, at);
     }
     return std::string_view::npos;
 }

@@ -20,9 +20,8 @@ constexpr std::string_view kDefaultGroup = "@GLOBAL";
 bool HasGroup(std::string_view name) {
     if (name.empty()) return false;
     for (size_t at = platform::CharWidthAt(name, 0); at < name.size();) {
-        const size_t width = platform::CharWidthAt(name, at);
-        if (width == 1 && name[at] == '@') return true;
-        at += width;
+        if (name[at] == '@') return true;
+        at += platform::CharWidthAt(name, at);
     }
     return false;
 }

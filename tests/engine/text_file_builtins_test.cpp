@@ -149,6 +149,17 @@ TEST_F(TextFileBuiltinsTest, AWrittenFileIsStoredAtCloseWithCrLfAndReadsBack) {
     EXPECT_EQ(ReadWhole(user_ + "/notes/out.txt"), "only\r\n");
 }
 
+TEST_F(TextFileBuiltinsTest, AWrittenFileStopsGrowingAtItsLimit) {
+    const uint32_t h = OpenTextFileForWriting(user_, "big.txt");
+    const std::string chunk(1u << 20, 'b');
+    for (int k = 0; k < 20; ++k) ASSERT_TRUE(WriteTextFileLine(h, chunk.c_str()));
+    ASSERT_TRUE(CloseTextFile(h));
+    const auto size = std::filesystem::file_size(user_ + "/big.txt");
+    EXPECT_LE(size, kWrittenTextMax);
+    EXPECT_EQ(size % (chunk.size() + 2), 0u) << "whole lines only";
+    EXPECT_NE(Log().find("file_puts : the text file is full; further lines are dropped: big.txt"), std::string::npos);
+}
+
 TEST_F(TextFileBuiltinsTest, AnArchiveEntryIsReadOnlyToItsEnd) {
     // Without the entry's extent the reader would run on into the next
     // entry's bytes.
