@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/archives.h"
-#include "engine/builtin_arguments.h"
 #include "engine/data_files.h"
 #include "engine/debug_log.h"
 #include "engine/dispatcher.h"
@@ -176,13 +175,10 @@ std::string TakeField(char* pending) {
     return field;
 }
 
-TTextFile* FindReader(uint32_t handle, const char* builtin) {
-    TTextFile* file = FindTextFile(handle);
-    if (file == nullptr) {
-        Log(builtin, " : the handle names no open text file");
-        return nullptr;
-    }
-    return file->writing ? nullptr : file;
+// A handle that finds nothing is said in the log; the built-in then gives
+// its end-of-file result.
+void NoteStaleHandle(uint32_t handle, const char* builtin) {
+    if (FindTextFile(handle) == nullptr) Log(builtin, " : the handle names no open text file");
 }
 
 // ---- built-ins -----------------------------------------------------------
@@ -213,30 +209,34 @@ int BuiltinFileOpen(int argumentCount) {
 
 int BuiltinFilePuts(int argumentCount) {
     const uint32_t handle = HandleArgument(argumentCount);
-    if (!WriteTextFileLine(handle, TextArgument(argumentCount, 1).c_str()) && FindTextFile(handle) == nullptr)
-        DebugLog("file_puts : the handle names no open text file");
+    NoteStaleHandle(handle, "file_puts");
+    WriteTextFileLine(handle, TextArgument(argumentCount, 1).c_str());
     PushInt(static_cast<int32_t>(handle));
     return 0;
 }
 
 int BuiltinFileClose(int argumentCount) {
-    if (!CloseTextFile(HandleArgument(argumentCount))) DebugLog("file_close : the handle names no open text file");
+    const uint32_t handle = HandleArgument(argumentCount);
+    NoteStaleHandle(handle, "file_close");
+    CloseTextFile(handle);
     PushInt(0);
     return 0;
 }
 
 int BuiltinFileRead(int argumentCount) {
     std::string field;
-    if (FindReader(HandleArgument(argumentCount), "file_read") != nullptr)
-        ReadTextFileField(HandleArgument(argumentCount), &field);
+    const uint32_t handle = HandleArgument(argumentCount);
+    NoteStaleHandle(handle, "file_read");
+    ReadTextFileField(handle, &field);
     PushInt(ParseDecimalInt(field));
     return 0;
 }
 
 int BuiltinFileReadText(int argumentCount) {
     std::string field;
-    if (FindReader(HandleArgument(argumentCount), "file_read$") != nullptr)
-        ReadTextFileField(HandleArgument(argumentCount), &field);
+    const uint32_t handle = HandleArgument(argumentCount);
+    NoteStaleHandle(handle, "file_read$");
+    ReadTextFileField(handle, &field);
     // One pair of enclosing double quotes goes.
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
     PushStringBytes(field.data(), field.size());
@@ -245,8 +245,9 @@ int BuiltinFileReadText(int argumentCount) {
 
 int BuiltinFileReadLine(int argumentCount) {
     std::string line;
-    if (FindReader(HandleArgument(argumentCount), "file_read_line$") != nullptr)
-        ReadTextFileLine(HandleArgument(argumentCount), &line);
+    const uint32_t handle = HandleArgument(argumentCount);
+    NoteStaleHandle(handle, "file_read_line$");
+    ReadTextFileLine(handle, &line);
     PushStringBytes(line.data(), line.size());
     return 0;
 }
