@@ -38,6 +38,7 @@ struct TPngSpec {
     bool interlaced = false;
     bool trns = false;
     uint32_t seed = 1;
+    int fill = -1;  // 0..255: every sample byte this value (a file of a few kilobytes)
 };
 
 inline int PngChannels(int colourType) {
@@ -66,7 +67,7 @@ inline std::string MakePng(const TPngSpec& spec) {
     std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(spec.height), std::vector<uint8_t>(rowBytes));
     const int paletteSize = spec.bitDepth == 8 ? 8 : 1 << spec.bitDepth;
     for (auto& row : rows) {
-        for (auto& b : row) b = static_cast<uint8_t>(random());
+        for (auto& b : row) b = static_cast<uint8_t>(spec.fill >= 0 ? spec.fill : random());
         if (spec.colourType == PNG_COLOR_TYPE_PALETTE && spec.bitDepth == 8) {
             for (auto& b : row) b = static_cast<uint8_t>(b % paletteSize);
         }
