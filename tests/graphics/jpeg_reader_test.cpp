@@ -68,6 +68,7 @@ TEST_F(JpegReaderTest, FilesItCannotDecodeWhollyGiveNoPage) {
         {MakeJpeg({.width = 16, .height = 8, .components = 4}), -1, "YCCK"},
         {good.substr(0, good.size() / 2), -1, "cut in the middle of the scan"},
         {good.substr(0, good.size() - 2), -1, "cut before the end marker"},
+        {good.substr(0, good.size() / 2) + "\xFF\xD9", -1, "cut in the scan and ended: libjpeg only warns"},
         {progressive.substr(0, progressive.size() * 2 / 3), -1, "progressive, cut between scans"},
         {good, static_cast<int64_t>(good.size() / 2), "an archive entry ends early: nothing past it is read"},
         {good.substr(0, 100), -1, "cut in the header"},

@@ -173,7 +173,10 @@ TEST_F(PictureBuiltinsTest, UnpackDrawsThroughTheAlphaPicture) {
             }
         }
     }
-    EXPECT_EQ(colour->alphaPage, nullptr);
+    // Again, now with both pictures cached: the cached picture must not keep
+    // the cached mask as its alpha page.
+    EXPECT_EQ(CallPic("pic_unpack", {static_cast<int32_t>(Handle(page)), "sp"}), 0);
+    EXPECT_NE(FindCachedPicture("sp_"), nullptr);
     const TPage* cached = FindCachedPicture("sp");
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->alphaPage, nullptr) << "the cached page gets its own alpha page back";
