@@ -1,7 +1,10 @@
 // Registration of every subsystem's built-in tables (see all_builtins.h).
 #include "shell/all_builtins.h"
 
+#include "engine/array_builtins.h"
 #include "engine/dispatcher.h"
+#include "engine/number_builtins.h"
+#include "engine/string_builtins.h"
 #include "graphics/blit_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
@@ -15,6 +18,10 @@ void RegisterAllBuiltins() {
     RegisterEngineCoreBuiltins();
     // The debug log and the message boxes.
     RegisterDebugBuiltins();
+    // Numbers, arrays and strings.
+    RegisterNumberBuiltins();
+    RegisterArrayBuiltins();
+    RegisterStringBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     RegisterProgramBuiltins();
