@@ -22,8 +22,8 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionBitFields = 3;
 // No page holds more than this, so a longer file is no picture of ours: 32
-// bits a pixel for the largest page, with every header and table.
-constexpr int64_t kMaxBmpFileBytes = kMaxPageBytes / 3 * 4 + (int64_t{1} << 35);
+// bits a pixel for the largest page, with room for headers and a table.
+constexpr int64_t kMaxBmpFileBytes = kMaxPageBytes / 3 * 4 + (int64_t{16} << 20);
 
 void FreeBoth(TPage* colour, TPage* eightBit) {
     FreePage(colour, 1);
