@@ -215,6 +215,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
+            // With repetitions, the median stands for the name.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             rates_[run.run_name.function_name] = kDecodedBytes / seconds / 1e6;
         }

@@ -85,6 +85,31 @@ TEST_F(JpegReaderTest, FilesItCannotDecodeWhollyGiveNoPage) {
     EXPECT_EQ(DecodeJpgFrom(nullptr, 0, 0), nullptr);
 }
 
+TEST_F(JpegReaderTest, ASizeTheFileCannotHoldIsRefusedFromTheHeader) {
+    // 20000 x 20000 claimed by a file of a few hundred bytes: refused before
+    // any page is made, by the header reader as by the decoder.
+    std::string bytes = MakeJpeg({.width = 8, .height = 8});
+    const size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (size_t at : {frame + 5, frame + 7}) {
+        bytes[at] = 0x4E;
+        bytes[at + 1] = 0x20;
+    }
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    int width = -1, height = -1;
+    EXPECT_FALSE(ReadJpgHeaderFrom(file, static_cast<int64_t>(bytes.size()), &width, &height));
+    std::fclose(file);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(DecodeBytes(bytes), nullptr);
+    // The same header on a file long enough to hold such a picture passes.
+    std::string padded = bytes;
+    padded.insert(padded.size() - 2, std::string(600000, '\0'));
+    file = fmemopen(padded.data(), padded.size(), "rb");
+    EXPECT_TRUE(ReadJpgHeaderFrom(file, static_cast<int64_t>(padded.size()), &width, &height));
+    std::fclose(file);
+    EXPECT_EQ(width, 20000);
+}
+
 TEST_F(JpegReaderTest, HeaderSizesAndTheLoaderByName) {
     Put("photo.jpg", MakeJpeg({.width = 30, .height = 20}));
     Put("grey.jpg", MakeJpeg({.width = 9, .height = 7, .components = 1}));

@@ -183,6 +183,20 @@ TEST_F(PictureCacheTest, TheBudgetEvictsTheLeastRecentlyUsed) {
     EXPECT_EQ(CountPictureCache(), 0);
 }
 
+TEST_F(PictureCacheTest, ACachedPageFreedBehindTheCachesBackTakesItsEntryWithIt) {
+    Put("bg.png", Png(4, 4));
+    Track(LoadPicture("bg.png"));
+    const TPage* cached = FindCachedPicture("bg");
+    ASSERT_NE(cached, nullptr);
+    FreePage(const_cast<TPage*>(cached), 1);  // as FreeAllPages does at exit
+    EXPECT_EQ(FindCachedPicture("bg"), nullptr);
+    EXPECT_EQ(CountPictureCache(), 0);
+    EXPECT_EQ(GetPictureCacheUsedBytes(), 0);
+    TPage* again = Track(LoadPicture("bg.png"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, 4);
+}
+
 TEST_F(PictureCacheTest, FullColourTestsDecodeAndCacheWhatTheyDecode) {
     Put("rgb.png", Png(4, 4));
     Put("idx.bmp", MakeBmp({.bitCount = 8}).bytes);
