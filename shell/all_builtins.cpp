@@ -7,6 +7,7 @@
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/dialog_builtins.h"
+#include "shell/services/input_layer_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
@@ -16,6 +17,9 @@ void RegisterAllBuiltins() {
     RegisterDebugBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
+    // The input layer: click filter, keyboard lock, key and CapsLock state,
+    // joysticks.
+    RegisterInputLayerBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles and the blitters.
     RegisterPageBuiltins();

@@ -12,6 +12,7 @@
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
 #include "shell/services/input.h"
+#include "shell/services/mouse_state.h"
 #include "shell/services/service_hooks.h"
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
@@ -54,5 +55,7 @@ void InstallProgramHooks() {
     THostHooks& host = GetHostHooks();
     host.refreshMenuState = UpdateMenuState;
     host.keepSoundOnce = KeepSoundOnce;
+    // Input reads as enabled while a system request is carried out.
+    SetSystemRequestQuery(GetCurrentSystemRequest);
     InstallVmStages();
 }

@@ -6,3 +6,5 @@
 // Clears the current, accepted, active and pending request.
 void ClearSystemRequests();
 int GetPendingSystemRequest();
+// The request carried out last, until a script takes it over (0 none).
+int GetCurrentSystemRequest();

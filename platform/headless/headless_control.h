@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/joystick.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -38,6 +39,11 @@ void HeadlessInjectFocus(TWindowHandle window, bool gained);
 // Paths are UTF-8 as a desktop delivers them.
 void HeadlessInjectDrop(TWindowHandle window, const std::vector<std::string>& pathsUtf8);
 void HeadlessSetCapsLock(bool on);
+
+// Joystick `index` (0 or 1) plugged in with this reading (set again to move
+// it), or taken away; none is plugged in at the start.
+void HeadlessSetJoystick(int index, const TJoystickReading& reading);
+void HeadlessUnplugJoystick(int index);
 
 // The headless screen size (default 1920 x 1080) and its display modes
 // (default: common sizes from 640 x 480 to 1920 x 1080 at 32 bits, 60 Hz).

@@ -203,12 +203,6 @@ TMouseButton ButtonOf(uint8_t sdlButton, bool* known) {
     }
 }
 
-bool IsAscii(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    return true;
-}
-
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     const TWindowHandle window = HandleOf(event.windowID);
     if (window == kNoWindow) return;
@@ -236,16 +230,20 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const TWindowHandle window = HandleOf(event.key.windowID);
-            const uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            const SDL_Keysym& key = event.key.keysym;
+            const uint32_t vk = VirtualKeyFromSdl(key.sym, key.scancode, key.mod);
+            // While SDL's text input runs, printable characters come from it
+            // (the keyboard's own layout, or the input method); the key
+            // messages then carry only the control characters.
+            const TKeyText text = SDL_IsTextInputActive() ? kKeyTextControlOnly : kKeyTextTranslated;
             if (window != kNoWindow && vk != 0)
-                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, event.key.keysym.scancode);
+                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                           WindowsScanCodeFromSdl(key.scancode), text);
             break;
         }
         case SDL_TEXTINPUT: {
-            // ASCII characters come from their key messages; composed text
-            // (the input method) has no key message of its own.
             const TWindowHandle window = HandleOf(event.text.windowID);
-            if (window != kNoWindow && !IsAscii(event.text.text)) DeliverText(window, event.text.text);
+            if (window != kNoWindow) DeliverText(window, event.text.text);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -312,8 +310,9 @@ void HandleEvent(const SDL_Event& event) {
             break;
         }
         default:
-            // Every other event (controllers, audio devices, user events) is
-            // not a window message.
+            // Every other event (audio devices, user events) is not a window
+            // message; joysticks and controllers are read by their poll
+            // (sdl_joystick.cpp).
             break;
     }
 }

@@ -86,7 +86,9 @@ TEST_F(InputHandlerTest, KeysAndButtonsPostedToTheWindowEndTheClickWait) {
         {"X decides", {Message(platform::WM_KEYDOWN, 0x58)}, 1},
         {"Esc cancels", {Message(platform::WM_KEYDOWN, 0x1B)}, 2},
         {"numpad 0 cancels", {Message(platform::WM_KEYDOWN, 0x60)}, 2},
-        {"Ctrl is the middle button", {Message(platform::WM_KEYDOWN, 0x11)}, 3},
+        // Held, Ctrl would skip everything; pressed and let go it is a
+        // middle click.
+        {"Ctrl is the middle button", {Message(platform::WM_KEYDOWN, 0x11), Message(platform::WM_KEYUP, 0x11)}, 3},
         {"left button decides", {Message(platform::WM_LBUTTONDOWN, 0, inside)}, 1},
         {"right button cancels", {Message(platform::WM_RBUTTONDOWN, 0, inside)}, 2},
         {"middle button", {Message(platform::WM_MBUTTONDOWN, 0, inside)}, 3},
