@@ -243,6 +243,7 @@ void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int 
 }
 
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y) { DeliverWheel(window, notches, x, y); }
+void HeadlessInjectMouseLeave(TWindowHandle window) { DeliverMouseLeave(window); }
 void HeadlessInjectClose(TWindowHandle window) { DeliverClose(window); }
 void HeadlessInjectFocus(TWindowHandle window, bool gained) { DeliverFocus(window, gained); }
 

@@ -34,6 +34,8 @@ void HeadlessInjectMouseMove(TWindowHandle window, int x, int y);
 // button: 0 left, 1 right, 2 middle.
 void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y);
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y);
+// The pointer leaves the window (WM_MOUSELEAVE when it was asked for).
+void HeadlessInjectMouseLeave(TWindowHandle window);
 void HeadlessInjectClose(TWindowHandle window);
 void HeadlessInjectFocus(TWindowHandle window, bool gained);
 // Paths are UTF-8 as a desktop delivers them.

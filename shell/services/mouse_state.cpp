@@ -35,13 +35,14 @@ int InClientArea(int x, int y) {
 }
 int SameCoordinate(int value) { return value; }
 
-TViewMapping ViewMapping = {
+constexpr TViewMapping kOneToOneView = {
     .isWindowPointInView = InClientArea,
     .windowToPageX = SameCoordinate,
     .windowToPageY = SameCoordinate,
     .pageToWindowX = SameCoordinate,
     .pageToWindowY = SameCoordinate,
 };
+TViewMapping ViewMapping = kOneToOneView;
 
 }  // namespace
 
@@ -53,7 +54,13 @@ int IsMouseDisabled() { return CurrentSystemRequest() != 0 ? 0 : MouseDisabled; 
 
 void SetSystemRequestQuery(TSystemRequestQuery query) { CurrentSystemRequest = query ? query : NoSystemRequest; }
 
-void SetViewMapping(const TViewMapping& mapping) { ViewMapping = mapping; }
+void SetViewMapping(const TViewMapping& mapping) {
+    ViewMapping.isWindowPointInView = mapping.isWindowPointInView ? mapping.isWindowPointInView : InClientArea;
+    ViewMapping.windowToPageX = mapping.windowToPageX ? mapping.windowToPageX : SameCoordinate;
+    ViewMapping.windowToPageY = mapping.windowToPageY ? mapping.windowToPageY : SameCoordinate;
+    ViewMapping.pageToWindowX = mapping.pageToWindowX ? mapping.pageToWindowX : SameCoordinate;
+    ViewMapping.pageToWindowY = mapping.pageToWindowY ? mapping.pageToWindowY : SameCoordinate;
+}
 
 int IsWindowPointInView(int x, int y) { return ViewMapping.isWindowPointInView(x, y); }
 

@@ -27,6 +27,7 @@ struct TViewMapping {
     int (*pageToWindowX)(int x);
     int (*pageToWindowY)(int y);
 };
+// An empty slot keeps the 1:1 answer (an empty record puts it all back).
 void SetViewMapping(const TViewMapping& mapping);
 int IsWindowPointInView(int x, int y);
 
