@@ -21,6 +21,10 @@ bool SubsystemStarted = false;
 
 bool StartSubsystem() {
     if (SubsystemStarted) return true;
+    // SDL would freeze a joystick's state while no window of ours has the
+    // keyboard; the input layer's focus filter decides instead, as the
+    // device is read the same way whatever window is in front.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
     SubsystemStarted = true;
     return true;

@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
+#include "engine/inline_builtins.h"
 #include "platform/headless/headless_control.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -33,6 +35,8 @@ class InputFixture : public VmFixture {
 protected:
     void SetUp() override {
         VmFixture::SetUp();
+        ClearBuiltins();
+        RegisterThreadWaitBuiltins();  // the idle script's wait
         ResetAll();
         platform::TWindowDesc desc;
         desc.caption = "input";
@@ -55,6 +59,7 @@ protected:
         Drain();
         ResetMainWindowState();
         ResetAll();
+        ClearBuiltins();
         VmFixture::TearDown();
     }
     static void ResetAll() {

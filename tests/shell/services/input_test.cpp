@@ -34,12 +34,9 @@ class InputLayerTest : public InputFixture {
 protected:
     void SetUp() override {
         InputFixture::SetUp();
-        ClearBuiltins();
-        RegisterThreadWaitBuiltins();  // the idle script's wait
         RegisterInputLayerBuiltins();
     }
     void TearDown() override {
-        ClearBuiltins();
         SetSystemRequestQuery(nullptr);
         InputFixture::TearDown();
     }
