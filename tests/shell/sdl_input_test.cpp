@@ -223,8 +223,16 @@ TEST_F(SdlInputTest, VirtualJoysticksAndControllersGiveTheSynthesizedKeys) {
     SelectJoystick(0);
     Passes(1);
     EXPECT_EQ(held(), (std::set<int>{enter, kInputDecide}));
+    // Taken away while another device is plugged in: that one moves to the
+    // first place, but the joystick that was read is gone, so it is off.
+    const int other = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    ASSERT_EQ(other, 1);
     SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(device);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    Passes(2);
+    EXPECT_EQ(GetJoystickId(), kJoystickNone);
+    EXPECT_TRUE(held().empty());
+    SDL_JoystickDetachVirtual(0);
 }
 
 }  // namespace

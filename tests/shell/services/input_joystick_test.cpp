@@ -75,6 +75,8 @@ TEST_F(JoystickTest, FlagsBecomeKeysInBothModes) {
         {"x 54612 is neutral", 0, 1, false, Reading(54612, 32768), kNeutral, {}},
         {"y 10921 is up", 0, 1, false, Reading(32768, 10921), kNeutral, {Down(up)}},
         {"y 54613 is down", 0, 1, false, Reading(32768, 54613), kNeutral, {Down(down)}},
+        {"y 10922 is neutral", 0, 1, false, Reading(32768, 10922), kNeutral, {}},
+        {"y 54612 is neutral", 0, 1, false, Reading(32768, 54612), kNeutral, {}},
         {"button 1 is Esc", 0, 1, false, Reading(32768, 32768, 1), kNeutral, {Down(esc)}},
         {"button 3 is Esc", 0, 1, false, Reading(32768, 32768, 4), kNeutral, {Down(esc)}},
         {"button 2 is Enter", 0, 1, false, Reading(32768, 32768, 2), kNeutral, {Down(enter)}},

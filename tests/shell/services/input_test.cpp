@@ -300,6 +300,51 @@ TEST_F(InputLayerTest, ShiftCtrlAndCapsLockSwitchTheSkipModes) {
     EXPECT_EQ(GetFastStat(), 4);
 }
 
+TEST_F(InputLayerTest, DecideAndCancelEndSkippingUnlessFastForwardRuns) {
+    struct TCase {
+        const char* what;
+        int mode;
+        uint32_t message;
+        TWParam wParam;
+        int bitsAfter;  // skip-all 1, skip-read 2, auto 4
+    };
+    const TCase cases[] = {
+        {"Enter ends force skipping", kSkipModeForce, platform::WM_KEYDOWN, platform::VK_RETURN, 0},
+        {"the left button ends auto mode", kSkipModeAuto, platform::WM_LBUTTONDOWN, 0, 0},
+        {"the right button ends read skipping", kSkipModeReadText, platform::WM_RBUTTONDOWN, 0, 0},
+        {"fast-forward keeps running", kSkipModeNextChoice, platform::WM_LBUTTONDOWN, 0, 1},
+        {"the middle button leaves skipping on", kSkipModeForce, platform::WM_MBUTTONDOWN, 0, 1},
+        {"a key of its own slot only leaves it on", kSkipModeForce, platform::WM_KEYDOWN, 'A', 1},
+    };
+    for (const TCase& c : cases) {
+        SetSkipMode(c.mode);
+        Send(c.message, c.wParam, kInside);
+        EXPECT_EQ(GetFastStat(), c.bitsAfter) << c.what;
+        Send(c.message + 1, c.wParam, kInside);  // the matching release
+    }
+}
+
+TEST_F(InputLayerTest, ButtonsGoingDownInAChildWindowAreClicks) {
+    const struct {
+        uint32_t button;
+        int slot;
+    } cases[] = {{platform::WM_LBUTTONDOWN, kInputDecide},
+                 {platform::WM_RBUTTONDOWN, kInputCancel},
+                 {platform::WM_MBUTTONDOWN, kInputMiddle}};
+    constexpr uint32_t kParentNotify = 0x0210;
+    for (const auto& c : cases) {
+        SetPassTick(GetTick() + 100);
+        Send(kParentNotify, MakeWParam(static_cast<int>(c.button), 7));
+        SnapshotInput();
+        EXPECT_NE(TakeInputTrigger(c.slot), 0u) << c.slot << " is stamped";
+        SetPassTick(GetTick() + 15);
+        SnapshotInput();
+        EXPECT_EQ(IsInputDown(c.slot), 0) << c.slot << " is let go at once";
+    }
+    Send(kParentNotify, MakeWParam(platform::WM_CREATE, 7));
+    EXPECT_TRUE(HeldSlots().empty()) << "a child created is no click";
+}
+
 TEST_F(InputLayerTest, KeysSwitchThePointerToTheKeyboardAndOnlyARealMoveBack) {
     struct TStep {
         const char* what;
@@ -450,6 +495,10 @@ TEST_F(InputLayerTest, DisabledInputReadsAsIdleUnlessARequestIsCurrent) {
     currentRequest = 0;
     EXPECT_EQ(IsMouseDisabled(), 1);
     EXPECT_TRUE(HeldSlots().empty());
+    // The pointer's mode is taken into the snapshot even then.
+    Key('A', true);
+    SnapshotInput();
+    EXPECT_EQ(IsMouseActive(), 0);
     EnableMouse();
     Key(platform::VK_RETURN, false);
 }
@@ -503,6 +552,9 @@ TEST_F(InputLayerTest, JoystickSwitchBuiltinsStoreTheUseAndSelect) {
     EXPECT_EQ(GetJoystickId(), kJoystickBoth) << "mode 2 reads both";
     EXPECT_EQ(Call("set_joy", {1}), 1);
     EXPECT_EQ(GetJoystickId(), 0) << "back to the saved selection";
+    EXPECT_EQ(Call("set_joy", {2}), 2);
+    EXPECT_EQ(Call("keybd_enable", {}), 0);
+    EXPECT_EQ(GetJoystickId(), 0) << "the input reset puts the joysticks in mode 1";
     SetMainMenu(TMenuModel{});
 }
 
