@@ -95,39 +95,7 @@ TWindowHandle MouseTarget(TWindowHandle window, int* x, int* y) {
     return CaptureWindow;
 }
 
-}  // namespace
-
-void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, TKeyText text) {
-    if (virtualKey == 0 || virtualKey >= 256) return;
-    const bool wasHeld = KeyHeld[virtualKey];
-    SetKeyWithSides(virtualKey, down);
-    if (virtualKey == VK_CAPITAL && down && !repeat) CapsLockToggled = !CapsLockToggled;
-    const bool alt = KeyHeld[VK_MENU];
-    const bool control = KeyHeld[VK_CONTROL];
-    // Alt itself is a system key also on its release, when it is no longer
-    // held; with Ctrl held (Ctrl+Alt, AltGr) nothing is.
-    const bool system = !control && (alt || virtualKey == VK_F10 || GenericKey(virtualKey) == VK_MENU);
-    const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    if (scanCode == 0) scanCode = ScanCodeForVirtualKey(virtualKey);
-    // lParam: repeat count, scan code and extended bit, context (Alt),
-    // previous state, transition.
-    uint32_t lParam = 1 | ((scanCode & 0x1FF) << 16);
-    if (alt) lParam |= 1u << 29;
-    if (down ? (repeat || wasHeld) : true) lParam |= 1u << 30;
-    if (!down) lParam |= 1u << 31;
-    // Ctrl+Alt combinations give no character on a layout without AltGr
-    // characters.
-    uint32_t character = down && !(alt && control) ? CharacterForKey(virtualKey) : 0;
-    if (text == kKeyTextControlOnly && character >= 0x20) character = 0;
-    PostInputMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)), character);
-}
-
-void DeliverText(TWindowHandle window, const std::string& utf8) {
-    const std::string engineText = FromUtf8(utf8);
-    const uint32_t message = KeyHeld[VK_MENU] && !KeyHeld[VK_CONTROL] ? WM_SYSCHAR : WM_CHAR;
-    for (unsigned char byte : engineText) PostInputMessage(window, message, byte, 1);
-}
-
+// The scan code a US keyboard gives for a virtual-key code (0 when none).
 uint32_t ScanCodeForVirtualKey(uint32_t virtualKey) {
     struct TScanRange {
         uint32_t firstKey;
@@ -197,6 +165,39 @@ uint32_t ScanCodeForVirtualKey(uint32_t virtualKey) {
         case VK_OEM_102: return 0x56;
         default: return 0;
     }
+}
+
+}  // namespace
+
+void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, TKeyText text) {
+    if (virtualKey == 0 || virtualKey >= 256) return;
+    const bool wasHeld = KeyHeld[virtualKey];
+    SetKeyWithSides(virtualKey, down);
+    if (virtualKey == VK_CAPITAL && down && !repeat) CapsLockToggled = !CapsLockToggled;
+    const bool alt = KeyHeld[VK_MENU];
+    const bool control = KeyHeld[VK_CONTROL];
+    // Alt itself is a system key also on its release, when it is no longer
+    // held; with Ctrl held (Ctrl+Alt, AltGr) nothing is.
+    const bool system = !control && (alt || virtualKey == VK_F10 || GenericKey(virtualKey) == VK_MENU);
+    const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    if (scanCode == 0) scanCode = ScanCodeForVirtualKey(virtualKey);
+    // lParam: repeat count, scan code and extended bit, context (Alt),
+    // previous state, transition.
+    uint32_t lParam = 1 | ((scanCode & 0x1FF) << 16);
+    if (alt) lParam |= 1u << 29;
+    if (down ? (repeat || wasHeld) : true) lParam |= 1u << 30;
+    if (!down) lParam |= 1u << 31;
+    // Ctrl+Alt combinations give no character on a layout without AltGr
+    // characters.
+    uint32_t character = down && !(alt && control) ? CharacterForKey(virtualKey) : 0;
+    if (text == kKeyTextControlOnly && character >= 0x20) character = 0;
+    PostInputMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)), character);
+}
+
+void DeliverText(TWindowHandle window, const std::string& utf8) {
+    const std::string engineText = FromUtf8(utf8);
+    const uint32_t message = KeyHeld[VK_MENU] && !KeyHeld[VK_CONTROL] ? WM_SYSCHAR : WM_CHAR;
+    for (unsigned char byte : engineText) PostInputMessage(window, message, byte, 1);
 }
 
 void DeliverMouseMove(TWindowHandle window, int x, int y) {

@@ -19,9 +19,6 @@ enum TMouseButton { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2, kMouseX1 
 // set (the right-hand Ctrl and Alt, the arrows and the navigation block
 // beside the keypad, the keypad's Enter and divide, NumLock, ...).
 inline constexpr uint32_t kScanExtended = 0x100;
-// The scan code a US keyboard gives for a virtual-key code (0 when none);
-// for backends whose devices report no scan code of their own.
-uint32_t ScanCodeForVirtualKey(uint32_t virtualKey);
 
 // Where a key down's character comes from.
 enum TKeyText {
@@ -34,7 +31,8 @@ enum TKeyText {
 };
 
 // A key going down (repeat: auto-repeat) or up, as a virtual-key code, with
-// its scan code (0: the one ScanCodeForVirtualKey gives). With Alt held and
+// its scan code (0: the one a US keyboard gives for that virtual key, for
+// backends whose devices report none). With Alt held and
 // Ctrl not held (or for F10) it becomes WM_SYSKEYDOWN/WM_SYSKEYUP; Ctrl+Alt
 // (AltGr) keys are ordinary key messages, as on Windows.
 void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode = 0,
