@@ -57,5 +57,7 @@ void InstallProgramHooks() {
     host.keepSoundOnce = KeepSoundOnce;
     // Input reads as enabled while a system request is carried out.
     SetSystemRequestQuery(GetCurrentSystemRequest);
+    // A thread reset frees the thread's stack of font states.
+    InstallFontStateHooks();
     InstallVmStages();
 }

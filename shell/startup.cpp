@@ -34,6 +34,8 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
+#include "platform/program_paths.h"
+#include "platform/settings_store.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
@@ -46,6 +48,7 @@
 #include "shell/services/input.h"
 #include "shell/services/main_window.h"
 #include "shell/main_window_handler.h"
+#include "shell/menu_bar_link.h"
 #include "shell/menu_pruning.h"
 #include "shell/services/main_menu.h"
 #include "shell/menu_state.h"
@@ -98,7 +101,7 @@ void SetUpUserDataFolder() {
     if (UserDataDir()[0] == '\0') {
         const std::string current = platform::GetCurrentDirectoryDisk();
         if (current.size() <= 511) SetUserDataDir(current.c_str());
-        SetDataDir(platform::DiskPathToEngine(current).c_str());
+        SetDataDir(current.c_str());
     }
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
         const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::kDocuments);
@@ -127,6 +130,9 @@ void RefuseSecondInstance() {
 
 // Step 10.
 void MarkRunning() {
+    // A write killed before its rename left its temporary file behind.
+    platform::RemoveStaleSettingsFiles(platform::kSettingsUser,
+                                       std::string("Software\\") + GetRegGlobalName() + "\\" + GetRegLocalName());
     if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
         const int answer = platform::ShowMessageBox(
             platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
@@ -163,9 +169,10 @@ TStoredWindowState ReadRegistrySettings() {
     char text[260];
     ReadProgramRegString("WatchList", "", text, sizeof text);
     SetWatchList(text);
-    ReadProgramRegString("Editor", "none", text, sizeof text);
-    SetEditorCommand(text);
-    if (IsDevelopmentMode() && std::strcmp(GetEditorCommand(), "none") == 0) ProbeEditor();
+    // The editor comes from the player's environment only: the program key is
+    // written by the game's own scripts, so its "Editor" value is not taken.
+    const std::string editor = platform::FromUtf8(platform::GetEnvironmentText(kEditorVariable));
+    SetEditorCommand(editor.empty() ? "none" : editor.c_str());
     TopmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
     SetFullScreenFreq(ReadProgramRegInt("FullScFreq", 0));
     SetFullScreenBits(ReadProgramRegInt("FullScBits", 0));
@@ -189,8 +196,8 @@ void CreateMainWindow(TStoredWindowState* stored) {
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
     input.clientHeight = GetEnvClientHeight();
-    // The window is made by its client size and no status bar is drawn, so
-    // neither the frame nor a status bar changes the size asked for.
+    // The window is made by its client size; the frame, the menu bar and the
+    // status bar are drawn around it, so none of them changes the size asked for.
     input.developmentMode = false;
     input.captionHeight = 0;
     const TWindowPlacement placement = PlaceMainWindow(input);
@@ -324,8 +331,7 @@ void StartUp(const char* commandLine, int showCommand) {
 
     TStoredWindowState stored = ReadRegistrySettings();  // 18
     CreateMainWindow(&stored);                           // 17, 19, 20
-    // 21. No status bar is drawn: the development watch list has nowhere to
-    // show yet.
+    if (IsDevelopmentMode()) ShowDevelopmentStatusBar();  // 21
     PruneMainMenu();  // 22, 23
     if (GetEnvLoadSaveDisable() != 1) {
         BuildGlyphCache();
@@ -335,6 +341,7 @@ void StartUp(const char* commandLine, int showCommand) {
     AttachDebugger(commandLine);
     platform::ShowWindow(GetMainWindow(), showCommand != 0);
     UpdateMenuState();
+    ShowMainMenuBar();
 
     SetUpScreen();  // 24
     SetErrorHook(GoWindowed);  // 25
@@ -352,11 +359,11 @@ void StartUp(const char* commandLine, int showCommand) {
     platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
-    if (IsDevelopmentMode()) ReadDevCacheSecondPass();  // 28
     LoadSoundSpeedSettings();
 
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
 
+    InstallModalFrameHook();
     RunStartScriptInit();  // 30
 
     if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31
