@@ -4,6 +4,7 @@
 #include "engine/dispatcher.h"
 #include "graphics/blit_builtins.h"
 #include "graphics/page_builtins.h"
+#include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/dialog_builtins.h"
@@ -17,7 +18,8 @@ void RegisterAllBuiltins() {
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles and the blitters.
+    // Graphics: pages, rectangles, the blitters and sprites.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    RegisterSpriteBuiltins();
 }

@@ -21,6 +21,7 @@
 #include "engine/random.h"
 #include "engine/user_data_path.h"
 #include "engine/vm_reset.h"
+#include "graphics/dirty_tiles.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
 #include "graphics/glyph_cache.h"
@@ -88,6 +89,21 @@ void LocateEnvironmentFile() {
     ShowErrorBox("%s", platform::FromUtf8("起動に必要なファイルが不足しています。\nインストールの異常終了、起動するフォルダ異常、等を"
                                           "確認してください。\nショートカットからの起動は作業フォルダの設定をご確認ください。")
                            .c_str());
+    platform::ExitProgram(-1);
+}
+
+// The sprite compositor cuts the client area into 8 x 6 tiles taken from its
+// width: a smaller area would give tiles of no size, so it is refused here,
+// once the environment file has named it.
+void RefuseTinyClientArea() {
+    const int width = GetEnvClientWidth();
+    const int height = GetEnvClientHeight();
+    if (width >= kMinClientWidth && height >= kMinClientHeight) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "CLIENT_WIDTH %d と CLIENT_HEIGHT %d の画面は小さすぎます。\n%d x %d 以上にしてください。", width,
+                  height, kMinClientWidth, kMinClientHeight);
+    ShowErrorBox("%s", platform::FromUtf8(text).c_str());
     platform::ExitProgram(-1);
 }
 
@@ -299,6 +315,7 @@ void StartUp(const char* commandLine, int showCommand) {
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
     LocateEnvironmentFile();  // 2, 3
+    RefuseTinyClientArea();
     SetUpUserDataFolder();    // 4 to 7
     // 8. The launcher notification (message 0x9005 to other programs'
     // windows) has no counterpart: there are no other programs' windows to
