@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/memory.h"
 #include "graphics/display.h"
@@ -19,10 +20,9 @@ int32_t RedrawLock = 0;
 
 // The pages a change is being passed through right now, outermost first. A
 // page already on the chain marks its own tiles but does not pass the
-// change on again, so pages that show each other through sprites end.
-constexpr int kChainMax = 256;
-const TPage* ChainPages[kChainMax];
-int ChainDepth = 0;
+// change on again, so pages that show each other through sprites end: the
+// chain never holds a page twice.
+std::vector<const TPage*> ChainPages;
 
 // Translated rectangles grow along a chain; in 64 bits they never wrap.
 struct TWideRect {
@@ -82,11 +82,10 @@ void MarkTiles(TDirtyMap* map, const TWideRect& r) {
 
 void MarkWide(TPage* page, const TWideRect& r) {
     if (TDirtyMap* map = FindDirtyMap(page)) MarkTiles(map, r);
-    for (int k = 0; k < ChainDepth; ++k) {
-        if (ChainPages[k] == page) return;
+    for (const TPage* onChain : ChainPages) {
+        if (onChain == page) return;
     }
-    if (ChainDepth == kChainMax) return;
-    ChainPages[ChainDepth++] = page;
+    ChainPages.push_back(page);
     for (TSprite* s = GetSpriteListHead(); s != nullptr; s = s->next) {
         TPage* dest = s->destPage;
         if (dest == nullptr || dest == page) continue;
@@ -102,7 +101,7 @@ void MarkWide(TPage* page, const TWideRect& r) {
             s->renderStamp = 0;
         }
     }
-    --ChainDepth;
+    ChainPages.pop_back();
 }
 
 }  // namespace
