@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/blitters.h"
 #include "graphics/dirty_tiles.h"
@@ -47,8 +48,8 @@ bool GetSpritePicture(const TSprite* s, TSpritePicture* out) {
     return ClipRectToPage(out->page, &out->rect) == 0;
 }
 
-// Draws the part of a sprite's picture that falls into the tile.
-void DrawSpriteInTile(const TSprite* s, TPage* dest, const TRect& tile) {
+// Draws the part of a sprite's picture that falls into the area.
+void DrawSpriteInArea(const TSprite* s, TPage* dest, const TRect& area) {
     TSpritePicture picture;
     if (!GetSpritePicture(s, &picture)) return;
     int64_t sourceX = picture.rect.x;
@@ -57,18 +58,18 @@ void DrawSpriteInTile(const TSprite* s, TPage* dest, const TRect& tile) {
     int64_t h = picture.rect.h;
     int64_t x = picture.x;
     int64_t y = picture.y;
-    if (x < tile.x) {
-        sourceX += tile.x - x;
-        w -= tile.x - x;
-        x = tile.x;
+    if (x < area.x) {
+        sourceX += area.x - x;
+        w -= area.x - x;
+        x = area.x;
     }
-    if (y < tile.y) {
-        sourceY += tile.y - y;
-        h -= tile.y - y;
-        y = tile.y;
+    if (y < area.y) {
+        sourceY += area.y - y;
+        h -= area.y - y;
+        y = area.y;
     }
-    w = std::min<int64_t>(w, static_cast<int64_t>(tile.x) + tile.w - x);
-    h = std::min<int64_t>(h, static_cast<int64_t>(tile.y) + tile.h - y);
+    w = std::min<int64_t>(w, static_cast<int64_t>(area.x) + area.w - x);
+    h = std::min<int64_t>(h, static_cast<int64_t>(area.y) + area.h - y);
     if (w <= 0 || h <= 0) return;
     const TRect sourceRect{static_cast<int32_t>(sourceX), static_cast<int32_t>(sourceY), static_cast<int32_t>(w),
                            static_cast<int32_t>(h)};
@@ -113,22 +114,40 @@ void RedrawDirtyTiles(TDirtyMap* map) {
     if (!map->dirty) return;
     map->dirty = 0;
     TPage* page = map->page;
-    const int tileWidth = GetTileWidth();
-    const int tileHeight = GetTileHeight();
-    for (int row = 0; row < map->rows; ++row) {
-        for (int column = 0; column < map->columns; ++column) {
-            uint8_t& tileByte = map->tiles[static_cast<size_t>(row) * map->columns + column];
-            if (tileByte != 1) continue;
-            tileByte = 0;
-            TRect tile{column * tileWidth, row * tileHeight, 0, 0};
-            tile.w = std::min(tileWidth, page->width - tile.x);
-            tile.h = std::min(tileHeight, page->height - tile.y);
-            // Only when the client width changed after the map was made.
-            if (tile.w <= 0 || tile.h <= 0) continue;
+    const int64_t tileWidth = GetTileWidth();
+    const int64_t tileHeight = GetTileHeight();
+    const int columns = map->columns;
+    const int rows = map->rows;
+    auto tileAt = [map, columns](int row, int column) { return map->tiles + static_cast<size_t>(row) * columns + column; };
+    auto spanDirty = [&](int row, int first, int last) {
+        for (int column = first; column <= last; ++column)
+            if (*tileAt(row, column) != 1) return false;
+        return true;
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (*tileAt(row, column) != 1) continue;
+            // Dirty tiles side by side, and the rows below them dirty over the
+            // same columns, are composed as one rectangle: the same pixels,
+            // with fewer cuts through every sprite.
+            int lastColumn = column;
+            while (lastColumn + 1 < columns && *tileAt(row, lastColumn + 1) == 1) ++lastColumn;
+            int lastRow = row;
+            while (lastRow + 1 < rows && spanDirty(lastRow + 1, column, lastColumn)) ++lastRow;
+            for (int r = row; r <= lastRow; ++r) std::memset(tileAt(r, column), 0, static_cast<size_t>(lastColumn - column + 1));
+            const int64_t x = column * tileWidth;
+            const int64_t y = row * tileHeight;
+            const int64_t right = std::min<int64_t>((lastColumn + 1) * tileWidth, page->width);
+            const int64_t bottom = std::min<int64_t>((lastRow + 1) * tileHeight, page->height);
+            column = lastColumn;
+            // Empty only when the client width changed after the map was made.
+            if (right <= x || bottom <= y) continue;
+            const TRect area{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(right - x),
+                             static_cast<int32_t>(bottom - y)};
             for (const TSprite* s = GetSpriteListTail(); s != nullptr; s = s->prev) {
-                if (s->destPage == page && s->hideCounter == 0 && s->transparency != 255) DrawSpriteInTile(s, page, tile);
+                if (s->destPage == page && s->hideCounter == 0 && s->transparency != 255) DrawSpriteInArea(s, page, area);
             }
-            InvalidatePageRect(&tile);
+            InvalidatePageRect(&area);
         }
     }
 }

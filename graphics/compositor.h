@@ -14,7 +14,9 @@ struct TDirtyMap;
 // with the destination's alpha page made opaque where the picture lands.
 // t: the sprite's transparency, 0 opaque.
 void BlitSpriteRect(const TPage* source, TRect sourceRect, TPage* dest, TRect destRect, int t);
-// Composes every dirty tile of the map and clears it.
+// Composes every dirty tile of the map (dirty tiles side by side as one
+// rectangle) and clears it; each composed rectangle is invalidated in the
+// window.
 void RedrawDirtyTiles(TDirtyMap* map);
 // Produces one frame (the interpreter pass calls it when a frame is due;
 // the message-box built-ins before a box opens).

@@ -119,6 +119,24 @@ TEST_F(CompositorTest, SpritesOverABackgroundComposeTileByTile) {
         if (ClipRectPair(s->sourcePage, &sr, expected, &dr) == 0)
             BlitSpriteRect(s->sourcePage, sr, expected, dr, s->transparency);
     }
+    // Two tiles corner to corner: each is composed alone, cutting every
+    // sprite that crosses its edges; the other two stay as they were.
+    MarkPageRect(display_, TRect{0, 0, 1, 1});
+    MarkPageRect(display_, TRect{159, 211, 1, 1});
+    UpdateFrame();
+    for (int y = 0; y < 212; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const bool composed = (x < 80) == (y < 106);
+            ASSERT_EQ(Colour(display_, x, y), composed ? Colour(expected, x, y) : 0) << x << "," << y;
+        }
+    EXPECT_EQ(Tiles(FindDirtyMap(display_)), "00\n00\n");
+    // The other two, side by side in no row: the whole picture.
+    MarkPageRect(display_, TRect{80, 0, 1, 1});
+    MarkPageRect(display_, TRect{0, 106, 1, 1});
+    UpdateFrame();
+    EXPECT_EQ(Pixels(display_), Pixels(expected));
+    // All four at once, composed as one rectangle: the same picture.
+    FillPageRect(display_, TRect{0, 0, 160, 212}, 0);
     MarkPageRect(display_, TRect{0, 0, 160, 212});
     UpdateFrame();
     EXPECT_EQ(Pixels(display_), Pixels(expected));
