@@ -92,9 +92,9 @@ void LocateEnvironmentFile() {
     platform::ExitProgram(-1);
 }
 
-// The sprite compositor cuts the client area into 8 x 6 tiles taken from its
-// width: a smaller area would give tiles of no size, so it is refused here,
-// once the environment file has named it.
+// The sprite compositor cuts pages into tiles CLIENT_WIDTH / 8 wide and
+// CLIENT_WIDTH / 6 high: below 8 x 6 pixels the tiles would have no size, so
+// such a client area is refused here, once the environment file has named it.
 void RefuseTinyClientArea() {
     const int width = GetEnvClientWidth();
     const int height = GetEnvClientHeight();
