@@ -10,10 +10,10 @@ namespace {
 void FreeWorkPage(TSprite* s) {
     TPage* work = s->workPage;
     s->workPage = nullptr;
-    if (work == nullptr) return;
-    // The work page belongs to the sprite alone; one made before the keep
-    // marks would otherwise outlive every reset.
-    if (work->ownsAlpha) FreePage(work->alphaPage, 1);
+    // One made before the keep marks would otherwise outlive every reset;
+    // one that another sprite shows stays for that sprite.
+    if (work == nullptr || IsSpriteSourcePage(work)) return;
+    if (work->ownsAlpha && !IsSpriteSourcePage(work->alphaPage)) FreePage(work->alphaPage, 1);
     FreePage(work, 1);
 }
 
@@ -54,6 +54,7 @@ void ResetSpriteAll() {
         FreeSprite(s);
         s = next;
     }
+    FreeStaleDirtyMaps();
     FreeUnusedDirtyMaps();
     // A map stays with its page: one whose page goes now goes with it.
     for (TDirtyMap* map = GetDirtyMapList(); map != nullptr;) {

@@ -27,10 +27,12 @@ uint32_t IssueSpriteId() {
     }
 }
 
-// Frees a page the sprite owns together with the alpha page made for it.
+// Frees a page the sprite owns together with the alpha page made for it,
+// unless another sprite shows it (a script may name any page it can find):
+// that page then stays until a reset frees the pages not kept.
 void FreeOwnedPage(TPage* page) {
-    if (page == nullptr) return;
-    if (page->ownsAlpha) FreePage(page->alphaPage, 0);
+    if (page == nullptr || IsSpriteSourcePage(page)) return;
+    if (page->ownsAlpha && !IsSpriteSourcePage(page->alphaPage)) FreePage(page->alphaPage, 0);
     FreePage(page, 0);
 }
 

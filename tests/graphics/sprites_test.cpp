@@ -75,6 +75,29 @@ TEST_F(SpritesTest, APageInUseByASpriteIsReportedAsSuch) {
     EXPECT_EQ(IsSpriteSourcePage(target), 0);
 }
 
+TEST_F(SpritesTest, AWorkPageAnotherSpriteShowsOutlivesItsOwner) {
+    // A script may name any page, a sprite's work page too: freeing the owner
+    // must not leave the other sprite showing freed memory.
+    TSprite* owner = Show(Page24(8, 8), 0, 0);
+    owner->transform = 1;
+    owner->workPage = NewPage(10, 10, 0);
+    owner->workPage->alphaPage = NewPage8(10, 10, 0);
+    owner->workPage->ownsAlpha = 1;
+    TPage* work = owner->workPage;
+    const uint32_t workId = PageHandle(work);
+    Show(work, 20, 20);
+    FreeSprite(owner);
+    ASSERT_EQ(FindPage(workId), work);
+    ASSERT_NE(work->alphaPage, nullptr);
+    FillPageRect(work, TRect{0, 0, 10, 10}, 0x0A0B0C);
+    UpdateFrame();
+    EXPECT_EQ(Colour(display_, 25, 25), 0x0A0B0C);
+    // The reset frees it with the sprite that showed it.
+    display_->keep = 1;
+    ResetSpriteAll();
+    EXPECT_EQ(FindPage(workId), nullptr);
+}
+
 TEST_F(SpritesTest, AKeptSpriteIsNotFreedUntilTheTeardown) {
     TSprite* kept = Show(Page24(4, 4), 1, 1);
     KeepSpriteAll();
