@@ -3,6 +3,8 @@
 // marks, conversions, and code from outside that is not trusted.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/control_opcodes.h"
 #include "engine/vm_reset.h"
 #include "tests/support/vm_fixture.h"
@@ -335,26 +337,44 @@ resume:
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 7);
 }
 
-TEST_F(ControlOpcodesTest, ConversionsTruncateAndMendOutOfRangeValues) {
-    struct Case {
+// The converted word is seen through an element store, which takes the top's
+// payload as it is: a typed variable store would convert again and hide a
+// conversion that did nothing.
+TEST_F(ControlOpcodesTest, ConversionsTruncateMendOutOfRangeValuesAndTrustTheirOpcode) {
+    float twoAndAHalf = 2.5f;
+    int32_t twoAndAHalfBits = 0;
+    std::memcpy(&twoAndAHalfBits, &twoAndAHalf, 4);
+    const struct {
         const char* push;
         const char* op;
-        const char* store;
+        bool toInt;
         double expected;
     } cases[] = {
-        {"PushFloatConst 2.75", "FloatToInt", "AssignIntPop global int @r@GLOBAL", 2},
-        {"PushFloatConst -2.75", "FloatToInt", "AssignIntPop global int @r@GLOBAL", -2},
-        {"PushFloatConst 3e9", "FloatToInt", "AssignIntPop global int @r@GLOBAL", INT32_MIN},
-        {"PushFloatConst nan", "FloatToInt", "AssignIntPop global int @r@GLOBAL", INT32_MIN},
-        {"PushIntConst -7", "IntToFloat", "AssignFloatPop global float @r@GLOBAL", -7.0},
+        {"PushFloatConst 2.75", "FloatToInt", true, 2},
+        {"PushFloatConst -2.75", "FloatToInt", true, -2},
+        {"PushFloatConst 3e9", "FloatToInt", true, INT32_MIN},
+        {"PushFloatConst nan", "FloatToInt", true, INT32_MIN},
+        {"PushIntConst -7", "IntToFloat", false, -7.0},
+        // The other type on top: its word is read as the opcode's type.
+        {"PushIntConst 5", "FloatToInt", true, 0},  // 5's bits are a tiny float
+        {"PushFloatConst 2.5", "IntToFloat", false, static_cast<double>(twoAndAHalfBits)},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.push) + " " + c.op);
         SetUp();
-        RunMain(Fill(".func main\n {}\n {}\n {}\n ReturnFromFunction\n", {c.push, c.op, c.store}));
-        TScriptValue* r = Global("@r@GLOBAL");
-        ASSERT_NE(r, nullptr) << c.push;
-        if (r->type == kTypeFloat) EXPECT_FLOAT_EQ(r->f, static_cast<float>(c.expected)) << c.push;
-        else EXPECT_EQ(r->i, static_cast<int32_t>(c.expected)) << c.push;
+        TScriptValue array{};
+        array.hash = Crc32String("@r@GLOBAL");
+        array.scope = kScopeGlobal;
+        array.type = c.toInt ? kTypeIntArray : kTypeFloatArray;
+        InitValue(&array);
+        StoreVariable(&array, nullptr);
+        const std::string store = c.toInt ? "AssignElementIntPop global int @r@GLOBAL idx=1"
+                                          : "AssignElementFloatPop global float @r@GLOBAL idx=1";
+        RunMain(Fill(".func main\n {}\n {}\n PushIntConst 0\n {}\n ReturnFromFunction\n", {c.push, c.op, store}));
+        const TArrayElement& e = ArrayElements(Global("@r@GLOBAL")->arr)[0];
+        if (c.toInt) EXPECT_EQ(e.i, static_cast<int32_t>(c.expected));
+        else EXPECT_FLOAT_EQ(e.f, static_cast<float>(c.expected));
+        EXPECT_EQ(BoxCount(), 0);
         TearDown();
     }
 }
