@@ -345,6 +345,15 @@ bool GetScreenSize(TWindowHandle, int* width, int* height) {
     return backend.getScreenSize && backend.getScreenSize(width, height);
 }
 
+bool GetVirtualScreenBounds(TRect* bounds) {
+    const TBackend& backend = GetBackend();
+    if (backend.getVirtualScreenBounds && backend.getVirtualScreenBounds(bounds)) return true;
+    int width = 0, height = 0;
+    if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
+    *bounds = TRect{0, 0, width, height};
+    return true;
+}
+
 const TNativeWindowState* FindWindowState(TWindowHandle window) {
     TWindowRecord* record = FindWindowRecord(window);
     return record ? &record->state : nullptr;

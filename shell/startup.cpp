@@ -53,6 +53,7 @@
 #include "shell/services/platform_services.h"
 #include "shell/services/registry.h"
 #include "shell/run_loop.h"
+#include "shell/save_settings.h"
 #include "shell/shutdown.h"
 #include "shell/services/setting_words.h"
 #include "shell/window_placement.h"
@@ -177,14 +178,11 @@ TStoredWindowState ReadRegistrySettings() {
     return stored;
 }
 
-// Steps 17, 19 and 20.
+// The main window, at the stored position when it is still on the virtual
+// screen, else where the system puts it.
 void CreateMainWindow(TStoredWindowState* stored) {
-    int screenWidth = 0;
-    int screenHeight = 0;
-    platform::GetScreenSize(platform::kNoWindow, &screenWidth, &screenHeight);
-    // One screen: the virtual screen is the primary screen.
     TWindowPlacementInput input;
-    input.screen = MeasureVirtualScreen(0, 0, screenWidth, screenHeight, screenWidth, screenHeight);
+    input.screen = MeasureScreenForPlacement();
     input.storedX = stored->winPosX;
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
@@ -212,6 +210,8 @@ void CreateMainWindow(TStoredWindowState* stored) {
         platform::ExitProgram(-1);
     }
     SetMainWindow(window);
+    platform::TRect placed;
+    if (platform::GetWindowRect(window, &placed)) RememberPlacedWindowPosition(placed.left, placed.top);
 }
 
 // Steps 22 and 23: menu pruning and what runs between its rows.
@@ -272,6 +272,16 @@ void RunStartScriptInit() {
 }
 
 }  // namespace
+
+TVirtualScreen MeasureScreenForPlacement() {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (!platform::GetScreenSize(platform::kNoWindow, &screenWidth, &screenHeight)) screenWidth = screenHeight = 0;
+    platform::TRect bounds{0, 0, screenWidth, screenHeight};
+    platform::GetVirtualScreenBounds(&bounds);
+    return MeasureVirtualScreen(bounds.left, bounds.top, screenWidth, screenHeight, bounds.right - bounds.left,
+                                bounds.bottom - bounds.top);
+}
 
 int SetTopmost(int value) {
     const int previous = TopmostState;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/window_placement.h"
+
 struct TPage;
 
 // The entry point: start-up, then the run loop. Does not return; the
@@ -50,6 +52,11 @@ int IsTopmost();
 // first leaves full screen).
 void GoWindowed();
 void GoFullScreen();
+
+// The virtual screen the main window is placed on: every monitor's bounds
+// united, as the backend reports them (the primary screen alone when it
+// knows no other).
+TVirtualScreen MeasureScreenForPlacement();
 
 // The main page: created at start-up with the game's screen size and kept
 // for the whole run.

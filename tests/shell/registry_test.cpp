@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/headless/headless_control.h"
+#include "platform/native_events.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
 #include "shell/services/config_getters.h"
@@ -265,6 +267,32 @@ TEST_F(SaveSettingsTest, WritesTheWindowAndGameSettings) {
     ReadProgramRegString("mpg", "x", text, sizeof text);
     EXPECT_STREQ(text, "");
     EXPECT_TRUE(platform::SettingsKeyExists(kRegCurrentUser, kProgramKey));
+}
+
+// The stored position is the outer frame's. A window manager that tells no
+// frame sizes reports the client's position, a frame away from where the
+// window was placed; storing that would move the window on every run.
+TEST_F(SaveSettingsTest, StoredPositionIsTheOuterOneOrWhereTheWindowWasPlaced) {
+    const struct {
+        const char* shows;
+        platform::TFrameInsets frame;
+        int reportedX, reportedY;  // what the window manager reports next
+        int storedX, storedY;
+    } cases[] = {
+        {"frame unknown: the placed position", {}, 124, 69, 120, 45},
+        {"frame known: the outer position as reported", {4, 24, 4, 4}, 300, 200, 300, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        platform::HeadlessSetFrameInsets(c.frame);
+        ASSERT_TRUE(platform::SetWindowPosition(window_, 120, 45));
+        RememberPlacedWindowPosition(120, 45);
+        platform::DeliverMove(window_, c.reportedX, c.reportedY);
+        SaveSettings();
+        EXPECT_EQ(ReadProgramRegInt("WinPosX", -12345), c.storedX);
+        EXPECT_EQ(ReadProgramRegInt("WinPosY", -12345), c.storedY);
+    }
+    platform::HeadlessSetFrameInsets({});
 }
 
 TEST_F(SaveSettingsTest, DeleteAtExitLeavesOtherProgramsAlone) {
