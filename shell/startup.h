@@ -40,8 +40,9 @@ void RegisterRemainingArchives();
 int CreateFolderPath(const char* hostPath);
 
 // The user-data folder for SAVETOMYDOC: documents folder / INSTFOL / INSTTO
-// (host path), the names as GetEnvInstFol and GetEnvInstTo give them (a
-// value that is not one plain folder name becomes "LumetoGames").
+// (host path), the names as GetEnvInstFol and GetEnvInstTo give them, each
+// level of a nested name ("Company\Game") a folder of its own (a value that
+// could climb out becomes "LumetoGames").
 std::string MakeMyDocumentsDataDir(const std::string& documentsFolder);
 
 // Always-on-top: -1 re-applies the stored state, any other value stores it;

@@ -77,7 +77,11 @@ TEST(StartupTest, MyDocumentsFolderNamesAreKeptSafe) {
         {"", "/docs/LumetoGames/LumetoGames"},
         {"INSTFOL ..\nINSTTO Game\n", "/docs/LumetoGames/Game"},
         {"INSTFOL a/../../x\nINSTTO Game\n", "/docs/LumetoGames/Game"},
-        {"INSTFOL Studio\nINSTTO a\\b\n", "/docs/Studio/LumetoGames"},
+        {"INSTFOL Studio\nINSTTO a\\b\n", "/docs/Studio/a/b"},
+        {"INSTFOL Company\\Games\nINSTTO Title/Save\n", "/docs/Company/Games/Title/Save"},
+        {"INSTFOL Company\\..\\..\nINSTTO Game\n", "/docs/LumetoGames/Game"},
+        // CP932 "表": its trail byte is a backslash byte, not a level.
+        {"INSTFOL \x95\x5C\\x\nINSTTO Game\n", "/docs/\xE8\xA1\xA8/x/Game"},
         {"INSTFOL My|Studio\nINSTTO Game|2\n", "/docs/My Studio/Game 2"},
         // CP932 "ソフト": its second trail byte is a backslash byte.
         {"INSTFOL \x83\x5C\x83\x74\x83\x67\nINSTTO Game\n", "/docs/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/Game"},
