@@ -112,7 +112,9 @@ void SetUpUserDataFolder() {
     // stays open to close here.
 }
 
-// Step 9.
+// One instance per game title: a second start is refused. A lock that
+// cannot be made at all ends the start too, saying why, with exit code -1:
+// the game would otherwise vanish without a word.
 void RefuseSecondInstance() {
     const char* title = GetEnvTitleBar();
     switch (platform::AcquireInstanceLock(title)) {
@@ -121,8 +123,16 @@ void RefuseSecondInstance() {
         case platform::kInstanceRunning:
             platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::kButtonsOk, platform::kIconStop, false);
             platform::ExitProgram(0);
-        case platform::kInstanceFailed:
-            platform::ExitProgram(0);
+        case platform::kInstanceFailed: {
+            const std::string folder = platform::InstanceLockFolder();
+            // The file name is plain ASCII (other bytes are written as %XX).
+            const std::string path = (folder.empty() ? std::string("(no folder)") : folder) + "/" +
+                                     platform::InstanceLockFileName(title);
+            std::fprintf(stderr, "lumeto: the single-instance lock %s cannot be created\n", path.c_str());
+            platform::ShowMessageBoxUtf8("多重起動を確認するためのロックファイルを作成できません。\n" + path, title,
+                                         platform::kButtonsOk, platform::kIconStop, false);
+            platform::ExitProgram(-1);
+        }
     }
 }
 
