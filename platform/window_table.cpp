@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "platform/backend.h"
@@ -119,7 +120,13 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     const int outerHeight = record->state.clientHeight + insets.top + insets.bottom;
     record->state.x = desc.x != TWindowDesc::kCentred ? desc.x : std::max(0, (screenWidth - outerWidth) / 2);
     record->state.y = desc.y != TWindowDesc::kCentred ? desc.y : std::max(0, (screenHeight - outerHeight) / 2);
-    record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
+    // A picture too large for memory makes no window; no exception leaves
+    // the window layer.
+    try {
+        record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
+    } catch (const std::bad_alloc&) {
+        return kNoWindow;
+    }
     record->invalid = true;
     record->update = ClientBounds(*record);
     if (backend.createNativeWindow && !backend.createNativeWindow(record->state)) return kNoWindow;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "engine/archives.h"
@@ -68,8 +69,8 @@ TPage* MainPage = nullptr;
 
 bool IsDevelopmentMode() { return GetReleaseMode() != 1; }
 
-// Steps 2 and 3: the update pass, then the environment file, with one retry
-// from the program's own folder.
+// The update pass, then the environment file, with one retry from the
+// program's own folder.
 void LocateEnvironmentFile() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         RegisterUpdateArchives();
@@ -92,7 +93,31 @@ void LocateEnvironmentFile() {
     platform::ExitProgram(-1);
 }
 
-// Steps 4 to 7: the user-data folder.
+// The memory box of the allocation wrappers (engine/memory.h), with the
+// same text and caption, then exit code -1.
+[[noreturn]] void EndForLackOfMemory() {
+    platform::ShowMessageBox(platform::FromUtf8("メモリ容量が不足しています。処理を中断します。"), "malloc",
+                             platform::kButtonsOk, platform::kIconStop, false);
+    platform::ExitProgram(-1);
+}
+
+// CLIENT_WIDTH and CLIENT_HEIGHT size the window's picture, the main page
+// and the display: a size that no allocation can hold (or a negative one)
+// ends the start here, before anything is marked running, rather than deep
+// inside an allocation. 16384 pixels a side is past any screen.
+constexpr int kLargestClientSide = 16384;
+
+void RefuseUnallocatableClientSize() {
+    const int width = GetEnvClientWidth();
+    const int height = GetEnvClientHeight();
+    if (width >= 0 && height >= 0 && width <= kLargestClientSide && height <= kLargestClientSide) return;
+    std::fprintf(stderr, "lumeto: CLIENT_WIDTH x CLIENT_HEIGHT (%d x %d) cannot be allocated (0 to %d pixels a side)\n",
+                 width, height, kLargestClientSide);
+    EndForLackOfMemory();
+}
+
+// The user-data folder: the development cache's choice, else the current
+// folder, or the documents folder with SAVETOMYDOC.
 void SetUpUserDataFolder() {
     SetUserDataDir("");
     if (IsDevelopmentMode()) ReadDevCacheFirstPass();
@@ -108,7 +133,7 @@ void SetUpUserDataFolder() {
             if (SetUserDataDir(folder.c_str())) CreateFolderPath(folder.c_str());
         }
     }
-    // 7. The development cache file is read whole by each pass, so nothing
+    // The development cache file is read whole by each pass, so nothing
     // stays open to close here.
 }
 
@@ -136,7 +161,8 @@ void RefuseSecondInstance() {
     }
 }
 
-// Step 10.
+// The running mark, after asking in development mode whether a crash last
+// time should discard the archive cache.
 void MarkRunning() {
     if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
         const int answer = platform::ShowMessageBox(
@@ -148,7 +174,7 @@ void MarkRunning() {
     WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
 }
 
-// Step 15: the menu variant.
+// The menu variant the environment file asks for.
 TMenuModel ChooseMainMenu() {
     TMenuVariantKeys keys;
     keys.fernMenu = GetEnvFernMenu();
@@ -166,7 +192,8 @@ struct TStoredWindowState {
     int winPosY = -9999;
 };
 
-// Step 18.
+// The settings read at start: difficulty, speed, debug options, editor,
+// always-on-top, full-screen mode and the window's stored state.
 TStoredWindowState ReadRegistrySettings() {
     SetNanido(std::clamp(ReadProgramRegInt("NANIDO", 1), 0, 4));
     SetGameSpeed(std::clamp(ReadProgramRegInt("GameSpeed", 1), 0, 3));
@@ -216,6 +243,8 @@ void CreateMainWindow(TStoredWindowState* stored) {
     }
     const TWindowHandle window = platform::CreateWindow(desc);
     if (window == platform::kNoWindow) {
+        // Nothing ran yet: the next start is no restart after a crash.
+        WriteProgramRegInt("AbnormalTerminateFlg", 0);
         ShowErrorBox("%s", "CreateWindow failed");
         platform::ExitProgram(-1);
     }
@@ -224,7 +253,7 @@ void CreateMainWindow(TStoredWindowState* stored) {
     if (platform::GetWindowRect(window, &placed)) RememberPlacedWindowPosition(placed.left, placed.top);
 }
 
-// Steps 22 and 23: menu pruning and what runs between its rows.
+// Menu pruning and what runs between its rows.
 void PruneMainMenu() {
     char helpFile[2048];
     GetEnvString("HELP_FILE", helpFile, sizeof helpFile, "none");
@@ -251,7 +280,7 @@ void PruneMainMenu() {
     StoreFullScreenFit(-1);
 }
 
-// Step 24.
+// The screen's geometry for window and full screen.
 void SetUpScreen() {
     const int aspectClass = GetMonitorAspectClass();
     SetWindowReduction(GetWindowReduction());
@@ -265,7 +294,7 @@ void SetUpScreen() {
 void WindowModeCallback(uint32_t) { GoWindowed(); }
 void FullScreenModeCallback(uint32_t) { GoFullScreen(); }
 
-// Step 30: main page, reset, the start script's "$init@GLOBAL".
+// Main page, reset, the start script's "$init@GLOBAL".
 void RunStartScriptInit() {
     MainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
     SetDisplayPage(MainPage);
@@ -310,43 +339,46 @@ void GoFullScreen() { RequestScreenMode(1); }
 TPage* GetMainPage() { return MainPage; }
 
 void StartUp(const char* commandLine, int showCommand) {
-    // 1. COM and the common controls are Windows-only. The screen-saver
-    // restore runs after every exit routine registered later.
+    // COM and the common controls are Windows-only. The screen-saver restore
+    // runs after every exit routine registered later.
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
     InstallProgramHooks();
     RegisterAllBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
-    LocateEnvironmentFile();  // 2, 3
-    SetUpUserDataFolder();    // 4 to 7
-    // 8. The launcher notification (message 0x9005 to other programs'
-    // windows) has no counterpart: there are no other programs' windows to
-    // enumerate here.
-    RefuseSecondInstance();  // 9
-    MarkRunning();           // 10
-    // 11. The MPEG playback mapping: its "local machine" is the store's own
+    LocateEnvironmentFile();
+    RefuseUnallocatableClientSize();
+    SetUpUserDataFolder();
+    // The start-up launcher's notification (message 0x9005 to other
+    // programs' windows) has no counterpart: there are no other programs'
+    // windows to enumerate here.
+    RefuseSecondInstance();
+    MarkRunning();
+    // The MPEG playback mapping: its "local machine" is the store's own
     // machine root, so the system's settings are never touched.
     SetMciExtensionsForRun();
-    if (IsDevelopmentMode()) ShowBootDialog(platform::kNoWindow, "NAMECACHE");  // 12
-    RegisterRemainingArchives();                                                // 13
-    CloseBootDialog();                                                          // 14
+    if (IsDevelopmentMode()) ShowBootDialog(platform::kNoWindow, "NAMECACHE");
+    RegisterRemainingArchives();
+    CloseBootDialog();
     // The multimedia timer period is Windows-only: sleeps here are precise
     // to the millisecond already.
     SetFullScreenHook(SetTopmost);
-    SetMainMenu(ChooseMainMenu());  // 15 (the window class itself is Windows-only)
+    // The window class itself is Windows-only; its menu is the model's.
+    SetMainMenu(ChooseMainMenu());
 
-    AddMessageHandler(MainWindowHandler);  // 16
+    // The handler chain, main window handler first.
+    AddMessageHandler(MainWindowHandler);
     SetDisplayPage(nullptr);
     RegisterFreeAllPages();
     InitInput();
     SetCapsLock(0);
 
-    TStoredWindowState stored = ReadRegistrySettings();  // 18
-    CreateMainWindow(&stored);                           // 17, 19, 20
-    // 21. No status bar is drawn: the development watch list has nowhere to
+    TStoredWindowState stored = ReadRegistrySettings();
+    CreateMainWindow(&stored);
+    // No status bar is drawn: the development watch list has nowhere to
     // show yet.
-    PruneMainMenu();  // 22, 23
+    PruneMainMenu();
     if (GetEnvLoadSaveDisable() != 1) {
         BuildGlyphCache();
         BuildGlyphCache2();
@@ -356,35 +388,47 @@ void StartUp(const char* commandLine, int showCommand) {
     platform::ShowWindow(GetMainWindow(), showCommand != 0);
     UpdateMenuState();
 
-    SetUpScreen();  // 24
-    SetErrorHook(GoWindowed);  // 25
+    SetUpScreen();
+    // Every error box first leaves full screen; Cancel in one ends in order.
+    SetErrorHook(GoWindowed);
     SetExitHook(EmergencyExit);
     SetWindowModeCallback(WindowModeCallback);
     SetFullScreenModeCallback(FullScreenModeCallback);
 
-    DisableIme();  // 26
+    DisableIme();
     if (GetEnvOpalMenu() != 0) SetFullScreenKey(platform::VK_F1 + 1);
     platform::InvalidateRect(GetMainWindow(), nullptr);
     SetTopmost(-1);
     FitMenuBarToWorkArea();
 
-    SwitchScreenSaverOff();  // 27
+    SwitchScreenSaverOff();
     platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
-    if (IsDevelopmentMode()) ReadDevCacheSecondPass();  // 28
+    if (IsDevelopmentMode()) ReadDevCacheSecondPass();
     LoadSoundSpeedSettings();
 
-    SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
+    SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));
 
-    RunStartScriptInit();  // 30
+    RunStartScriptInit();
 
-    if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31
+    // The previous run's full-screen state, unless the game handles screen
+    // modes itself or the position is not to be restored.
+    if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {
         SwitchFullScreen(stored.winStat != 0 ? 1 : 0);
     }
 }
 
 void WinMain(const char* commandLine, int showCommand) {
-    StartUp(commandLine, showCommand);
-    RunLoop();
+    // The last resort for an allocation that throws (the engine's own
+    // allocations end through their box instead): the same box, and the
+    // orderly part of every -1 exit once it is installed.
+    try {
+        StartUp(commandLine, showCommand);
+        RunLoop();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "lumeto: out of memory\n");
+        CallExitHook();
+        EndForLackOfMemory();
+    }
 }

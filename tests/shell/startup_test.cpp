@@ -117,6 +117,24 @@ TEST(StartupTest, MissingEnvironmentFileEndsWithItsMessage) {
     EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "<missing>");
 }
 
+// A client size no allocation can hold ends the start with the memory box,
+// before the game is marked running (a size of 0 stays the getters' case).
+TEST(StartupTest, ClientSizeThatCannotBeAllocatedEndsWithTheMemoryMessage) {
+    for (const char* size : {"CLIENT_WIDTH 100000\nCLIENT_HEIGHT 100000\n", "CLIENT_WIDTH 2147483647\nCLIENT_HEIGHT 2\n",
+                             "CLIENT_WIDTH -640\n", "CLIENT_HEIGHT -1\n"}) {
+        SCOPED_TRACE(size);
+        const std::string folder = MakeGameFolder("huge");
+        WriteWholeFile(folder + "/lumeto.env", std::string("TITLEBAR huge client\n") + size);
+        WriteWholeFile(folder + "/start.lmo", engine_run::StartObjectBytes(std::string(engine_run::kEmptyInit) +
+                                                                            ".entry\n CallBuiltinDrop system_end 0\n"));
+        const engine_run::TEngineResult result = RunEngine(folder);
+        EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+        EXPECT_NE(result.stderrText.find("メモリ容量が不足しています。処理を中断します。"), std::string::npos)
+            << result.stderrText;
+        EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "<missing>");
+    }
+}
+
 TEST(StartupTest, MissingStartObjectEndsWithTheLoaderMessage) {
     const std::string folder = MakeGameFolder("no-start");
     WriteWholeFile(folder + "/lumeto.env", "TITLEBAR no start object\n");
