@@ -44,15 +44,23 @@ inline std::string MakeGameFolder(const std::string& tag) {
 
 inline std::string LumetoBinary() { return std::string(LUMETO_BINARY_DIR) + "/app/lumeto"; }
 
+// How a child is started: the working folder and the program as typed
+// (argv[0]: a path, or a bare name looked up on $PATH); empty means the
+// game folder and the built binary's path.
+struct TEngineStart {
+    std::string workFolder;
+    std::string argv0;
+};
+
 // Starts the engine in `folder`; `extraEnv` entries are "NAME=value".
 inline pid_t StartEngine(const std::string& folder, const std::vector<std::string>& extraEnv = {},
-                         const std::string& runtimeDir = std::string()) {
+                         const std::string& runtimeDir = std::string(), const TEngineStart& how = {}) {
     std::filesystem::create_directories(folder + "/.home");
     const std::string runtime = runtimeDir.empty() ? folder + "/.run" : runtimeDir;
     std::filesystem::create_directories(runtime);
     const pid_t child = fork();
     if (child != 0) return child;
-    if (chdir(folder.c_str()) != 0) _exit(120);
+    if (chdir((how.workFolder.empty() ? folder : how.workFolder).c_str()) != 0) _exit(120);
     setenv("LUMETO_BACKEND", "headless", 1);
     // Every shutdown path frees what the run allocated: a leak turns the
     // exit code into the leak checker's and fails the test.
@@ -63,8 +71,9 @@ inline pid_t StartEngine(const std::string& folder, const std::vector<std::strin
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     for (const std::string& entry : extraEnv) putenv(const_cast<char*>(entry.c_str()));
     if (!freopen((folder + "/.stderr").c_str(), "w", stderr)) _exit(121);
-    const std::string binary = LumetoBinary();
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    const std::string binary = how.argv0.empty() ? LumetoBinary() : how.argv0;
+    // execlp looks a bare name up on $PATH, as a shell does.
+    execlp(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(122);
 }
 

@@ -135,6 +135,41 @@ TEST(StartupTest, ClientSizeThatCannotBeAllocatedEndsWithTheMemoryMessage) {
     }
 }
 
+// A game folder may hold a link to a shared engine binary: started from
+// another folder, the program's own folder is the one it was started as
+// (the link's), not the binary's, so the game's files are found there.
+TEST(StartupTest, ProgramFolderIsTheFolderItWasStartedFrom) {
+    const struct {
+        const char* how;
+        const char* argv0;  // "GAME" stands for the game folder
+        bool onPath;        // the game folder is on $PATH
+    } cases[] = {
+        {"absolute path of the link", "GAME/play", false},
+        {"path of the link relative to the working folder", "../game/play", false},
+        {"bare name found on the path", "play", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string root = MakeGameFolder("linked");
+        const std::string game = root + "/game";
+        const std::string elsewhere = root + "/elsewhere";
+        std::filesystem::create_directories(game);
+        std::filesystem::create_directories(elsewhere);
+        std::filesystem::create_symlink(engine_run::LumetoBinary(), game + "/play");
+        WriteWholeFile(game + "/lumeto.env", "TITLEBAR linked engine\n");
+        WriteWholeFile(game + "/start.lmo", engine_run::StartObjectBytes(std::string(engine_run::kEmptyInit) +
+                                                                          ".entry\n CallBuiltinDrop system_end 0\n"));
+        std::string argv0 = c.argv0;
+        if (argv0.rfind("GAME", 0) == 0) argv0 = game + argv0.substr(4);
+        std::vector<std::string> env;
+        if (c.onPath) env.push_back("PATH=" + game + ":/usr/bin:/bin");
+        const engine_run::TEngineResult result =
+            engine_run::WaitEngine(engine_run::StartEngine(game, env, "", {elsewhere, argv0}), game);
+        EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+        EXPECT_EQ(result.stderrText.find("起動に必要なファイルが不足しています"), std::string::npos) << result.stderrText;
+    }
+}
+
 TEST(StartupTest, MissingStartObjectEndsWithTheLoaderMessage) {
     const std::string folder = MakeGameFolder("no-start");
     WriteWholeFile(folder + "/lumeto.env", "TITLEBAR no start object\n");
