@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/control_opcodes.h"
+#include "engine/dispatcher.h"
 #include "engine/vm_reset.h"
 #include "tests/support/vm_fixture.h"
 
@@ -292,21 +293,53 @@ fired:
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
 }
 
-TEST_F(ControlOpcodesTest, CombinedTargetsCheckAThenCThenB) {
+// 0x0843 sets all three targets to one address and then checks each flag:
+// any raised flag makes the jump, and only the targets and flags of the
+// raised ones are cleared (the others stay for a later press).
+TEST_F(ControlOpcodesTest, CombinedTargetsJumpOnAnyRaisedFlagAndKeepTheOthers) {
     const char* text = R"(
 .func main
     SetEventTargets fired
     PushIntConst 1
     AssignIntPop global int @r@GLOBAL
-    ReturnFromFunction
+park:
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    Jump park
 fired:
     PushIntConst 2
     AssignIntPop global int @r@GLOBAL
-    ReturnFromFunction
+    Jump park
 )";
-    main_thread->eventFlagC = 77;
-    RunMain(text);
-    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
+    const struct {
+        const char* raised;  // flags raised before, of "ABC"
+        int r;               // 2: jumped to the target
+        const char* kept;    // targets still set afterwards
+    } cases[] = {
+        {"", 1, "ABC"}, {"A", 2, "BC"}, {"C", 2, "AB"}, {"B", 2, "AC"}, {"AB", 2, "C"}, {"ABC", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("raised: ") + c.raised);
+        SetUp();
+        RegisterEngineCoreBuiltins();  // the wait that parks the frame
+        const std::string raised = c.raised;
+        main_thread->eventFlagA = raised.find('A') != std::string::npos ? 11 : 0;
+        main_thread->eventFlagB = raised.find('B') != std::string::npos ? 22 : 0;
+        main_thread->eventFlagC = raised.find('C') != std::string::npos ? 33 : 0;
+        main_thread->frames[0].waitWord = 5;
+        RunMain(text);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), c.r);
+        const TCallFrame& f = main_thread->frames[0];
+        const std::string kept = c.kept;
+        EXPECT_EQ(f.eventTargetA != nullptr, kept.find('A') != std::string::npos);
+        EXPECT_EQ(f.eventTargetB != nullptr, kept.find('B') != std::string::npos);
+        EXPECT_EQ(f.eventTargetC != nullptr, kept.find('C') != std::string::npos);
+        // Every raised flag was taken; the jump also ended the frame's wait.
+        EXPECT_EQ(main_thread->eventFlagA | main_thread->eventFlagB | main_thread->eventFlagC, 0u);
+        if (c.r == 2) EXPECT_EQ(f.waitWord, 0u);
+        TearDown();
+    }
+    ClearBuiltins();
 }
 
 TEST_F(ControlOpcodesTest, UnwindResumesAtTheFirstTargetAhead) {

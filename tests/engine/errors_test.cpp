@@ -49,9 +49,11 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(ReportScriptErrorTest, ReleaseModeShowsLogsAndChangesNothing) {
+TEST_F(ReportScriptErrorTest, ReleaseModeShowsNothingLogsNothingAndLeavesSkippingOn) {
     SetReleaseMode(1);
     SetSkipMode(kSkipModeForce);
+    // Were a box shown, it would be answered and seen, not end the test.
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
     ReportScriptError("page_len_x : %s", "x");
     EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "debugout.log"));

@@ -114,6 +114,25 @@ inline bool WaitForFileText(const std::string& path, const std::string& text, in
     return false;
 }
 
+// The run's debug log with the date stamp ("YYMMDD_HHMM ") taken off the
+// front of every entry, so a whole log can be compared.
+inline std::string LogWithoutStamps(const std::string& folder) {
+    const std::string log = ReadFileText(folder + "/debugout.log");
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        std::string line = log.substr(at, end - at);
+        bool stamped = line.size() >= 12 && line[6] == '_' && line[11] == ' ';
+        for (int k = 0; stamped && k < 11; ++k)
+            if (k != 6 && (line[k] < '0' || line[k] > '9')) stamped = false;
+        out += stamped ? line.substr(12) : line;
+        at = end;
+    }
+    return out;
+}
+
 // A value the run left under the default program key; "<missing>" when
 // it wrote none.
 inline std::string ProgramValue(const std::string& folder, const std::string& name) {
