@@ -96,8 +96,9 @@ uint32_t GetObjectCodeGeneration();
 // The read-mark list belongs to the save files. Until it installs its own,
 // the list is empty: no object gets a record and no name is found.
 struct TReadMarkHooks {
-    // Step 7 of a load: the record for the object (upper-cased name, line
-    // count), made or reused by the list's rules; null for none.
+    // Called by every load once the code is in: the record for the object
+    // (upper-cased name, line count), made or reused by the list's rules;
+    // null for none.
     TReadMark* (*linkObject)(const char* storedName, uint32_t lineCount);
     // Whether the list holds a record of that stored name (ignoring case).
     bool (*hasRecord)(const char* storedName);

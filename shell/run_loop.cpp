@@ -100,9 +100,8 @@ void RunOnce() {
 void RunLoop() {
     for (;;) {
         RunOnce();
-        // A start object whose main thread ends at once returns before the
-        // interpreter ever reaches its message step: take the window's
-        // messages here, so a close, Ctrl+C or SIGTERM still ends the game,
+        // A start object whose main thread ends at once makes the interpreter
+        // return before it ever pumps the window's messages: take them here, so a close, Ctrl+C or SIGTERM still ends the game,
         // and give the processor a millisecond before the next run.
         PumpMessages();
         platform::SleepMs(1);

@@ -1,6 +1,7 @@
 // Interpreter passes: threads round-robin with calls and waits on the
 // engine clock, the clock itself, the frozen pass tick, frame thinning
-// while skipping, the click step's event targets and the pass results.
+// while skipping, the event targets a press moves frames to and the pass
+// results.
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
