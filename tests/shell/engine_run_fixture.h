@@ -39,7 +39,7 @@ inline std::string ReadFileText(const std::string& path) {
 
 // A fresh, empty game folder.
 inline std::string MakeGameFolder(const std::string& tag) {
-    return MakeScratchFolder(std::string(LUMETO_BINARY_DIR) + "/test-scratch/engine-runs", tag);
+    return MakeScratchFolder(tag);
 }
 
 inline std::string LumetoBinary() { return std::string(LUMETO_BINARY_DIR) + "/app/lumeto"; }

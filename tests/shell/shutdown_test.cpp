@@ -133,7 +133,8 @@ protected:
         // A fixed folder per test: the death-test child runs this set-up again
         // (wiping it before its run) and the parent then reads what it left.
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = std::string(LUMETO_BINARY_DIR) + "/test-scratch/close-box/" + name;
+        // Within this test's scratch folder, which the child shares.
+        folder_ = ScratchRoot() + "/close-box/" + name;
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         WriteWholeFile(folder_ + "/lumeto.env", "TITLEBAR close_box\n");

@@ -20,17 +20,14 @@
 #include "platform/headless/headless_control.h"
 #include "shell/services/main_window.h"
 #include "engine/message_boxes.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 class DialogBuiltinsTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
-            (std::string("dialog_builtins_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = MakeScratchFolder("dialog-builtins");
         SetUserDataDir(folder_.c_str());
         SetReleaseMode(0);
         ResetSkipModeState();
@@ -45,6 +42,7 @@ protected:
         SetReleaseMode(-1);
         ResetSkipModeState();
         platform::HeadlessClearBoxAnswers();
+        std::filesystem::remove_all(folder_);
     }
 
     // Calls the built-in with the arguments 1, 2.5 and "abc" (first on top)
