@@ -22,8 +22,10 @@
 
 namespace {
 
-// Objects larger than this are taken as damaged rather than allocated.
-constexpr int64_t kMaxObjectFileSize = int64_t{1} << 30;
+// Objects larger than this are taken as damaged rather than read and copied:
+// a compiled scenario is a few megabytes, and a file's size is the only
+// thing to judge it by before it is read.
+constexpr int64_t kMaxObjectFileSize = int64_t{64} << 20;
 
 // A zeroed block of `size` bytes plus the engine's 32 spare bytes, or null.
 void* AllocateWithSlack(size_t size) { return std::calloc(1, size + 32); }

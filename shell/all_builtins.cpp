@@ -1,8 +1,12 @@
 // Registration of every subsystem's built-in tables (see all_builtins.h).
 #include "shell/all_builtins.h"
 
+#include "engine/array_builtins.h"
 #include "engine/dispatcher.h"
+#include "engine/number_builtins.h"
+#include "engine/string_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
@@ -14,10 +18,16 @@ void RegisterAllBuiltins() {
     RegisterEngineCoreBuiltins();
     // The debug log and the message boxes.
     RegisterDebugBuiltins();
+    // Numbers, arrays and strings.
+    RegisterNumberBuiltins();
+    RegisterArrayBuiltins();
+    RegisterStringBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles and the blitters.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    // Free text: fontout and its companions, load_font, set_anti_use.
+    RegisterFontBuiltins();
 }

@@ -54,5 +54,7 @@ void InstallProgramHooks() {
     THostHooks& host = GetHostHooks();
     host.refreshMenuState = UpdateMenuState;
     host.keepSoundOnce = KeepSoundOnce;
+    // A thread reset frees the thread's stack of font states.
+    InstallFontStateHooks();
     InstallVmStages();
 }

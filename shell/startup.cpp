@@ -35,6 +35,8 @@
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
+#include "platform/program_paths.h"
+#include "platform/settings_store.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
@@ -47,6 +49,7 @@
 #include "shell/services/input.h"
 #include "shell/services/main_window.h"
 #include "shell/main_window_handler.h"
+#include "shell/menu_bar_link.h"
 #include "shell/menu_pruning.h"
 #include "shell/services/main_menu.h"
 #include "shell/menu_state.h"
@@ -124,7 +127,7 @@ void SetUpUserDataFolder() {
     if (UserDataDir()[0] == '\0') {
         const std::string current = platform::GetCurrentDirectoryDisk();
         if (current.size() <= 511) SetUserDataDir(current.c_str());
-        SetDataDir(platform::DiskPathToEngine(current).c_str());
+        SetDataDir(current.c_str());
     }
     if (GetEnvInt("SAVETOMYDOC", 0) == 1) {
         const std::string documents = platform::GetSpecialFolder(platform::TSpecialFolder::kDocuments);
@@ -164,6 +167,9 @@ void RefuseSecondInstance() {
 // The running mark, after asking in development mode whether a crash last
 // time should discard the archive cache.
 void MarkRunning() {
+    // A write killed before its rename left its temporary file behind.
+    platform::RemoveStaleSettingsFiles(platform::kSettingsUser,
+                                       std::string("Software\\") + GetRegGlobalName() + "\\" + GetRegLocalName());
     if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
         const int answer = platform::ShowMessageBox(
             platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
@@ -201,9 +207,10 @@ TStoredWindowState ReadRegistrySettings() {
     char text[260];
     ReadProgramRegString("WatchList", "", text, sizeof text);
     SetWatchList(text);
-    ReadProgramRegString("Editor", "none", text, sizeof text);
-    SetEditorCommand(text);
-    if (IsDevelopmentMode() && std::strcmp(GetEditorCommand(), "none") == 0) ProbeEditor();
+    // The editor comes from the player's environment only: the program key is
+    // written by the game's own scripts, so its "Editor" value is not taken.
+    const std::string editor = platform::FromUtf8(platform::GetEnvironmentText(kEditorVariable));
+    SetEditorCommand(editor.empty() ? "none" : editor.c_str());
     TopmostState = ReadProgramRegInt("TOPMOST", 0) != 0 ? 1 : 0;
     SetFullScreenFreq(ReadProgramRegInt("FullScFreq", 0));
     SetFullScreenBits(ReadProgramRegInt("FullScBits", 0));
@@ -224,8 +231,8 @@ void CreateMainWindow(TStoredWindowState* stored) {
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
     input.clientHeight = GetEnvClientHeight();
-    // The window is made by its client size and no status bar is drawn, so
-    // neither the frame nor a status bar changes the size asked for.
+    // The window is made by its client size; the frame, the menu bar and the
+    // status bar are drawn around it, so none of them changes the size asked for.
     input.developmentMode = false;
     input.captionHeight = 0;
     const TWindowPlacement placement = PlaceMainWindow(input);
@@ -376,8 +383,7 @@ void StartUp(const char* commandLine, int showCommand) {
 
     TStoredWindowState stored = ReadRegistrySettings();
     CreateMainWindow(&stored);
-    // No status bar is drawn: the development watch list has nowhere to
-    // show yet.
+    if (IsDevelopmentMode()) ShowDevelopmentStatusBar();
     PruneMainMenu();
     if (GetEnvLoadSaveDisable() != 1) {
         BuildGlyphCache();
@@ -387,6 +393,7 @@ void StartUp(const char* commandLine, int showCommand) {
     AttachDebugger(commandLine);
     platform::ShowWindow(GetMainWindow(), showCommand != 0);
     UpdateMenuState();
+    ShowMainMenuBar();
 
     SetUpScreen();
     // Every error box first leaves full screen; Cancel in one ends in order.
@@ -405,11 +412,11 @@ void StartUp(const char* commandLine, int showCommand) {
     platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
-    if (IsDevelopmentMode()) ReadDevCacheSecondPass();
     LoadSoundSpeedSettings();
 
     SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));
 
+    InstallModalFrameHook();
     RunStartScriptInit();
 
     // The previous run's full-screen state, unless the game handles screen

@@ -7,6 +7,9 @@ set -u
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/lumeto-test.XXXXXX")"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_RUNTIME_DIR="$scratch/run" XDG_DOCUMENTS_DIR="$scratch/home/Documents" LUMETO_TEST_SCRATCH="$scratch/work"
+# The headless backend, and SDL's dummy drivers for the tests that open SDL.
+export LUMETO_BACKEND="${LUMETO_BACKEND:-headless}" SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # Temporary files too, so two runs on one machine never share a name.
 export TMPDIR="$scratch/tmp" TEST_TMPDIR="$scratch/tmp/"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$LUMETO_TEST_SCRATCH" "$TMPDIR"

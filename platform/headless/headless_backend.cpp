@@ -11,6 +11,8 @@
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/dialog_internal.h"
 #include "platform/headless/headless_control.h"
 #include "platform/native_events.h"
 #include "platform/time.h"
@@ -188,6 +190,34 @@ bool ScreenSaverEnabled = true;
 bool ScreenSaverOn() { return ScreenSaverEnabled; }
 void SetScreenSaver(bool on) { ScreenSaverEnabled = on; }
 
+// Modal dialogs: the test's driver acts for the player; without one the
+// dialog is cancelled as a box takes its way out, first as the player's
+// Cancel and, when the procedure ignores that, by ending the run.
+THeadlessDialogDriver DialogDriver = nullptr;
+std::set<TWindowHandle> CancelledDialogs;
+
+void IdleModalDialog(TWindowHandle dialog) {
+    if (DialogDriver) {
+        DialogDriver(dialog);
+        return;
+    }
+    const TDialogModel* model = FindDialogModel(dialog);
+    const std::string name = model ? model->name : std::string("?");
+    if (CancelledDialogs.insert(dialog).second) {
+        std::fprintf(stderr, "[dialog %s] no driver -> Cancel\n", name.c_str());
+        PostMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<TLParam>(dialog));
+        return;
+    }
+    EndDialog(dialog, IDCANCEL);
+}
+
+bool DrawsBoxesInWindow(TWindowHandle) { return false; }
+bool BarHeights(TWindowHandle, int* menuBar, int* statusBar) {
+    *menuBar = 0;
+    *statusBar = 0;
+    return true;
+}
+
 }  // namespace
 
 extern const TBackend kHeadlessBackend = {
@@ -217,11 +247,16 @@ extern const TBackend kHeadlessBackend = {
     .getDesktopDisplayMode = DesktopMode,
     .isScreenSaverEnabled = ScreenSaverOn,
     .setScreenSaverEnabled = SetScreenSaver,
+    .idleModalDialog = IdleModalDialog,
+    .drawsBoxesInWindow = DrawsBoxesInWindow,
+    .getBarHeights = BarHeights,
 };
 
 // ---- test controls ------------------------------------------------------
 
 void HeadlessSetScreenSaverEnabled(bool on) { ScreenSaverEnabled = on; }
+
+void HeadlessSetDialogDriver(THeadlessDialogDriver driver) { DialogDriver = driver; }
 
 void HeadlessPushBoxAnswer(int result) {
     std::lock_guard<std::mutex> hold(BoxLock);

@@ -19,6 +19,14 @@ void HeadlessClearShownBoxes();
 // Titles of the boxes shown so far, UTF-8, in order (same length as above).
 std::vector<std::string> HeadlessShownBoxTitles();
 
+// Called once per idle turn of every modal dialog run with the dialog that
+// waits for the player; it acts through the calls of platform/dialog.h
+// (ClickControl, DragSlider ...). Without a driver a modal dialog gets the
+// player's Cancel, and is ended with IDCANCEL when its procedure ignores
+// that, with a line on stderr. Null removes the driver.
+using THeadlessDialogDriver = void (*)(TWindowHandle dialog);
+void HeadlessSetDialogDriver(THeadlessDialogDriver driver);
+
 // Whether text input (the input method) is on for a window.
 bool HeadlessIsTextInputOn(TWindowHandle window);
 

@@ -75,7 +75,7 @@ protected:
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/game";
         ASSERT_TRUE(WriteDataFolder(folder_, {}));
-        SetDataDir(platform::DiskPathToEngine(folder_).c_str());
+        SetDataDir(folder_.c_str());
     }
     void TearDown() override {
         SetBeforeBoxHook(nullptr);
