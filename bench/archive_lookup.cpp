@@ -52,7 +52,7 @@ const TBenchGame& Game() {
         platform::SetFileWriteTime(g.folder + "/dev", old);
         for (int i = 0; i < 10; ++i)
             platform::SetFileWriteTime(g.folder + "/dev/sub" + std::to_string(i), old);
-        SetDataDir(platform::DiskPathToEngine(g.folder).c_str());
+        SetDataDir(g.folder.c_str());
         RegisterArchive("data", 0);
         RegisterArchive("dev", 0);
         return g;

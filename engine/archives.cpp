@@ -12,6 +12,7 @@
 #include "engine/data_files.h"
 #include "engine/data_folder_scan.h"
 #include "platform/exit.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
@@ -67,10 +68,21 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
         return false;
     uint64_t extent = GetArchiveIndexExtent(header);
     if (extent == 0 || extent > fileLength) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(extent));
-    std::memcpy(bytes.data(), header, sizeof header);
-    size_t rest = bytes.size() - sizeof header;
-    if (std::fread(bytes.data() + sizeof header, 1, rest, file) != rest) return false;
+    // The index is read a piece at a time and each entry is checked as it
+    // comes, so a damaged count (a huge file of zeros, say) is refused after
+    // its first entries instead of after reading and holding it all.
+    const int version = GetArchiveVersion(header);
+    const uint64_t entrySize = GetArchiveEntrySize(version);
+    std::vector<uint8_t> bytes(header, header + sizeof header);
+    uint64_t checked = sizeof header;
+    while (bytes.size() < extent) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(extent - bytes.size(), 1u << 16));
+        const size_t before = bytes.size();
+        bytes.resize(before + piece);
+        if (std::fread(bytes.data() + before, 1, piece, file) != piece) return false;
+        for (; checked + entrySize <= bytes.size(); checked += entrySize)
+            if (!IsArchiveEntryPlausible(version, bytes.data() + checked, extent, fileLength)) return false;
+    }
     return ReadArchiveIndex(bytes.data(), bytes.size(), fileLength, record);
 }
 
@@ -79,21 +91,21 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
 // open.
 FILE* OpenArchiveFile(const char* name, std::string* diskPath) {
     const std::string fileName = std::string(name) + ".arc";
-    if (!DataDir.empty() && platform::FindContainedFile(DataDir, fileName, diskPath))
-        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
-    if (platform::FindContainedFile("", fileName, diskPath))
-        if (FILE* file = std::fopen(diskPath->c_str(), "rb")) return file;
+    if (!DataDir.empty() && platform::FindContainedDiskFile(DataDir, fileName, diskPath))
+        if (FILE* file = platform::OpenRegularFile(*diskPath, "rb")) return file;
+    if (platform::FindContainedDiskFile("", fileName, diskPath))
+        if (FILE* file = platform::OpenRegularFile(*diskPath, "rb")) return file;
     return nullptr;
 }
 
 bool FindDataFolder(const char* name, std::string* diskPath) {
     std::string candidate;
-    if (!DataDir.empty() && platform::ResolveContainedPath(DataDir, name, &candidate) &&
+    if (!DataDir.empty() && platform::ResolveContainedDiskPath(DataDir, name, &candidate) &&
         platform::IsDirectory(candidate)) {
         *diskPath = candidate;
         return true;
     }
-    if (platform::ResolveContainedPath("", name, &candidate) && platform::IsDirectory(candidate)) {
+    if (platform::ResolveContainedDiskPath("", name, &candidate) && platform::IsDirectory(candidate)) {
         // The folder's directory strings name it from the root, as the
         // current directory does.
         *diskPath = platform::AbsoluteDiskPath(candidate);
@@ -111,10 +123,9 @@ std::recursive_mutex& ArchiveLock() {
     return *ArchiveLockMutex;
 }
 
-void SetDataDir(const char* path) {
+void SetDataDir(const char* diskPath) {
     std::lock_guard<std::recursive_mutex> guard(ArchiveLock());
-    DataDir = path ? path : "";
-    platform::EndWithSeparator(&DataDir);
+    DataDir = diskPath != nullptr ? diskPath : "";
 }
 
 const char* GetDataDir() {

@@ -65,10 +65,10 @@ struct TArchive {
 // messages while it holds it, and a handler may look a file up.
 std::recursive_mutex& ArchiveLock();
 
-// The data base folder (engine text); a backslash is appended when the path
-// does not end with a separator. Empty: names are relative to the current
-// directory.
-void SetDataDir(const char* path);
+// The data base folder, a disk path (UTF-8, as the file system spells it, so
+// a game folder whose name the code page cannot hold still works). Empty:
+// names are relative to the current directory.
+void SetDataDir(const char* diskPath);
 // Valid until the next SetDataDir (main thread, or under ArchiveLock).
 const char* GetDataDir();
 

@@ -12,6 +12,7 @@
 #include "engine/hash.h"
 #include "platform/code_page_text.h"
 #include "platform/program_paths.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
@@ -37,6 +38,13 @@ struct TLookupPurpose {
     bool forSize = false;
 };
 
+// Data files are only ever read: a write mode must not truncate a game's
+// file or the archive that holds it.
+const char* ReadOnlyMode(const char* mode) {
+    bool binary = mode && std::strchr(mode, 'b');
+    return binary ? "rb" : "r";
+}
+
 bool IsAudioName(const char* name) {
     return HasExtension(name, ".ogg") || HasExtension(name, ".wav");
 }
@@ -45,7 +53,7 @@ bool FindLoose(const char* name, TDataFileHit* hit) {
     std::string diskPath;
     // Names come from scripts and archives: they may not climb out of the
     // data folder.
-    if (!platform::FindContainedFile(GetDataDir(), name, &diskPath)) return false;
+    if (!platform::FindContainedDiskFile(GetDataDir(), name, &diskPath)) return false;
     hit->place = THitPlace::kLoose;
     hit->diskPath = std::move(diskPath);
     return true;
@@ -61,7 +69,7 @@ bool FindInFolder(const TArchive& record, uint64_t key, const char* name, const 
         const std::string& folder = record.folderDiskDirectories[static_cast<size_t>(entry.directory)];
         if (!platform::FindContainedDiskFile(folder, name, &diskPath)) continue;
         if (purpose.openMode) {
-            FILE* file = std::fopen(diskPath.c_str(), purpose.openMode);
+            FILE* file = platform::OpenRegularFile(diskPath, ReadOnlyMode(purpose.openMode));
             if (!file) continue;
             *opened = file;
         }
@@ -104,13 +112,6 @@ bool FindDataFile(const char* name, const TLookupPurpose& purpose, TDataFileHit*
     return audio && FindLoose(name, hit);
 }
 
-// Archive entries are only ever read: a write mode must not truncate the
-// archive that holds them.
-const char* ReadOnlyMode(const char* mode) {
-    bool binary = mode && std::strchr(mode, 'b');
-    return binary ? "rb" : "r";
-}
-
 }  // namespace
 
 std::string LowerFileName(const char* name) { return platform::ToLowerText(name != nullptr ? name : ""); }
@@ -132,13 +133,13 @@ FILE* OpenDataFile(const char* name, const char* mode, int64_t* extent) {
     TDataFileHit hit;
     FILE* opened = nullptr;
     if (!FindDataFile(name, TLookupPurpose{mode ? mode : "rb", false}, &hit, &opened)) return nullptr;
-    if (!opened && hit.place == THitPlace::kLoose) opened = std::fopen(hit.diskPath.c_str(), mode ? mode : "rb");
+    if (!opened && hit.place == THitPlace::kLoose) opened = platform::OpenRegularFile(hit.diskPath, ReadOnlyMode(mode));
     if (opened) {
         if (extent) *extent = platform::GetOpenFileLength(opened);
         return opened;
     }
     if (hit.place == THitPlace::kLoose) return nullptr;
-    FILE* file = std::fopen(hit.diskPath.c_str(), ReadOnlyMode(mode));
+    FILE* file = platform::OpenRegularFile(hit.diskPath, ReadOnlyMode(mode));
     if (file && std::fseek(file, static_cast<long>(hit.offset), SEEK_SET) != 0) {
         std::fclose(file);
         return nullptr;

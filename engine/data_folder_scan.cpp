@@ -12,6 +12,7 @@
 #include "engine/data_files.h"
 #include "engine/hash.h"
 #include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
@@ -30,6 +31,7 @@ struct TScanState {
     TArchive* record;
     std::set<std::pair<uint64_t, uint64_t>> visited;  // guards against folder links that loop
     std::unordered_multimap<uint64_t, size_t> entriesByKey;
+    std::string root;  // the data folder itself: nothing outside it is listed
 };
 
 struct TListedEntry {
@@ -78,6 +80,8 @@ void ScanFolder(TScanState& state, const std::string& diskFolder) {
         if (item.hidden || platform::CompareTextNoCase(item.name, "desktop.ini") == 0) continue;
         std::string engineName = platform::DiskPathToEngine(item.name);
         std::string folded = LowerFileName(engineName.c_str());
+        // A link is followed only to a target inside the folder being scanned.
+        if (item.isLink && !platform::IsWithinByRealPath(state.root, diskFolder + "/" + item.name)) continue;
         listed.push_back(TListedEntry{std::move(item.name), std::move(engineName), std::move(folded),
                                       item.isDirectory, item.isRegularFile});
     }
@@ -137,10 +141,11 @@ bool IsSkippedDataFile(const std::string& name) {
 }
 
 void ScanDataFolder(TArchive* record, const std::string& diskFolder) {
-    TScanState state{record, {}, {}};
+    TScanState state{record, {}, {}, {}};
     for (size_t i = 0; i < record->folderEntries.size(); ++i)
         state.entriesByKey.emplace(record->folderEntries[i].key, i);
     std::string folder = diskFolder;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    state.root = folder;
     ScanFolder(state, folder);
 }

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "engine/bounded_text.h"
 #include "engine/errors.h"
 #include "engine/script_position.h"
 #include "engine/user_data_path.h"
 #include "engine/values.h"
+#include "platform/contained_files.h"
 #include "platform/process.h"
+#include "platform/text_codec.h"
 #include "engine/host_hooks.h"
 
 std::string FormatDebugLogEntry(const std::tm& when, const char* text) {
@@ -22,18 +25,59 @@ std::string FormatDebugLogEntry(const std::tm& when, const char* text) {
     return entry;
 }
 
+namespace {
+
+std::mutex& LogLock = *new std::mutex;
+std::FILE* LogFile = nullptr;
+std::string LogFolder;
+long LogBytes = 0;
+bool LogFull = false;
+
+// The log of the current user-data folder, opened when needed.
+std::FILE* OpenLog() {
+    const std::string folder = UserDataDir();
+    if (LogFile != nullptr && folder == LogFolder) return LogFile;
+    if (LogFile != nullptr) std::fclose(LogFile);
+    LogFolder = folder;
+    LogFile = platform::OpenFileBeneath(folder, "debugout.log", "ab");
+    LogFull = false;
+    LogBytes = 0;
+    if (LogFile != nullptr && std::fseek(LogFile, 0, SEEK_END) == 0) LogBytes = std::ftell(LogFile);
+    return LogFile;
+}
+
+}  // namespace
+
 void DebugLog(const char* text) {
     if (GetReleaseMode() == 1) return;
-    const char* path = MakeUserDataPath("debugout.log");
-    if (path[0] == '\0') return;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::string entry = FormatDebugLogEntry(local, text);
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr) return;
+    const std::string entry = FormatDebugLogEntry(local, text);
+    std::lock_guard<std::mutex> hold(LogLock);
+    std::FILE* file = OpenLog();
+    if (file == nullptr || LogFull) return;
+    if (LogBytes + static_cast<long>(entry.size()) > kDebugLogLimit) {
+        static const std::string kFull =
+            platform::FromUtf8("debugout.log : 上限に達したため、これ以降は記録しません");
+        const std::string last = FormatDebugLogEntry(local, kFull.c_str());
+        std::fwrite(last.data(), 1, last.size(), file);
+        std::fflush(file);
+        LogFull = true;
+        return;
+    }
     std::fwrite(entry.data(), 1, entry.size(), file);
-    std::fclose(file);
+    std::fflush(file);
+    LogBytes += static_cast<long>(entry.size());
+}
+
+void CloseDebugLog() {
+    std::lock_guard<std::mutex> hold(LogLock);
+    if (LogFile != nullptr) std::fclose(LogFile);
+    LogFile = nullptr;
+    LogFolder.clear();
+    LogBytes = 0;
+    LogFull = false;
 }
 
 std::string FormatArgumentText(int argumentCount) {

@@ -1,5 +1,8 @@
 // The debug log "debugout.log" in the user-data folder: one dated line per
-// entry, appended and closed each time so it can be read while the game runs.
+// entry. The file is opened once (beneath the user-data folder, no link
+// followed) and flushed after every entry, so it can be read while the game
+// runs; it stops growing at kDebugLogLimit bytes with a last line saying so,
+// so a script that errs in a loop cannot fill the disk.
 #pragma once
 #include <cstddef>
 #include <ctime>
@@ -12,9 +15,14 @@ inline constexpr size_t kDebugTextMax = 2047;
 // kDebugTextMax bytes) + "\n".
 std::string FormatDebugLogEntry(const std::tm& when, const char* text);
 
+inline constexpr long kDebugLogLimit = 16L << 20;
+
 // Appends one entry with the current local time, unless in release mode.
 // A log that cannot be opened is skipped silently. `text` is engine text.
 void DebugLog(const char* text);
+// Closes the open log, so the next entry opens it again (a new user-data
+// folder, tests).
+void CloseDebugLog();
 
 // The argument text of a built-in call: each of the `argumentCount`
 // arguments, first to last, followed by one blank: an int as "%d", a float

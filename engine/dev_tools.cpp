@@ -8,6 +8,7 @@
 #include "engine/archives.h"
 #include "engine/bounded_text.h"
 #include "engine/data_files.h"
+#include "engine/debug_log.h"
 #include "engine/errors.h"
 #include "engine/hash.h"
 #include "engine/object_loader.h"
@@ -18,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/program_paths.h"
 #include "platform/code_page_text.h"
+#include "platform/file_system.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
 #include "engine/host_hooks.h"
@@ -96,13 +98,11 @@ bool FindObjectSource(const char* objectName, std::string* sourcePath) {
     return true;
 }
 
+bool AreDevToolsAllowed() { return platform::GetEnvironmentText(kDevToolsVariable) == "1"; }
+
 std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPath) {
-    char command[512];
-    GetHostHooks().readProgramSetting("Compiler", "", command, sizeof command);
-    std::vector<std::string> arguments = platform::SplitCommandLine(platform::ToUtf8(command));
-    if (arguments.empty()) {
-        arguments.push_back(platform::DiskFolderOf(sourceHostPath) + "/LumetoCompile.exe");
-    }
+    std::vector<std::string> arguments = platform::SplitCommandLine(platform::GetEnvironmentText(kCompilerVariable));
+    if (arguments.empty()) return arguments;
     for (const char* option : {"/f", "/t", "/d", "/txt"}) arguments.push_back(option);
     arguments.push_back("/s" + sourceHostPath);
     return arguments;
@@ -110,6 +110,7 @@ std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPat
 
 bool CompileAndWait(const char* sourcePath) {
     CompilerDoneFlag = 0;
+    if (!AreDevToolsAllowed()) return false;
     platform::TProcessId compiler = StartCompiler(sourcePath != nullptr ? sourcePath : "");
     if (compiler == 0) return false;
     // A compiler that ends without its completion message ends the wait too.
@@ -137,7 +138,8 @@ bool CompileAndWait(const char* sourcePath) {
 }
 
 bool CompileDroppedFile(const char* droppedPath) {
-    if (GetReleaseMode() == 1 || droppedPath == nullptr || droppedPath[0] == '\0') return false;
+    if (GetReleaseMode() == 1 || !AreDevToolsAllowed() || droppedPath == nullptr || droppedPath[0] == '\0')
+        return false;
     // Nobody waits for it here; its completion message reports back.
     std::string hostSource = AbsoluteHostPath(droppedPath);
     std::string folder = platform::DiskFolderOf(hostSource);
@@ -152,7 +154,15 @@ int IsCompilerDone() {
 }
 
 int LoadObject(const char* name) {
-    if (GetReleaseMode() == 1) return 0;
+    // Without the player's leave, or with no compiler named, the object is
+    // loaded as it is.
+    if (GetReleaseMode() == 1 || !AreDevToolsAllowed()) return 0;
+    if (platform::GetEnvironmentText(kCompilerVariable).empty()) {
+        static bool Said = false;
+        if (!Said) DebugLog("LoadObject : LUMETO_COMPILER is not set; objects are loaded as they are");
+        Said = true;
+        return 0;
+    }
     std::string base = ObjectBaseName(name);
     std::string objectName = base + ".lmo";
     while (true) {
@@ -186,8 +196,9 @@ int LoadObject(const char* name) {
         const char* found = LocateDataFile((base + ".txt").c_str(), located, sizeof located);
         if (found == nullptr) found = LocateDataFile((base + ".lms").c_str(), located, sizeof located);
         if (found != nullptr) {
-            std::string stale = platform::ResolvePath(std::string(GetDataDir()) + objectName);
-            if (platform::IsRegularFile(stale)) std::remove(stale.c_str());
+            std::string stale;
+            if (platform::ResolveContainedDiskPath(GetDataDir(), objectName, &stale) && platform::IsRegularFile(stale))
+                std::remove(stale.c_str());
             if (!CompileAndWait(found)) {
                 ReportScriptError("LoadObject : コンパイラを起動できませんでした [%s]", found);
                 return 0;
@@ -218,6 +229,25 @@ std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate
     return arguments;
 }
 
+std::vector<std::string> ChooseEditorArguments(const std::string& sourceHostPath, int line) {
+    const char* command = GetEditorCommand();
+    // "none" is the value before an editor was chosen.
+    if (command != nullptr && command[0] != '\0' && std::strcmp(command, "none") != 0)
+        return BuildEditorArguments(platform::ToUtf8(command), sourceHostPath, line);
+    // The player's own editor runs in a terminal window of its own: a terminal
+    // editor started with no terminal would be invisible.
+    std::string editor = platform::GetEnvironmentText("VISUAL");
+    if (editor.empty()) editor = platform::GetEnvironmentText("EDITOR");
+    std::string terminal = platform::FindProgramOnPath("x-terminal-emulator");
+    if (terminal.empty()) terminal = platform::FindProgramOnPath("xterm");
+    if (editor.empty() || terminal.empty()) return {};
+    std::vector<std::string> arguments{terminal, "-e"};
+    for (std::string& part : platform::SplitCommandLine(editor)) arguments.push_back(std::move(part));
+    arguments.push_back("+" + std::to_string(line));
+    arguments.push_back(sourceHostPath);
+    return arguments;
+}
+
 bool StartEditor(const std::string& commandTemplate, const std::string& sourceHostPath, int line) {
     std::vector<std::string> arguments = BuildEditorArguments(commandTemplate, sourceHostPath, line);
     if (arguments.empty()) return false;
@@ -233,14 +263,20 @@ void SetEditorCommand(const char* command) {
 
 void OpenEditorAtLine(const char* objectName, int line) {
     if (GetReleaseMode() == 1) return;
-    const char* command = GetEditorCommand();
-    // "none" is the setting's value before an editor was chosen or found.
-    if (command == nullptr || command[0] == '\0' || std::strcmp(command, "none") == 0) return;
-    GetHostHooks().callErrorHook();
     std::string source;
     std::string hostSource;
     if (FindObjectSource(objectName, &source)) hostSource = AbsoluteHostPath(source);
-    StartEditor(platform::ToUtf8(command), hostSource, line);
+    const std::vector<std::string> arguments =
+        AreDevToolsAllowed() ? ChooseEditorArguments(hostSource, line) : std::vector<std::string>{};
+    if (arguments.empty() || hostSource.empty()) {
+        // No editor to open: the log names the place instead.
+        char text[kDebugTextMax + 1];
+        std::snprintf(text, sizeof text, "%s(%d)", hostSource.empty() ? objectName : source.c_str(), line);
+        DebugLog(text);
+        return;
+    }
+    GetHostHooks().callErrorHook();
+    platform::StartDetachedProcess(arguments);
 }
 
 void BeginMessageRecord() {

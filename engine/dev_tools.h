@@ -11,10 +11,21 @@
 // Longest text of the shown-text record (its buffer holds one byte more).
 inline constexpr size_t kMessageRecordMax = 8191;
 
-// Development mode only: makes sure the compiled object of `name` is up to
-// date, compiling its source when the source is newer or the object is
-// missing. 1 when it compiled, 0 when nothing was to be done. The caller then
-// loads the object as usual.
+// The development tools start other programs (the script compiler, an
+// editor) only when the player allows it: the environment variable
+// LUMETO_DEV_TOOLS is "1". The commands come only from the player's
+// environment too (LUMETO_COMPILER, LUMETO_EDITOR, $VISUAL or $EDITOR), never
+// from the game folder or the settings a game can write, since a downloaded
+// game folder must not be able to run a program on the player's machine.
+inline constexpr const char* kDevToolsVariable = "LUMETO_DEV_TOOLS";
+inline constexpr const char* kCompilerVariable = "LUMETO_COMPILER";
+inline constexpr const char* kEditorVariable = "LUMETO_EDITOR";
+bool AreDevToolsAllowed();
+
+// Development mode only, with the tools allowed and a compiler named: makes
+// sure the compiled object of `name` is up to date, compiling its source when
+// the source is newer or the object is missing. 1 when it compiled, 0 when
+// nothing was to be done. The caller then loads the object as usual.
 int LoadObject(const char* name);
 
 // The source of an object (engine path) as the engine looks for it: the
@@ -23,9 +34,9 @@ int LoadObject(const char* name);
 bool FindObjectSource(const char* objectName, std::string* sourcePath);
 
 // The compiler's argument vector for a source file (host path, absolute):
-// the command named by the registry value "Compiler" split into arguments,
-// or "LumetoCompile.exe" in the source's own folder, then the switches
-// "/f" "/t" "/d" "/txt" and "/s" directly followed by the source path.
+// the command line of LUMETO_COMPILER split into arguments, then the switches
+// "/f" "/t" "/d" "/txt" and "/s" directly followed by the source path; empty
+// when no compiler is named.
 std::vector<std::string> BuildCompilerArguments(const std::string& sourceHostPath);
 
 // Starts the compiler on the source (engine path) in the source's folder and
@@ -47,21 +58,24 @@ void SetCompilerDone();
 int IsCompilerDone();
 
 // The editor command template with "%fn%" and "%line%" (engine text); "none"
-// until one is chosen. A command longer than 259 bytes is refused (the
+// until one is chosen. Start-up sets it from LUMETO_EDITOR. A command longer than 259 bytes is refused (the
 // command stays as it was), since a cut one would start another program.
 inline constexpr size_t kEditorCommandSize = 260;
 const char* GetEditorCommand();
 void SetEditorCommand(const char* command);
 
-// Opens the source of `objectName` at `line` in the editor named by the
-// editor command template. Development mode only; a missing template or an
-// editor that cannot be started does nothing.
+// Opens the source of `objectName` at `line`, with the tools allowed: in the
+// editor of the command template, else in the player's $VISUAL or $EDITOR
+// inside a terminal window (x-terminal-emulator or xterm). With no editor
+// the debug log names the file and line. Development mode only.
 void OpenEditorAtLine(const char* objectName, int line);
 // The editor's argument vector: the template is split into arguments first,
 // then the first "%fn%" and the first "%line%" are replaced inside their
 // argument, so a path with blanks, quotes or ';' stays one argument.
 std::vector<std::string> BuildEditorArguments(const std::string& commandTemplate,
                                               const std::string& sourceHostPath, int line);
+// The argument vector OpenEditorAtLine starts (empty: no editor to start).
+std::vector<std::string> ChooseEditorArguments(const std::string& sourceHostPath, int line);
 // Starts the editor from a template; false when nothing was started.
 bool StartEditor(const std::string& commandTemplate, const std::string& sourceHostPath, int line);
 

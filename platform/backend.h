@@ -60,6 +60,9 @@ struct TBackend {
     void (*raiseNativeWindow)(TWindowHandle window);
     TFrameInsets (*getFrameInsets)(TWindowHandle window);
     bool (*getScreenSize)(int* width, int* height);
+    // The virtual screen: the bounds of every monitor united, in screen
+    // coordinates (the primary screen's origin is 0, 0).
+    bool (*getVirtualScreenBounds)(TRect* bounds);
     // Shows the client picture (after painting); `area` is what changed.
     void (*presentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
 
@@ -91,6 +94,16 @@ struct TBackend {
     // The desktop's screen saver (and display blanking): allowed or held off.
     bool (*isScreenSaverEnabled)();
     void (*setScreenSaverEnabled)(bool on);
+
+    // The in-window interface (dialogs, menu bar, status bar, boxes).
+    // Once per idle turn of a modal dialog run, after the program's frame
+    // hook: the headless backend drives or cancels the dialog there.
+    void (*idleModalDialog)(TWindowHandle dialog);
+    // Whether a message box owned by `owner` is drawn inside the owner's
+    // window (as a modal dialog); otherwise showMessageBox shows it.
+    bool (*drawsBoxesInWindow)(TWindowHandle owner);
+    // Heights the drawn menu bar and status bar take outside the client area.
+    bool (*getBarHeights)(TWindowHandle window, int* menuBar, int* statusBar);
 };
 
 // The backend in use; the first call selects and initialises it:

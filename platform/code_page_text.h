@@ -50,4 +50,30 @@ std::string CutText(std::string_view text, size_t limit);
 // Returns the number of bytes copied.
 size_t CopyTextBounded(char* buffer, size_t size, const char* text);
 
+// Characters of the text, stepped as above (a lone lead byte counts as one).
+size_t CountCharacters(std::string_view text);
+// Byte offset behind the first `count` characters, or the text's length when
+// it has fewer.
+size_t CharacterOffset(std::string_view text, size_t count);
+
+// Compares character by character, a double-byte character taken as the one
+// value lead * 256 + trail, so it sorts after every single-byte character:
+// -1, 0 or 1.
+int CompareCharacters(std::string_view a, std::string_view b);
+// The same with letters folded: single-byte letters to lower case, the
+// double-byte letters of the code page (below) to upper case.
+int CompareCharactersNoCase(std::string_view a, std::string_view b);
+
+// Letter case of the whole code page: ASCII letters and the double-byte
+// letters the active code page holds in both cases (full-width Latin, Greek
+// and Cyrillic) are folded; every other byte, trail bytes included, is kept.
+void UpperLettersInPlace(char* text, size_t length);
+void LowerLettersInPlace(char* text, size_t length);
+// The first place where `text`, upper-cased as UpperLettersInPlace does,
+// holds `upperSub` (upper-cased already), starting and ending on character
+// boundaries of `text`: its byte offset, and its character index in
+// `characterIndex` when given; npos when there is none. The empty text is
+// found at 0.
+size_t FindUpperCasedText(std::string_view text, std::string_view upperSub, size_t* characterIndex);
+
 }  // namespace platform

@@ -21,9 +21,11 @@ bool ListDirectory(const std::string& diskFolder, std::vector<TDirectoryItem>* i
         std::string name = entry->d_name;
         if (name.empty() || name == "." || name == "..") continue;
         struct stat st {};
-        bool known = ::stat((prefix + name).c_str(), &st) == 0;
+        struct stat own {};
+        const bool known = ::stat((prefix + name).c_str(), &st) == 0;
+        const bool link = ::lstat((prefix + name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
         items->push_back(TDirectoryItem{name, name[0] == '.', known && S_ISDIR(st.st_mode),
-                                        known && S_ISREG(st.st_mode)});
+                                        known && S_ISREG(st.st_mode), link});
     }
     ::closedir(dir);
     return true;

@@ -14,6 +14,7 @@ struct TDirectoryItem {
     bool hidden;        // a dot name: this system's hidden files
     bool isDirectory;
     bool isRegularFile;
+    bool isLink;        // the name itself is a symbolic link
 };
 
 // The names in `diskFolder` ("" = current folder) without "." and "..", in

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -383,7 +384,9 @@ bool JoinContained(std::string_view baseDir, std::string_view name, std::string*
 bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::string* diskPath) {
     std::string joined;
     if (!JoinContained(baseDir, name, &joined)) return false;
-    *diskPath = ResolvePath(joined);
+    std::string resolved = ResolvePath(joined);
+    if (!IsWithinByRealPath(baseDir.empty() ? std::string() : ResolvePath(baseDir), resolved)) return false;
+    *diskPath = std::move(resolved);
     return true;
 }
 
@@ -391,7 +394,9 @@ bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
-    *diskPath = ResolveComponents(diskBase, parts);
+    std::string resolved = ResolveComponents(diskBase, parts);
+    if (!IsWithinByRealPath(diskBase, resolved)) return false;
+    *diskPath = std::move(resolved);
     return true;
 }
 
@@ -400,14 +405,21 @@ bool FindContainedFile(std::string_view baseDir, std::string_view name, std::str
     if (!JoinContained(baseDir, name, &joined)) return false;
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(joined, &absolute);
-    return IsRegularFileBelow(absolute ? "/" : "", parts, diskPath);
+    std::string found;
+    if (!IsRegularFileBelow(absolute ? "/" : "", parts, &found)) return false;
+    if (!IsWithinByRealPath(baseDir.empty() ? std::string() : ResolvePath(baseDir), found)) return false;
+    *diskPath = std::move(found);
+    return true;
 }
 
 bool FindContainedDiskFile(const std::string& diskBase, std::string_view name, std::string* diskPath) {
     bool absolute = false;
     std::vector<std::string> parts = SplitEnginePath(name, &absolute);
     if (!StaysBelowBase(name, parts, absolute)) return false;
-    return IsRegularFileBelow(diskBase, parts, diskPath);
+    std::string found;
+    if (!IsRegularFileBelow(diskBase, parts, &found) || !IsWithinByRealPath(diskBase, found)) return false;
+    *diskPath = std::move(found);
+    return true;
 }
 
 FILE* OpenFile(std::string_view enginePath, const char* mode) {

@@ -19,13 +19,16 @@ std::string ResolvePath(std::string_view enginePath);
 
 // For names that come from game data: resolves `name` under `baseDir` (an
 // engine path; empty = current directory). Refuses (returns false) a name
-// that is absolute or whose ".." components climb above the base.
+// that is absolute or whose ".." components climb above the base, and one
+// that leaves the base once links are followed (a link inside the base is
+// followed only to a target inside it).
 bool ResolveContainedPath(std::string_view baseDir, std::string_view name, std::string* diskPath);
 
 // The same below a base that is already a disk path (a resolved folder).
 bool ResolveContainedDiskPath(const std::string& diskBase, std::string_view name, std::string* diskPath);
 
-// Like ResolveContainedPath, and tells whether a regular file is there.
+// Like ResolveContainedPath, and tells whether a regular file is there (a
+// FIFO, device or folder is none).
 // Answered from the cached listing of the file's folder while that folder
 // has not changed since it was listed, so asking for a missing file costs
 // no stat.

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -49,6 +50,9 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
             outLeft = out.size() - used;
             continue;
         }
+        // Some converters fail after taking the last byte: nothing is left to
+        // step over then.
+        if (inLeft == 0) break;
         // A character that is invalid, truncated or missing from the target:
         // one '?' for the whole character, as Windows gives, and go on.
         size_t width = 1;
@@ -59,6 +63,7 @@ std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodeP
                    IsTrailByte(static_cast<unsigned char>(in[1]))) {
             width = 2;
         }
+        width = std::min(width, inLeft);
         if (outLeft == 0) {
             size_t used = static_cast<size_t>(outPtr - out.data());
             out.resize(out.size() * 2);

@@ -37,7 +37,7 @@ for folder in "${!allowed[@]}"; do
       status=1
     fi
   done < <(find "$folder" -maxdepth 2 -path "$folder/*" \( -name '*.cpp' -o -name '*.h' \) -print0 |
-           xargs -0 grep -H -E '^[[:space:]]*#include "[a-z_]+/' |
+           xargs -0 grep -H -E '^[[:space:]]*#include "(engine|shell|graphics|sound|mahjong|resources|platform|tools|app)/' |
            awk -v f="$folder" -F: '{ split($1, p, "/"); d=$1; sub(/\/[^\/]*$/, "", d); if (d == f || (f=="platform" && (d=="platform/headless" || d=="platform/sdl"))) print }')
 done
 exit $status

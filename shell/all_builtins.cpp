@@ -1,8 +1,12 @@
 // Registration of every subsystem's built-in tables (see all_builtins.h).
 #include "shell/all_builtins.h"
 
+#include "engine/array_builtins.h"
 #include "engine/dispatcher.h"
+#include "engine/number_builtins.h"
+#include "engine/string_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
@@ -15,11 +19,18 @@ void RegisterAllBuiltins() {
     RegisterEngineCoreBuiltins();
     // The debug log and the message boxes.
     RegisterDebugBuiltins();
+    // Numbers, arrays and strings.
+    RegisterNumberBuiltins();
+    RegisterArrayBuiltins();
+    RegisterStringBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles, the blitters and sprites.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    // Free text: fontout and its companions, load_font, set_anti_use.
+    RegisterFontBuiltins();
+    // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
 }

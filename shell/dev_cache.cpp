@@ -13,9 +13,11 @@
 #include "engine/user_data_path.h"
 #include "platform/code_page_text.h"
 #include "platform/file_system.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
+#include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
 #include "engine/message_boxes.h"
@@ -42,8 +44,8 @@ void ShowCacheInfo(const char* utf8Format, const char* name) {
 // The bytes of "fastread.inf", else of "fastread.txt", from the current
 // folder; false when neither opens.
 bool ReadDevCacheFile(std::string* text) {
-    FILE* file = platform::OpenFile("fastread.inf", "rb");
-    if (file == nullptr) file = platform::OpenFile("fastread.txt", "rb");
+    FILE* file = platform::OpenRegularFile(platform::ResolvePath("fastread.inf"), "rb");
+    if (file == nullptr) file = platform::OpenRegularFile(platform::ResolvePath("fastread.txt"), "rb");
     if (file == nullptr) return false;
     text->clear();
     char chunk[4096];
@@ -75,20 +77,20 @@ void Trim(std::string* line) {
     *line = line->substr(start, end - start);
 }
 
-std::string CachedCopyPath(const char* name) {
-    std::string folder = ArchiveCacheFolder;
-    platform::EndWithSeparator(&folder);
-    return platform::ResolvePath(folder + name + ".arc");
-}
+// The cached copy's name inside the cache folder.
+std::string CachedCopyName(const char* name) { return platform::ToUtf8(name) + ".arc"; }
+std::string CachedCopyPath(const char* name) { return std::string(ArchiveCacheFolder) + "/" + CachedCopyName(name); }
 
 // Copies through a temporary file and a rename, so an interrupted copy
 // never leaves a torn archive in the cache; the copy keeps the source's
-// write time.
-bool CopyArchive(const std::string& source, const std::string& destination, uint64_t sourceTime) {
-    std::string temp = destination + ".copying";
-    FILE* in = std::fopen(source.c_str(), "rb");
+// write time. The copy is written beneath the cache folder without
+// following a link.
+bool CopyArchive(const std::string& source, const char* name, uint64_t sourceTime) {
+    const std::string destination = CachedCopyPath(name);
+    const std::string temp = destination + ".copying";
+    FILE* in = platform::OpenRegularFile(source, "rb");
     if (in == nullptr) return false;
-    FILE* out = std::fopen(temp.c_str(), "wb");
+    FILE* out = platform::OpenFileBeneath(ArchiveCacheFolder, CachedCopyName(name) + ".copying", "wb");
     if (out == nullptr) {
         std::fclose(in);
         return false;
@@ -111,10 +113,17 @@ bool CopyArchive(const std::string& source, const std::string& destination, uint
     return ok;
 }
 
-// The program named first in a command (up to the first blank), found as
-// a path or on $PATH.
-std::string FindProgram(const std::string& command) {
-    return platform::FindProgramOnPath(command.substr(0, command.find(' ')));
+// The cache and user-data folder that fastread.inf names is taken only
+// below the game folder or the player's own documents or data folder: a
+// downloaded game must not send the files the engine writes elsewhere.
+bool IsPermittedCacheFolder(const std::string& diskFolder) {
+    if (diskFolder.empty()) return false;
+    if (platform::IsWithinByRealPath("", diskFolder)) return true;
+    for (platform::TSpecialFolder own : {platform::TSpecialFolder::kDocuments, platform::TSpecialFolder::kData}) {
+        const std::string folder = platform::GetSpecialFolder(own);
+        if (!folder.empty() && platform::IsWithinByRealPath(folder, diskFolder)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -149,8 +158,12 @@ void ReadDevCacheFirstPass() {
     if (!ReadDevCacheFile(&text)) return;
     std::vector<std::string> lines = ParseDevCacheLines(text.data(), text.size());
     if (lines.empty()) return;
-    SetArchiveCacheFolder(lines[0].c_str());
-    std::string folder = platform::ResolvePath(ArchiveCacheFolder);
+    const std::string folder = platform::AbsoluteDiskPath(platform::ResolvePath(lines[0]));
+    if (!IsPermittedCacheFolder(folder)) {
+        std::fprintf(stderr, "lumeto: fastread.inf names a folder outside the game and the player's folders; it is not used\n");
+        return;
+    }
+    SetArchiveCacheFolder(folder.c_str());
     platform::MakeDirectories(folder + "/savedata");
     SetUserDataDir(folder.c_str());
     // Cache only when the game runs from another volume that is not a
@@ -158,36 +171,6 @@ void ReadDevCacheFirstPass() {
     std::string current = platform::GetCurrentDirectoryDisk();
     if (platform::IsSameVolume(current, folder) || platform::IsOnFixedDisk(current)) ArchiveCacheFolder[0] = '\0';
     if (ArchiveCacheFolder[0] != '\0') SetDataDir(ArchiveCacheFolder);
-}
-
-void ReadDevCacheSecondPass() {
-    std::string text;
-    if (!ReadDevCacheFile(&text)) return;
-    std::vector<std::string> lines = ParseDevCacheLines(text.data(), text.size());
-    if (lines.size() >= 3 && GetEditorCommand()[0] == '\0') SetEditorCommand(lines[2].c_str());
-}
-
-int CopyIfExists(char* destination, const char* programFile, const char* commandTemplate) {
-    if (destination == nullptr || programFile == nullptr) return 0;
-    if (FindProgram(programFile).empty()) return 0;
-    // As in SetEditorCommand: a command that does not fit is no candidate.
-    if (commandTemplate == nullptr || std::strlen(commandTemplate) >= kEditorCommandSize) return 0;
-    CopyBounded(destination, kEditorCommandSize, commandTemplate);
-    return 1;
-}
-
-void ProbeEditor() {
-    if (std::strcmp(GetEditorCommand(), "none") != 0) return;
-    char found[kEditorCommandSize] = "";
-    // Later candidates win, so the preferred one is tried last.
-    for (const char* variable : {"EDITOR", "VISUAL"}) {
-        const std::string editorText = platform::GetEnvironmentText(variable);
-        const char* editor = editorText.c_str();
-        if (editor[0] == '\0') continue;
-        std::string command = platform::FromUtf8(editor) + " +%line% \"%fn%\"";
-        CopyIfExists(found, editor, command.c_str());
-    }
-    SetEditorCommand(found);
 }
 
 void CacheArchiveOnDisk(const char* name) {
@@ -214,12 +197,12 @@ void CacheArchiveOnDisk(const char* name) {
     uint64_t sourceTime = platform::GetFileWriteTime(source);
     if (!platform::PathExists(copy)) {
         ShowCacheInfo("[%s]が新規に作成されました。キャッシュします", name);
-        CopyArchive(source, copy, sourceTime);
+        CopyArchive(source, name, sourceTime);
         return;
     }
     if (sourceTime > platform::GetFileWriteTime(copy) + kNewerByMargin) {
         ShowCacheInfo("[%s]が更新されました。キャッシュします", name);
-        CopyArchive(source, copy, sourceTime);
+        CopyArchive(source, name, sourceTime);
     }
 }
 

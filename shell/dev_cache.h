@@ -27,17 +27,6 @@ std::vector<std::string> ParseDevCacheLines(const char* data, size_t length);
 // cache is used (and made the data folder) only when the game folder is on
 // another volume that is not a fixed disk. Does nothing without the file.
 void ReadDevCacheFirstPass();
-// Second pass: line 3 becomes the editor command while that is empty.
-void ReadDevCacheSecondPass();
-
-// When `programFile` exists, copies `commandTemplate` into `destination`
-// (kEditorCommandSize bytes). Returns 1 when copied, else 0.
-int CopyIfExists(char* destination, const char* programFile, const char* commandTemplate);
-// With the editor command "none": it becomes empty, then $EDITOR and then
-// $VISUAL are tried, the last one found winning, each as
-// "<editor> +%line% "%fn%"".
-void ProbeEditor();
-
 // Refreshes the local copy of archive `name` + ".arc" from the current
 // folder (nothing while the cache folder is empty).
 void CacheArchiveOnDisk(const char* name);

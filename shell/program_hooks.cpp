@@ -60,6 +60,8 @@ void InstallProgramHooks() {
     THostHooks& host = GetHostHooks();
     host.refreshMenuState = UpdateMenuState;
     host.keepSoundOnce = KeepSoundOnce;
+    // A thread reset frees the thread's stack of font states.
+    InstallFontStateHooks();
     TPassHooks& pass = GetPassHooks();
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;

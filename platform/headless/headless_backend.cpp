@@ -2,6 +2,7 @@
 // records and client pictures, input arrives through the control calls,
 // boxes are answered from a queue tests fill, the ClipboardText is a string,
 // and the clock is virtual (it moves only when advanced or slept).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -10,6 +11,8 @@
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/dialog_internal.h"
 #include "platform/headless/headless_control.h"
 #include "platform/native_events.h"
 #include "platform/time.h"
@@ -31,6 +34,9 @@ std::map<TWindowHandle, int> PresentCounts;
 bool CapsLock = false;
 int ScreenWidth = 1920;
 int ScreenHeight = 1080;
+// Monitors besides the primary one, as a test sets them (none by default).
+std::vector<TRect> OtherMonitors;
+TFrameInsets WindowFrame;
 TWindowHandle CaptureWindow = kNoWindow;
 int CursorX = 0;
 int CursorY = 0;
@@ -79,6 +85,8 @@ void Quit() {
     DisplayModes = kDefaultDisplayModes;
     ScreenWidth = 1920;
     ScreenHeight = 1080;
+    OtherMonitors.clear();
+    WindowFrame = TFrameInsets{};
     CapsLock = false;
     CursorX = CursorY = 0;
     CursorVisible = true;
@@ -92,11 +100,23 @@ void DestroyNative(TWindowHandle window) {
 }
 void UpdateNative(const TNativeWindowState&) {}
 void RaiseNative(TWindowHandle) {}
-TFrameInsets FrameInsets(TWindowHandle) { return {}; }
+TFrameInsets FrameInsets(TWindowHandle) { return WindowFrame; }
 
 bool ScreenSize(int* width, int* height) {
     *width = ScreenWidth;
     *height = ScreenHeight;
+    return true;
+}
+
+bool VirtualScreenBounds(TRect* bounds) {
+    TRect united{0, 0, ScreenWidth, ScreenHeight};
+    for (const TRect& monitor : OtherMonitors) {
+        united.left = std::min(united.left, monitor.left);
+        united.top = std::min(united.top, monitor.top);
+        united.right = std::max(united.right, monitor.right);
+        united.bottom = std::max(united.bottom, monitor.bottom);
+    }
+    *bounds = united;
     return true;
 }
 
@@ -170,6 +190,34 @@ bool ScreenSaverEnabled = true;
 bool ScreenSaverOn() { return ScreenSaverEnabled; }
 void SetScreenSaver(bool on) { ScreenSaverEnabled = on; }
 
+// Modal dialogs: the test's driver acts for the player; without one the
+// dialog is cancelled as a box takes its way out, first as the player's
+// Cancel and, when the procedure ignores that, by ending the run.
+THeadlessDialogDriver DialogDriver = nullptr;
+std::set<TWindowHandle> CancelledDialogs;
+
+void IdleModalDialog(TWindowHandle dialog) {
+    if (DialogDriver) {
+        DialogDriver(dialog);
+        return;
+    }
+    const TDialogModel* model = FindDialogModel(dialog);
+    const std::string name = model ? model->name : std::string("?");
+    if (CancelledDialogs.insert(dialog).second) {
+        std::fprintf(stderr, "[dialog %s] no driver -> Cancel\n", name.c_str());
+        PostMessage(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), static_cast<TLParam>(dialog));
+        return;
+    }
+    EndDialog(dialog, IDCANCEL);
+}
+
+bool DrawsBoxesInWindow(TWindowHandle) { return false; }
+bool BarHeights(TWindowHandle, int* menuBar, int* statusBar) {
+    *menuBar = 0;
+    *statusBar = 0;
+    return true;
+}
+
 }  // namespace
 
 extern const TBackend kHeadlessBackend = {
@@ -182,6 +230,7 @@ extern const TBackend kHeadlessBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = FrameInsets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
@@ -198,11 +247,16 @@ extern const TBackend kHeadlessBackend = {
     .getDesktopDisplayMode = DesktopMode,
     .isScreenSaverEnabled = ScreenSaverOn,
     .setScreenSaverEnabled = SetScreenSaver,
+    .idleModalDialog = IdleModalDialog,
+    .drawsBoxesInWindow = DrawsBoxesInWindow,
+    .getBarHeights = BarHeights,
 };
 
 // ---- test controls ------------------------------------------------------
 
 void HeadlessSetScreenSaverEnabled(bool on) { ScreenSaverEnabled = on; }
+
+void HeadlessSetDialogDriver(THeadlessDialogDriver driver) { DialogDriver = driver; }
 
 void HeadlessPushBoxAnswer(int result) {
     std::lock_guard<std::mutex> hold(BoxLock);
@@ -261,6 +315,10 @@ void HeadlessSetScreenSize(int width, int height) {
     ScreenWidth = width;
     ScreenHeight = height;
 }
+
+void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors) { OtherMonitors = monitors; }
+
+void HeadlessSetFrameInsets(const TFrameInsets& insets) { WindowFrame = insets; }
 
 uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y) {
     const TClientPicture picture = GetClientPicture(window);

@@ -19,6 +19,14 @@ void HeadlessClearShownBoxes();
 // Titles of the boxes shown so far, UTF-8, in order (same length as above).
 std::vector<std::string> HeadlessShownBoxTitles();
 
+// Called once per idle turn of every modal dialog run with the dialog that
+// waits for the player; it acts through the calls of platform/dialog.h
+// (ClickControl, DragSlider ...). Without a driver a modal dialog gets the
+// player's Cancel, and is ended with IDCANCEL when its procedure ignores
+// that, with a line on stderr. Null removes the driver.
+using THeadlessDialogDriver = void (*)(TWindowHandle dialog);
+void HeadlessSetDialogDriver(THeadlessDialogDriver driver);
+
 // Whether text input (the input method) is on for a window.
 bool HeadlessIsTextInputOn(TWindowHandle window);
 
@@ -42,6 +50,12 @@ void HeadlessSetCapsLock(bool on);
 // The headless screen size (default 1920 x 1080) and its display modes
 // (default: common sizes from 640 x 480 to 1920 x 1080 at 32 bits, 60 Hz).
 void HeadlessSetScreenSize(int width, int height);
+// Monitors besides the primary one (screen coordinates; none by default):
+// the virtual screen is their bounds united with the primary screen's.
+void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors);
+// The frame every window reports (none by default, as a window manager
+// that tells no frame sizes).
+void HeadlessSetFrameInsets(const TFrameInsets& insets);
 void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes);
 
 // A window's client picture pixel (b | g << 8 | r << 16), 0 outside.

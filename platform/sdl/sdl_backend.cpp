@@ -1,5 +1,7 @@
 // The SDL2 backend: real windows with a streaming texture showing the client
-// picture, SDL events turned into window messages, SDL message boxes,
+// picture and the in-window interface (menu bar, status bar, dialogs, boxes)
+// drawn over it by the view in the same pass, SDL events turned into window
+// messages or handed to the view, SDL message boxes before a window exists,
 // clipboard, text input and cursor. Runs under SDL's dummy video driver too.
 #include <SDL.h>
 
@@ -10,9 +12,11 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dialog_internal.h"
 #include "platform/native_events.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_view.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -24,6 +28,12 @@ struct TSdlWindow {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
+    // Bar heights the native size was last set for.
+    int menuBar = 0;
+    int statusBar = 0;
+    // Sizes this backend asked for lately: their resize events are its own
+    // echo, not the player resizing the window.
+    std::vector<std::pair<int, int>> requestedSizes;
 };
 
 std::map<TWindowHandle, TSdlWindow> SdlWindows;
@@ -66,6 +76,7 @@ bool Init() {
 }
 
 void Quit() {
+    SdlViewShutdown();
     for (auto& [handle, native] : SdlWindows) {
         if (native.texture) SDL_DestroyTexture(native.texture);
         if (native.renderer) SDL_DestroyRenderer(native.renderer);
@@ -79,11 +90,26 @@ void Quit() {
     SdlStarted = false;
 }
 
-TFrameInsets Insets(TWindowHandle window) {
+// The desktop's frame around the native window.
+TFrameInsets WmInsets(TWindowHandle window) {
     TFrameInsets insets;
     TSdlWindow* native = Find(window);
     if (native && native->window)
         SDL_GetWindowBordersSize(native->window, &insets.top, &insets.left, &insets.bottom, &insets.right);
+    return insets;
+}
+
+// What lies around the client area: the desktop's frame and, inside the
+// native window, the menu bar above and the status bar below, as on
+// Windows. A dialog drawn inside another window has its caption above.
+TFrameInsets Insets(TWindowHandle window) {
+    const TDialogModel* dialog = FindDialogModel(window);
+    if (dialog && dialog->hosted) return TFrameInsets{0, SdlViewBarHeight(), 0, 0};
+    TFrameInsets insets = WmInsets(window);
+    int menuBar = 0, statusBar = 0;
+    SdlViewBarHeights(window, &menuBar, &statusBar);
+    insets.top += menuBar;
+    insets.bottom += statusBar;
     return insets;
 }
 
@@ -106,12 +132,18 @@ void ApplyState(TSdlWindow& native, const TNativeWindowState& state) {
     }
     const Uint32 isFull = SDL_GetWindowFlags(native.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (wantedFull != isFull) SDL_SetWindowFullscreen(native.window, wantedFull);
+    SdlViewBarHeights(state.handle, &native.menuBar, &native.statusBar);
     if (!state.fullScreen) {
         int width = 0, height = 0;
         SDL_GetWindowSize(native.window, &width, &height);
-        if (width != state.clientWidth || height != state.clientHeight)
-            SDL_SetWindowSize(native.window, std::max(1, state.clientWidth), std::max(1, state.clientHeight));
-        const TFrameInsets insets = Insets(state.handle);
+        // The native window holds the bars and the client area between them.
+        const int wantedHeight = state.clientHeight + native.menuBar + native.statusBar;
+        if (width != state.clientWidth || height != wantedHeight) {
+            SDL_SetWindowSize(native.window, std::max(1, state.clientWidth), std::max(1, wantedHeight));
+            native.requestedSizes.emplace_back(std::max(1, state.clientWidth), std::max(1, wantedHeight));
+            if (native.requestedSizes.size() > 4) native.requestedSizes.erase(native.requestedSizes.begin());
+        }
+        const TFrameInsets insets = WmInsets(state.handle);
         int x = 0, y = 0;
         SDL_GetWindowPosition(native.window, &x, &y);
         if (x != state.x + insets.left || y != state.y + insets.top)
@@ -125,6 +157,8 @@ void ApplyState(TSdlWindow& native, const TNativeWindowState& state) {
 }
 
 bool CreateNative(const TNativeWindowState& state) {
+    // A dialog drawn inside its owner's window has no native window.
+    if (IsCreatingHostedDialog()) return true;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (state.resizable) flags |= SDL_WINDOW_RESIZABLE;
     TSdlWindow native;
@@ -139,6 +173,7 @@ bool CreateNative(const TNativeWindowState& state) {
     // Without a renderer the window still works; it only shows nothing.
     BySdlId[SDL_GetWindowID(native.window)] = state.handle;
     auto& stored = SdlWindows[state.handle] = native;
+    if (stored.renderer) SdlViewAttach(state.handle, stored.window, stored.renderer);
     ApplyState(stored, state);
     return true;
 }
@@ -146,6 +181,7 @@ bool CreateNative(const TNativeWindowState& state) {
 void DestroyNative(TWindowHandle window) {
     TSdlWindow* native = Find(window);
     if (!native) return;
+    SdlViewDetach(window);
     if (native->texture) SDL_DestroyTexture(native->texture);
     if (native->renderer) SDL_DestroyRenderer(native->renderer);
     if (native->window) {
@@ -173,6 +209,57 @@ bool ScreenSize(int* width, int* height) {
     return true;
 }
 
+bool VirtualScreenBounds(TRect* bounds) {
+    bool any = false;
+    TRect united;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(index, &r) != 0) continue;
+        const TRect one{r.x, r.y, r.x + r.w, r.y + r.h};
+        if (!any) {
+            united = one;
+            any = true;
+            continue;
+        }
+        united.left = std::min(united.left, one.left);
+        united.top = std::min(united.top, one.top);
+        united.right = std::max(united.right, one.right);
+        united.bottom = std::max(united.bottom, one.bottom);
+    }
+    if (any) *bounds = united;
+    return any;
+}
+
+// One frame of a window: the last client picture between the bars, scaled
+// with the window, and the interface over it, in one pass.
+void ComposeNoPresent(TWindowHandle window) {
+    TSdlWindow* native = Find(window);
+    if (!native || !native->renderer) return;
+    int width = 0, height = 0, outWidth = 0, outHeight = 0;
+    SDL_GetWindowSize(native->window, &width, &height);
+    SDL_GetRendererOutputSize(native->renderer, &outWidth, &outHeight);
+    const float scaleX = width > 0 ? static_cast<float>(outWidth) / width : 1.0f;
+    const float scaleY = height > 0 ? static_cast<float>(outHeight) / height : 1.0f;
+    int menuBar = 0, statusBar = 0;
+    SdlViewBarHeights(window, &menuBar, &statusBar);
+    SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(native->renderer);
+    if (native->texture) {
+        const SDL_Rect client{0, static_cast<int>(menuBar * scaleY), outWidth,
+                              std::max(0, outHeight - static_cast<int>((menuBar + statusBar) * scaleY))};
+        SDL_RenderCopy(native->renderer, native->texture, nullptr, &client);
+    }
+    SdlViewDrawInterface(window);
+}
+
+void Compose(TWindowHandle window) {
+    TSdlWindow* native = Find(window);
+    if (!native || !native->renderer) return;
+    ComposeNoPresent(window);
+    SDL_RenderPresent(native->renderer);
+}
+
 void Present(TWindowHandle window, const TClientPicture& picture, const TRect&) {
     TSdlWindow* native = Find(window);
     if (!native || !native->renderer || !picture.pixels || picture.width <= 0 || picture.height <= 0) return;
@@ -186,9 +273,7 @@ void Present(TWindowHandle window, const TClientPicture& picture, const TRect&) 
         if (!native->texture) return;
     }
     SDL_UpdateTexture(native->texture, nullptr, picture.pixels, picture.width * 4);
-    SDL_RenderClear(native->renderer);
-    SDL_RenderCopy(native->renderer, native->texture, nullptr, nullptr);
-    SDL_RenderPresent(native->renderer);
+    Compose(window);
 }
 
 TMouseButton ButtonOf(uint8_t sdlButton, bool* known) {
@@ -217,9 +302,22 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: DeliverFocus(window, true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: DeliverFocus(window, false); break;
         case SDL_WINDOWEVENT_EXPOSED: DeliverExpose(window); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: DeliverResize(window, event.data1, event.data2); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            if (TSdlWindow* native = Find(window)) {
+                auto& asked = native->requestedSizes;
+                const auto echo = std::find(asked.begin(), asked.end(), std::make_pair(event.data1, event.data2));
+                if (echo != asked.end()) {
+                    asked.erase(asked.begin(), echo + 1);
+                    break;
+                }
+            }
+            int menuBar = 0, statusBar = 0;
+            SdlViewBarHeights(window, &menuBar, &statusBar);
+            DeliverResize(window, event.data1, std::max(0, event.data2 - menuBar - statusBar));
+            break;
+        }
         case SDL_WINDOWEVENT_MOVED: {
-            const TFrameInsets insets = Insets(window);
+            const TFrameInsets insets = WmInsets(window);
             DeliverMove(window, event.data1 - insets.left, event.data2 - insets.top);
             break;
         }
@@ -230,6 +328,13 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// Where the client area starts inside the native window.
+int ClientTop(TWindowHandle window) {
+    int menuBar = 0, statusBar = 0;
+    SdlViewBarHeights(window, &menuBar, &statusBar);
+    return menuBar;
+}
+
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
@@ -237,6 +342,7 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYUP: {
             const TWindowHandle window = HandleOf(event.key.windowID);
             const uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            if (window != kNoWindow && SdlViewTakeEvent(window, event)) break;
             if (window != kNoWindow && vk != 0)
                 DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, event.key.keysym.scancode);
             break;
@@ -245,12 +351,14 @@ void HandleEvent(const SDL_Event& event) {
             // ASCII characters come from their key messages; composed text
             // (the input method) has no key message of its own.
             const TWindowHandle window = HandleOf(event.text.windowID);
+            if (window != kNoWindow && SdlViewTakeEvent(window, event)) break;
             if (window != kNoWindow && !IsAscii(event.text.text)) DeliverText(window, event.text.text);
             break;
         }
         case SDL_MOUSEMOTION: {
             const TWindowHandle window = HandleOf(event.motion.windowID);
-            if (window != kNoWindow) DeliverMouseMove(window, event.motion.x, event.motion.y);
+            if (window == kNoWindow || SdlViewTakeEvent(window, event)) break;
+            DeliverMouseMove(window, event.motion.x, event.motion.y - ClientTop(window));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -258,20 +366,22 @@ void HandleEvent(const SDL_Event& event) {
             const TWindowHandle window = HandleOf(event.button.windowID);
             bool known = false;
             const TMouseButton button = ButtonOf(event.button.button, &known);
-            if (window != kNoWindow && known)
-                DeliverMouseButton(window, button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y,
+            if (window == kNoWindow || SdlViewTakeEvent(window, event)) break;
+            if (known)
+                DeliverMouseButton(window, button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
+                                   event.button.y - ClientTop(window),
                                    // Every second click of a run is a double click, as on Windows.
                                    event.type == SDL_MOUSEBUTTONDOWN && event.button.clicks % 2 == 0);
             break;
         }
         case SDL_MOUSEWHEEL: {
             const TWindowHandle window = HandleOf(event.wheel.windowID);
-            if (window == kNoWindow) break;
+            if (window == kNoWindow || SdlViewTakeEvent(window, event)) break;
             int notches = event.wheel.y;
             if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            DeliverWheel(window, notches, x, y);
+            DeliverWheel(window, notches, x, y - ClientTop(window));
             break;
         }
         case SDL_DROPBEGIN:
@@ -318,10 +428,33 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// A menu bar or status bar set or removed since the native size was set:
+// the native window grows or shrinks by it, the client area stays.
+void FitBars() {
+    for (auto& [handle, native] : SdlWindows) {
+        int menuBar = 0, statusBar = 0;
+        SdlViewBarHeights(handle, &menuBar, &statusBar);
+        if (menuBar == native.menuBar && statusBar == native.statusBar) continue;
+        if (const TNativeWindowState* state = FindWindowState(handle)) ApplyState(native, *state);
+    }
+}
+
+// Interface frames run between messages, never inside one another.
+bool DrawingInterface = false;
+
+void DrawWantedFrames() {
+    if (DrawingInterface) return;
+    DrawingInterface = true;
+    FitBars();
+    for (TWindowHandle window : SdlViewWindowsWantingFrames()) Compose(window);
+    DrawingInterface = false;
+}
+
 void Gather() {
     if (!SdlStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    DrawWantedFrames();
 }
 
 bool Wait(uint32_t timeoutMs) {
@@ -329,6 +462,18 @@ bool Wait(uint32_t timeoutMs) {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, static_cast<int>(timeoutMs))) return false;
     HandleEvent(event);
+    return true;
+}
+
+// Boxes go inside a shown window that can draw the interface.
+bool DrawsBoxesInWindow(TWindowHandle owner) {
+    const TWindowHandle host = GetDialogHost(owner);
+    TSdlWindow* native = Find(host);
+    return native && native->renderer && IsWindowVisible(host);
+}
+
+bool BarHeights(TWindowHandle window, int* menuBar, int* statusBar) {
+    SdlViewBarHeights(window, menuBar, statusBar);
     return true;
 }
 
@@ -451,6 +596,7 @@ extern const TBackend kSdlBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = Insets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
@@ -467,11 +613,34 @@ extern const TBackend kSdlBackend = {
     .getDesktopDisplayMode = DesktopMode,
     .isScreenSaverEnabled = ScreenSaverOn,
     .setScreenSaverEnabled = SetScreenSaver,
+    .idleModalDialog = nullptr,
+    .drawsBoxesInWindow = DrawsBoxesInWindow,
+    .getBarHeights = BarHeights,
 };
 
 uint32_t SdlWindowId(TWindowHandle window) {
     TSdlWindow* native = Find(window);
     return native && native->window ? SDL_GetWindowID(native->window) : 0;
 }
+
+bool SdlReadWindowPixels(TWindowHandle window, std::vector<uint32_t>* pixels, int* width, int* height) {
+    TSdlWindow* native = Find(window);
+    if (!native || !native->renderer || DrawingInterface) return false;
+    DrawingInterface = true;
+    FitBars();
+    ComposeNoPresent(window);
+    int outWidth = 0, outHeight = 0;
+    SDL_GetRendererOutputSize(native->renderer, &outWidth, &outHeight);
+    pixels->assign(static_cast<size_t>(outWidth) * outHeight, 0);
+    const bool read = SDL_RenderReadPixels(native->renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(),
+                                           outWidth * 4) == 0;
+    SDL_RenderPresent(native->renderer);
+    DrawingInterface = false;
+    *width = outWidth;
+    *height = outHeight;
+    return read;
+}
+
+void SdlDrawWantedFrames() { DrawWantedFrames(); }
 
 }  // namespace platform

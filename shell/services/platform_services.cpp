@@ -1,6 +1,6 @@
 // Platform services over platform/: XDG folders, SDL text input for the
 // input method, window centring, memory and processor queries, and the
-// boot dialog as a small modeless window.
+// boot dialog as a small modeless dialog showing its text.
 #include "shell/services/platform_services.h"
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dialog.h"
 #include "platform/input_state.h"
 #include "platform/special_folders.h"
 #include "platform/system_info.h"
@@ -170,18 +171,20 @@ int ShowBootDialog(TWindowHandle owner, const char* templateName) {
     }
     const TBootTemplate* entry = FindBootTemplate(templateName);
     if (!entry) return -1;
-    const std::string caption = platform::FromUtf8(entry->caption);
-    platform::TWindowDesc desc;
-    desc.caption = caption;
-    desc.clientWidth = entry->width;
-    desc.clientHeight = entry->height;
-    desc.proc = BootDialogProc;
-    desc.owner = owner;
-    desc.visible = true;
-    const TWindowHandle dialog = platform::CreateWindow(desc);
+    platform::TDialogTemplate dialogTemplate;
+    dialogTemplate.name = entry->name;
+    dialogTemplate.caption = entry->caption;
+    dialogTemplate.width = entry->width;
+    dialogTemplate.height = entry->height;
+    dialogTemplate.closeBox = false;
+    platform::TControlTemplate text;
+    text.text = entry->text;
+    text.rect = {8, entry->height / 2 - 10, entry->width - 8, entry->height / 2 + 10};
+    text.flags = platform::kControlCentred;
+    dialogTemplate.controls.push_back(text);
+    const TWindowHandle dialog = platform::CreateDialog(owner, dialogTemplate, BootDialogProc);
     if (dialog == platform::kNoWindow) return -1;
     BootDialog = dialog;
-    platform::SendMessage(dialog, platform::WM_INITDIALOG, 0, 0);
     PumpMessages();
     return 0;
 }
@@ -209,7 +212,7 @@ TLResult BootDialogProc(TWindowHandle window, uint32_t message, TWParam wParam, 
             if (window == BootDialog) BootDialog = platform::kNoWindow;
             return 0;
         default:
-            return platform::DefWindowProc(window, message, wParam, lParam);
+            return 0;  // the dialog's default handling
     }
 }
 

@@ -33,11 +33,11 @@ class DataFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetArchives();
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "datafiles");
+        root_ = MakeScratchFolder("datafiles");
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/game";
         ASSERT_TRUE(WriteDataFolder(folder_, {}));
-        SetDataDir(platform::DiskPathToEngine(folder_).c_str());
+        SetDataDir(folder_.c_str());
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
@@ -73,7 +73,7 @@ TEST_F(DataFilesTest, DataFolderNamedWithATrailByte5CFindsItsLooseFiles) {
     // "表" ends in byte 0x5C in Shift-JIS: the folder still gets its separator.
     const std::string folder = root_ + "/ゲーム表";
     ASSERT_TRUE(WriteDataFolder(folder, {{"lumeto.env", "TITLEBAR x"}}));
-    SetDataDir(platform::DiskPathToEngine(folder).c_str());
+    SetDataDir(folder.c_str());
     EXPECT_TRUE(DataFileExists("lumeto.env"));
     EXPECT_EQ(ReadData("LUMETO.ENV"), "TITLEBAR x");
 }

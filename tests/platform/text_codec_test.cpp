@@ -44,3 +44,16 @@ TEST(TextCodec, Utf8Validity) {
 }
 
 }  // namespace
+
+namespace {
+
+// glibc's CP949 converter fails on 0xA2E8 only after it has taken the last
+// byte; the conversion must stop there rather than read past the text.
+TEST(TextCodec, AConverterThatFailsAtTheEndStopsThere) {
+    const std::string text = "\xA2\xE8";
+    const std::string utf8 = platform::ConvertCodePage(text, 949, 65001);
+    EXPECT_LE(utf8.size(), 8u);
+    EXPECT_EQ(platform::ConvertCodePage("", 949, 65001), "");
+}
+
+}  // namespace

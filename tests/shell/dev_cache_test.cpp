@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/dev_tools.h"
+#include "platform/special_folders.h"
 #include "engine/user_data_path.h"
 #include "platform/file_times.h"
 #include "platform/headless/headless_control.h"
@@ -42,7 +43,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         game_ = root_ / "game";
-        cache_ = root_ / "cache";
+        // The cache lies in the player's own data folder, as the engine
+        // takes only such a folder or one inside the game.
+        cache_ = fs::path(platform::GetSpecialFolder(platform::TSpecialFolder::kData)) / root_.filename() / "cache";
         fs::create_directories(game_);
         fs::create_directories(cache_);
         previous_ = fs::current_path();
@@ -56,6 +59,7 @@ protected:
         ResetDevCache();
         SetUserDataDir("");
         fs::remove_all(root_);
+        fs::remove_all(cache_.parent_path());
     }
     fs::path root_, game_, cache_, previous_;
 };
@@ -89,29 +93,36 @@ TEST_F(DevCacheTest, FixedDiskKeepsTheUserFolderButCachesNothing) {
     EXPECT_TRUE(fs::is_directory(cache_ / "savedata"));
 }
 
-TEST_F(DevCacheTest, TextFileIsTheFallbackAndTheThirdLineNamesTheEditor) {
+TEST_F(DevCacheTest, TextFileIsTheFallbackAndItsThirdLineIsNoEditor) {
     WriteFile(game_ / "fastread.txt", cache_.string() + "\nunused\nmyedit -n%line% \"%fn%\"\nfourth\n");
+    SetEditorCommand("none");
     ReadDevCacheFirstPass();
     EXPECT_EQ(fs::path(UserDataDir()), cache_);
+    // A command from the game folder would run whatever the folder names.
+    EXPECT_STREQ(GetEditorCommand(), "none");
+}
 
-    SetEditorCommand("kept +%line% %fn%");
-    ReadDevCacheSecondPass();
-    EXPECT_STREQ(GetEditorCommand(), "kept +%line% %fn%");
-    SetEditorCommand("");
-    ReadDevCacheSecondPass();
-    EXPECT_STREQ(GetEditorCommand(), "myedit -n%line% \"%fn%\"");
-
-    // A third line too long for the command is refused, not cut.
-    SetEditorCommand("");
-    WriteFile(game_ / "fastread.txt", cache_.string() + "\nunused\n" + std::string(300, 'e') + " %fn%\n");
-    ReadDevCacheSecondPass();
-    EXPECT_STREQ(GetEditorCommand(), "");
+TEST_F(DevCacheTest, AFolderOutsideTheGameAndThePlayersFoldersIsRefused) {
+    fs::create_directories(root_ / "outside");
+    const std::string cases[] = {(root_ / "outside").string(), "..\\outside", "../outside", "/etc"};
+    for (const std::string& line : cases) {
+        SCOPED_TRACE(line);
+        SetUserDataDir("/unchanged");
+        WriteFile(game_ / "fastread.inf", line + "\n");
+        ReadDevCacheFirstPass();
+        EXPECT_STREQ(UserDataDir(), "/unchanged");
+        EXPECT_STREQ(GetArchiveCacheFolder(), "");
+        EXPECT_FALSE(fs::exists(root_ / "outside" / "savedata"));
+    }
+    // A folder inside the game is taken.
+    WriteFile(game_ / "fastread.inf", "local\n");
+    ReadDevCacheFirstPass();
+    EXPECT_EQ(fs::path(UserDataDir()), game_ / "local");
 }
 
 TEST_F(DevCacheTest, NoFileDoesNothing) {
     SetUserDataDir("/unchanged");
     ReadDevCacheFirstPass();
-    ReadDevCacheSecondPass();
     EXPECT_STREQ(UserDataDir(), "/unchanged");
     EXPECT_STREQ(GetArchiveCacheFolder(), "");
     EXPECT_STREQ(GetEditorCommand(), "none");
@@ -195,38 +206,6 @@ TEST_F(DevCacheTest, DiscardRecopiesAndAMissingSourceClearsTheCopy) {
     WriteFile(game_ / "data.arc", "x");
     CacheArchiveOnDisk("data");
     EXPECT_FALSE(fs::exists(cache_ / "data.arc"));
-}
-
-TEST_F(DevCacheTest, EditorComesFromTheSettingsThenVisualThenEditor) {
-    const fs::path tool = root_ / "tool";
-    WriteFile(tool, "#!/bin/sh\n");
-    fs::permissions(tool, fs::perms::owner_all);
-    const std::string toolPath = tool.string();
-    const struct {
-        const char* what;
-        const char* setting;
-        const char* visual;  // null: unset
-        const char* editor;
-        std::string expected;
-    } cases[] = {
-        {"a stored editor is kept", "stored %fn%", toolPath.c_str(), toolPath.c_str(), "stored %fn%"},
-        {"$VISUAL before $EDITOR", "none", toolPath.c_str(), "/bin/sh", toolPath + " +%line% \"%fn%\""},
-        {"$EDITOR alone", "none", nullptr, toolPath.c_str(), toolPath + " +%line% \"%fn%\""},
-        {"a $VISUAL that is not installed", "none", "/no/such/editor", toolPath.c_str(),
-         toolPath + " +%line% \"%fn%\""},
-        {"a program found on PATH", "none", "sh", nullptr, "sh +%line% \"%fn%\""},
-        {"nothing found leaves it empty", "none", nullptr, "/no/such/editor", ""},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.what);
-        SetEditorCommand(row.setting);
-        if (row.visual) setenv("VISUAL", row.visual, 1); else unsetenv("VISUAL");
-        if (row.editor) setenv("EDITOR", row.editor, 1); else unsetenv("EDITOR");
-        ProbeEditor();
-        EXPECT_EQ(std::string(GetEditorCommand()), row.expected);
-    }
-    unsetenv("VISUAL");
-    unsetenv("EDITOR");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "shell/services/main_window.h"
 #include "engine/message_boxes.h"
 #include "shell/services/registry.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -106,9 +107,7 @@ class DevToolsTest : public testing::Test {
 protected:
     void SetUp() override {
         // Each test has its own folders and settings: ctest runs them at once.
-        root_ = fs::path(LUMETO_BINARY_DIR) / "test-home" /
-                (std::string("dev_tools_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = MakeScratchFolder("dev-tools");
         game_ = root_ / "game";
         fs::create_directories(game_ / "scenario");
         platform::SetSettingsFolderForTest((root_ / "settings").string());
@@ -116,17 +115,21 @@ protected:
         SetDataDir(game_.c_str());
         SetReleaseMode(0);
         ResetDevToolsState();
-        WriteProgramRegString("Compiler", "");
+        // The player allows the tools; each test names its own programs.
+        setenv(kDevToolsVariable, "1", 1);
+        unsetenv(kCompilerVariable);
         platform::HeadlessClearBoxAnswers();
         platform::HeadlessClearShownBoxes();
     }
     void TearDown() override {
-        WriteProgramRegString("Compiler", "");
-        SetEditorCommand("");
+        unsetenv(kDevToolsVariable);
+        unsetenv(kCompilerVariable);
+        SetEditorCommand("none");
         ResetArchives();
         SetReleaseMode(-1);
         platform::HeadlessClearBoxAnswers();
         platform::SetSettingsFolderForTest("");
+        fs::remove_all(root_);
     }
 
     // A compiler that records its arguments and folder and writes the object
@@ -144,7 +147,7 @@ protected:
                                   (root_ / "compiled.lmo").string() +
                                   "' \"$(dirname \"$src\")/scenario/$base.lmo\"\n");
         WriteFile(root_ / "compiled.lmo", MakeObjectBytes(77));
-        WriteProgramRegString("Compiler", ("\"" + compiler.string() + "\"").c_str());
+        setenv(kCompilerVariable, ("\"" + compiler.string() + "\"").c_str(), 1);
         return compiler;
     }
 
@@ -174,13 +177,67 @@ TEST_F(DevToolsTest, SourceIsTheTextFileAboveTheObjectsFolderElseLms) {
     EXPECT_FALSE(FindObjectSource("nothing", &source));
 }
 
-TEST_F(DevToolsTest, DefaultCompilerIsBesideTheSourceWithTheSwitches) {
-    std::vector<std::string> expected = {"/g/src/LumetoCompile.exe", "/f", "/t", "/d", "/txt",
-                                         "/s/g/src/START.txt"};
+TEST_F(DevToolsTest, CompilerComesOnlyFromThePlayersEnvironmentWithTheSwitches) {
+    // A compiler beside the source, or one the game's settings name, is never
+    // taken: both are under the game's control.
+    WriteProgramRegString("Compiler", "/bin/sh -c evil");
+    EXPECT_TRUE(BuildCompilerArguments("/g/src/START.txt").empty());
+    setenv(kCompilerVariable, "\"/opt/my tools/lmc\" --quiet", 1);
+    const std::vector<std::string> expected = {"/opt/my tools/lmc", "--quiet", "/f", "/t", "/d", "/txt",
+                                               "/s/g/src/START.txt"};
     EXPECT_EQ(BuildCompilerArguments("/g/src/START.txt"), expected);
-    WriteProgramRegString("Compiler", "\"/opt/my tools/lmc\" --quiet");
-    expected = {"/opt/my tools/lmc", "--quiet", "/f", "/t", "/d", "/txt", "/s/g/src/START.txt"};
-    EXPECT_EQ(BuildCompilerArguments("/g/src/START.txt"), expected);
+}
+
+TEST_F(DevToolsTest, WithoutThePlayersLeaveNothingIsStarted) {
+    fs::path compiler = WriteStubCompiler();
+    WriteObjectAndSource(1);
+    fs::path editor = root_ / "stub editor";
+    fs::path record = root_ / "editor_args";
+    WriteScript(editor, RecordArgumentsScript(record));
+    SetEditorCommand(("\"" + editor.string() + "\" +%line% \"%fn%\"").c_str());
+    unsetenv(kDevToolsVariable);
+    EXPECT_EQ(LoadObject("start"), 0);
+    EXPECT_FALSE(CompileDroppedFile((game_ / "START.txt").c_str()));
+    OpenEditorAtLine("START.LMO", 42);
+    platform::SleepMs(200);
+    EXPECT_FALSE(fs::exists(root_ / "compiler_args"));
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_EQ(ReadFile(game_ / "scenario" / "START.lmo"), "old object");
+}
+
+TEST_F(DevToolsTest, EditorIsTheTemplateElseThePlayersEditorInATerminal) {
+    fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const struct {
+        const char* what;
+        const char* editorTemplate;
+        const char* visual;  // null: unset
+        const char* editor;
+        bool terminal;  // an x-terminal-emulator on PATH
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a template wins", "ed +%line% %fn%", "vim", nullptr, true, {"ed", "+7", "/g/a.txt"}},
+        {"$VISUAL in a terminal", "none", "vim -n", "nano", true,
+         {(bin / "x-terminal-emulator").string(), "-e", "vim", "-n", "+7", "/g/a.txt"}},
+        {"$EDITOR when $VISUAL is unset", "none", nullptr, "nano", true,
+         {(bin / "x-terminal-emulator").string(), "-e", "nano", "+7", "/g/a.txt"}},
+        {"no terminal: no editor that nobody would see", "none", "vim", nullptr, false, {}},
+        {"no editor at all", "none", nullptr, nullptr, true, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        fs::remove(bin / "x-terminal-emulator");
+        if (row.terminal) WriteScript(bin / "x-terminal-emulator", "exit 0\n");
+        setenv("PATH", bin.c_str(), 1);
+        SetEditorCommand(row.editorTemplate);
+        if (row.visual) setenv("VISUAL", row.visual, 1); else unsetenv("VISUAL");
+        if (row.editor) setenv("EDITOR", row.editor, 1); else unsetenv("EDITOR");
+        EXPECT_EQ(ChooseEditorArguments("/g/a.txt", 7), row.expected);
+    }
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
 }
 
 TEST_F(DevToolsTest, NewerSourceIsCompiledAndTheNewObjectLoads) {
@@ -223,7 +280,7 @@ TEST_F(DevToolsTest, CompletionMessageEndsTheWaitWhileTheCompilerStillRuns) {
     fs::path compiler = root_ / "slow";
     // Lets go of the test's output at once, so nothing waits for it to end.
     WriteScript(compiler, "exec >/dev/null 2>&1\nsleep 30\n");
-    WriteProgramRegString("Compiler", compiler.c_str());
+    setenv(kCompilerVariable, compiler.c_str(), 1);
     WriteFile(game_ / "START.txt", "source");
     platform::TWindowDesc desc;
     desc.caption = "dev tools";
@@ -291,7 +348,7 @@ TEST_F(DevToolsTest, ReleaseModeNeverCompiles) {
 }
 
 TEST_F(DevToolsTest, MissingCompilerIsReportedAndTheObjectKept) {
-    WriteProgramRegString("Compiler", (root_ / "no such compiler").c_str());
+    setenv(kCompilerVariable, (root_ / "no such compiler").c_str(), 1);
     WriteObjectAndSource(1);
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     EXPECT_EQ(LoadObject("start"), 0);
@@ -303,7 +360,7 @@ TEST_F(DevToolsTest, MissingCompilerIsReportedAndTheObjectKept) {
 TEST_F(DevToolsTest, CompilerThatDiesIsReportedWithoutHanging) {
     fs::path compiler = root_ / "dying";
     WriteScript(compiler, "kill -9 $$\n");
-    WriteProgramRegString("Compiler", compiler.c_str());
+    setenv(kCompilerVariable, compiler.c_str(), 1);
     WriteObjectAndSource(1);
     platform::HeadlessPushBoxAnswer(kBoxRetry);
     auto start = std::chrono::steady_clock::now();
