@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "platform/backend.h"
@@ -131,7 +132,13 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     const int outerHeight = record->state.clientHeight + insets.top + insets.bottom;
     record->state.x = desc.x != TWindowDesc::kCentred ? desc.x : std::max(0, (screenWidth - outerWidth) / 2);
     record->state.y = desc.y != TWindowDesc::kCentred ? desc.y : std::max(0, (screenHeight - outerHeight) / 2);
-    record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
+    // A picture too large for memory makes no window; no exception leaves
+    // the window layer.
+    try {
+        record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
+    } catch (const std::bad_alloc&) {
+        return kNoWindow;
+    }
     record->invalid = true;
     record->update = ClientBounds(*record);
     if (backend.createNativeWindow && !backend.createNativeWindow(record->state)) return kNoWindow;
@@ -357,6 +364,15 @@ bool GetScreenSize(TWindowHandle, int* width, int* height) {
     }
     const TBackend& backend = GetBackend();
     return backend.getScreenSize && backend.getScreenSize(width, height);
+}
+
+bool GetVirtualScreenBounds(TRect* bounds) {
+    const TBackend& backend = GetBackend();
+    if (backend.getVirtualScreenBounds && backend.getVirtualScreenBounds(bounds)) return true;
+    int width = 0, height = 0;
+    if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
+    *bounds = TRect{0, 0, width, height};
+    return true;
 }
 
 const TNativeWindowState* FindWindowState(TWindowHandle window) {

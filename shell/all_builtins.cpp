@@ -8,6 +8,7 @@
 #include "graphics/blit_builtins.h"
 #include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
+#include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/dialog_builtins.h"
@@ -29,9 +30,11 @@ void RegisterAllBuiltins() {
     // joysticks.
     RegisterInputLayerBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles and the blitters.
+    // Graphics: pages, rectangles, the blitters and sprites.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
+    // Sprites: creation, placing, priorities, queries, definitions and waits.
+    RegisterSpriteBuiltins();
 }

@@ -4,7 +4,10 @@
 #include "engine/host_hooks.h"
 #include "engine/interpreter.h"
 #include "engine/vm_reset.h"
+#include "graphics/compositor.h"
+#include "graphics/dirty_tiles.h"
 #include "graphics/fonts.h"
+#include "graphics/frame_limiter.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
@@ -21,6 +24,9 @@
 namespace {
 
 void ReadSystemFileStage() { ReadSystemFile(); }
+
+bool FrameDue(int force) { return IsFrameDue(force) != 0; }
+bool RedrawLocked() { return GetRedrawLock() > 0; }
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -59,5 +65,9 @@ void InstallProgramHooks() {
     SetSystemRequestQuery(GetCurrentSystemRequest);
     // A thread reset frees the thread's stack of font states.
     InstallFontStateHooks();
+    TPassHooks& pass = GetPassHooks();
+    pass.isFrameDue = FrameDue;
+    pass.updateFrame = UpdateFrame;
+    pass.isRedrawLocked = RedrawLocked;
     InstallVmStages();
 }

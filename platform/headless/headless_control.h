@@ -58,6 +58,12 @@ void HeadlessUnplugJoystick(int index);
 // The headless screen size (default 1920 x 1080) and its display modes
 // (default: common sizes from 640 x 480 to 1920 x 1080 at 32 bits, 60 Hz).
 void HeadlessSetScreenSize(int width, int height);
+// Monitors besides the primary one (screen coordinates; none by default):
+// the virtual screen is their bounds united with the primary screen's.
+void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors);
+// The frame every window reports (none by default, as a window manager
+// that tells no frame sizes).
+void HeadlessSetFrameInsets(const TFrameInsets& insets);
 void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes);
 
 // A window's client picture pixel (b | g << 8 | r << 16), 0 outside.

@@ -209,6 +209,28 @@ bool ScreenSize(int* width, int* height) {
     return true;
 }
 
+bool VirtualScreenBounds(TRect* bounds) {
+    bool any = false;
+    TRect united;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(index, &r) != 0) continue;
+        const TRect one{r.x, r.y, r.x + r.w, r.y + r.h};
+        if (!any) {
+            united = one;
+            any = true;
+            continue;
+        }
+        united.left = std::min(united.left, one.left);
+        united.top = std::min(united.top, one.top);
+        united.right = std::max(united.right, one.right);
+        united.bottom = std::max(united.bottom, one.bottom);
+    }
+    if (any) *bounds = united;
+    return any;
+}
+
 // One frame of a window: the last client picture between the bars, scaled
 // with the window, and the interface over it, in one pass.
 void ComposeNoPresent(TWindowHandle window) {
@@ -573,6 +595,7 @@ extern const TBackend kSdlBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = Insets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,

@@ -246,7 +246,8 @@ namespace {
 const char* LoadFolderName(char* buffer, const char* key) {
     if (buffer[0] == '\0') {
         GetEnvString(key, buffer, kFolderNameSize, kDefaultInstallFolder);
-        if (!IsPlainNamePart(buffer) || std::strchr(buffer, ':') != nullptr) {
+        // Nested folders are fine; a drive letter or a climb is not.
+        if (!IsNestedNamePath(buffer) || std::strchr(buffer, ':') != nullptr) {
             CopyBounded(buffer, kFolderNameSize, kDefaultInstallFolder);
         }
     }

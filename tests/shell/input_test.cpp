@@ -1,6 +1,7 @@
 // The input handler in the main window's chain: messages posted to the
-// window reach the live input slots through the pump, and the pass's click
-// step ends a script thread's click wait with the matching event target.
+// window reach the live input slots through the pump, and a press taken by
+// the interpreter pass ends a script thread's click wait with the matching
+// event target.
 #include <gtest/gtest.h>
 
 #include "shell/all_builtins.h"
