@@ -6,11 +6,14 @@
 #include "engine/number_builtins.h"
 #include "engine/string_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
+#include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/dialog_builtins.h"
+#include "shell/services/input_layer_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
@@ -24,9 +27,16 @@ void RegisterAllBuiltins() {
     RegisterStringBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
+    // The input layer: click filter, keyboard lock, key and CapsLock state,
+    // joysticks.
+    RegisterInputLayerBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles, the blitters and pictures.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
     RegisterPictureBuiltins();
+    // Free text: fontout and its companions, load_font, set_anti_use.
+    RegisterFontBuiltins();
+    // Sprites: creation, placing, priorities, queries, definitions and waits.
+    RegisterSpriteBuiltins();
 }
