@@ -9,11 +9,15 @@
 #include "engine/text_file_builtins.h"
 #include "engine/variable_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
+#include "graphics/picture_builtins.h"
+#include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
+#include "shell/services/input_layer_builtins.h"
 #include "shell/services/settings_builtins.h"
 #include "shell/services/text_dialog_builtins.h"
 
@@ -37,8 +41,16 @@ void RegisterAllBuiltins() {
     RegisterTextDialogBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
+    // The input layer: click filter, keyboard lock, key and CapsLock state,
+    // joysticks.
+    RegisterInputLayerBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles and the blitters.
+    // Graphics: pages, rectangles, the blitters and pictures.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    RegisterPictureBuiltins();
+    // Free text: fontout and its companions, load_font, set_anti_use.
+    RegisterFontBuiltins();
+    // Sprites: creation, placing, priorities, queries, definitions and waits.
+    RegisterSpriteBuiltins();
 }

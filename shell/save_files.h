@@ -1,6 +1,8 @@
 // What the run loop asks of the save files after a load request: rebuild
 // the machine from the save, restore its sound, and the message-window flag
-// it stored.
+// it stored. Save files cannot be read yet: ApplyLoad answers 0 (saying so
+// on stderr and in the debug log), so the run starts again from the start
+// object; LoadSoundState does nothing and GetSavedWindowFlag answers 0.
 #pragma once
 
 // Reads the save chosen by the load request into the freshly reset machine.
