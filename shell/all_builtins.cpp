@@ -15,6 +15,7 @@
 #include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/program_builtins.h"
+#include "shell/save_builtins.h"
 #include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
 #include "shell/services/input_layer_builtins.h"
@@ -53,4 +54,6 @@ void RegisterAllBuiltins() {
     RegisterFontBuiltins();
     // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
+    // Save slots: the save point, saving, loading and the slot files.
+    RegisterSaveBuiltins();
 }

@@ -3,6 +3,7 @@
 
 #include "engine/host_hooks.h"
 #include "engine/interpreter.h"
+#include "engine/objects.h"
 #include "engine/vm_reset.h"
 #include "graphics/compositor.h"
 #include "graphics/dirty_tiles.h"
@@ -69,5 +70,10 @@ void InstallProgramHooks() {
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
+    // Each loaded object is linked to its read marks; the line opcode sets
+    // their bits.
+    SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
+    pass.findReadMark = FindReadMarkOfCode;
+    pass.testAndSetReadMark = TestAndSetReadMark;
     InstallVmStages();
 }
