@@ -1,7 +1,6 @@
-// The agreed registry of built-in names: every script name with the
-// subsystem that implements it and its selector where it does not follow
-// from the CRC-32 rule. Generated once from the list of built-ins and kept
-// by hand since; RegisterBuiltins and the tests read it.
+// The table of built-in names: every script name with the subsystem that
+// implements it and its selector where it does not follow from the CRC-32
+// rule. Kept by hand; RegisterBuiltins, the assembler and the tests read it.
 #include "engine/builtin_names.h"
 
 #include <cstring>

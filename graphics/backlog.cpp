@@ -9,6 +9,7 @@
 
 namespace {
 
+uint8_t BacklogBuffer[kBacklogBufferSize];
 int DroppedRecords = 0;
 bool NoticeGiven = false;
 int SuspendCount = 0;
@@ -26,6 +27,10 @@ void DropRecord() {
 }
 
 }  // namespace
+
+uint8_t* GetBacklogBuffer() { return BacklogBuffer; }
+
+void ClearBacklog() { std::memset(BacklogBuffer, 0, sizeof BacklogBuffer); }
 
 void AppendBacklogCode(const char*) { DropRecord(); }
 

@@ -6,6 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The live 40,000-byte buffer that every save carries and a load puts back.
+inline constexpr size_t kBacklogBufferSize = 40000;
+uint8_t* GetBacklogBuffer();
+// Every byte back to zero (each reset of the save point).
+void ClearBacklog();
+
 // A control code (the string the message window ran) as a code record.
 void AppendBacklogCode(const char* code);
 // A pending text, as the script handed it over, as a text record.

@@ -3,8 +3,12 @@
 
 #include "engine/host_hooks.h"
 #include "engine/interpreter.h"
+#include "engine/objects.h"
 #include "engine/vm_reset.h"
+#include "graphics/compositor.h"
+#include "graphics/dirty_tiles.h"
 #include "graphics/fonts.h"
+#include "graphics/frame_limiter.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
@@ -12,6 +16,7 @@
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
 #include "shell/services/input.h"
+#include "shell/services/mouse_state.h"
 #include "shell/services/service_hooks.h"
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
@@ -20,6 +25,9 @@
 namespace {
 
 void ReadSystemFileStage() { ReadSystemFile(); }
+
+bool FrameDue(int force) { return IsFrameDue(force) != 0; }
+bool RedrawLocked() { return GetRedrawLock() > 0; }
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -54,10 +62,21 @@ void InstallProgramHooks() {
     THostHooks& host = GetHostHooks();
     host.refreshMenuState = UpdateMenuState;
     host.keepSoundOnce = KeepSoundOnce;
+    // Input reads as enabled while a system request is carried out.
+    SetSystemRequestQuery(GetCurrentSystemRequest);
     // A thread reset frees the thread's stack of font states.
     InstallFontStateHooks();
     // The text opcodes 0x0840-0x0842 belong to the message window. Its v
     // control code keeps its not-built notice until the voices land.
     SetTextOpcodeHandler(HandleTextOpcode);
+    TPassHooks& pass = GetPassHooks();
+    pass.isFrameDue = FrameDue;
+    pass.updateFrame = UpdateFrame;
+    pass.isRedrawLocked = RedrawLocked;
+    // Each loaded object is linked to its read marks; the line opcode sets
+    // their bits.
+    SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
+    pass.findReadMark = FindReadMarkOfCode;
+    pass.testAndSetReadMark = TestAndSetReadMark;
     InstallVmStages();
 }

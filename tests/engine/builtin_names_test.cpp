@@ -1,4 +1,4 @@
-// The agreed built-in name table: every written-out selector against its
+// The built-in name table: every written-out selector against its
 // name, every other name's selector by the CRC-32 rule (checked with zlib),
 // unique names and selectors, and the engine's registrations agreeing with
 // the table's kinds.
@@ -21,7 +21,7 @@ struct TWrittenSelector {
     uint32_t selector;
 };
 
-// Selectors that do not follow the rule, as agreed for the scripts.
+// Selectors that do not follow the rule, as compiled scripts hold them.
 const TWrittenSelector kWrittenSelectors[] = {
     {"event_hook_first", 0x1295BBDA},
     {"enable_next_choice", 0x8FE5D6E7},
@@ -177,9 +177,9 @@ TEST(BuiltinNamesTest, EngineRegistrationsUseTheTableKindsAndSelectors) {
     for (size_t i = 0; i < GetRegisteredBuiltinCount(); ++i) {
         const TRegisteredBuiltin* row = GetRegisteredBuiltin(i);
         SCOPED_TRACE(row->name);
-        const TBuiltinName* agreed = FindBuiltinName(row->name);
-        ASSERT_NE(agreed, nullptr);
-        EXPECT_EQ(row->kind, agreed->kind);
+        const TBuiltinName* named = FindBuiltinName(row->name);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(row->kind, named->kind);
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(row->name, selectors);
         EXPECT_TRUE(row->selector == selectors[0] || (n == 2 && row->selector == selectors[1]));

@@ -11,6 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/user_data_path.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class DebugLogTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
-                  (std::string("debug_log_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = MakeScratchFolder("debug-log");
         SetUserDataDir(folder_.c_str());
         SetReleaseMode(0);
     }
@@ -35,6 +33,7 @@ protected:
         CloseDebugLog();
         SetUserDataDir("");
         SetReleaseMode(-1);
+        std::filesystem::remove_all(folder_);
     }
     std::string Log() { return ReadFile(folder_ / "debugout.log"); }
     std::filesystem::path folder_;
