@@ -89,7 +89,9 @@ std::string CheckedStoredName(const char* name) {
 
 TScriptObject* RecordFor(const std::string& storedName) {
     if (TScriptObject* existing = FindObjectByName(storedName.c_str())) return existing;
-    return static_cast<TScriptObject*>(std::calloc(1, sizeof(TScriptObject)));
+    auto* object = static_cast<TScriptObject*>(MemAlloc(sizeof(TScriptObject)));
+    std::memset(object, 0, sizeof(TScriptObject));
+    return object;
 }
 
 void ShowLoadFailure(const char* name) {
@@ -119,11 +121,9 @@ TObjectReadError ReadObjectImage(const uint8_t* bytes, size_t size, TObjectImage
     if (codeSize > ByteReaderRemaining(reader)) return kObjectShortCode;
     const size_t codeAt = reader.position;
 
-    if (entry != kNoEntry && entry >= codeSize) return kObjectBadOffset;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = LoadLe32(bytes + tableAt + static_cast<size_t>(i) * 8 + 4);
-        if (offset >= codeSize) return kObjectBadOffset;
-    }
+    // Entry and function offsets are not checked here: every address made
+    // from one is bounded where it is made (see GetObjectEntry), and running
+    // outside the code is the interpreter's error.
     if (image->scrambled && GetObjectScrambleTransform() == nullptr) return kObjectUnknownScramble;
 
     image->functions = static_cast<TFunctionEntry*>(AllocateWithSlack(static_cast<size_t>(count) * sizeof(TFunctionEntry)));

@@ -27,6 +27,19 @@ void SetDisplayPage(TPage* page) {
 
 TPage* GetDisplayPage() { return DisplayPage; }
 
+void InvalidatePageRect(const TRect* rect) {
+    const TWindowHandle window = GetMainWindow();
+    if (DisplayPage == nullptr || window == platform::kNoWindow) return;
+    // The page is shown 1:1 from the client area's top-left corner.
+    const TRect r = rect != nullptr ? *rect : TRect{0, 0, DisplayPage->width, DisplayPage->height};
+    platform::TRect area;
+    area.left = r.x;
+    area.top = r.y;
+    area.right = r.x + r.w;
+    area.bottom = r.y + r.h;
+    platform::InvalidateRect(window, &area);
+}
+
 int32_t DisplayPaintHandler(TWindowHandle window, uint32_t message, TWParam, TLParam) {
     if (message != platform::WM_PAINT || window != GetMainWindow()) return 0;
     platform::TPaint paint;

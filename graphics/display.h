@@ -7,11 +7,15 @@
 #include "shell/services/main_window.h"
 
 struct TPage;
+struct TRect;
 
 // The first call installs DisplayPaintHandler in the main window's chain.
 // A null page detaches the display page.
 void SetDisplayPage(TPage* page);
 TPage* GetDisplayPage();
+// Invalidates the window area that shows a rectangle of the display page
+// (null: the whole page); nothing without a display page or window.
+void InvalidatePageRect(const TRect* rect);
 // WM_PAINT: copies the display page into the client area.
 int32_t DisplayPaintHandler(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam);
 

@@ -60,6 +60,9 @@ struct TBackend {
     void (*raiseNativeWindow)(TWindowHandle window);
     TFrameInsets (*getFrameInsets)(TWindowHandle window);
     bool (*getScreenSize)(int* width, int* height);
+    // The virtual screen: the bounds of every monitor united, in screen
+    // coordinates (the primary screen's origin is 0, 0).
+    bool (*getVirtualScreenBounds)(TRect* bounds);
     // Shows the client picture (after painting); `area` is what changed.
     void (*presentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
 

@@ -16,7 +16,8 @@ packages=(
   libsdl2-dev
   # fonts and text
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  # Korean texts in the in-window menus and dialogs
+  # Korean texts in the in-window menus and dialogs, and the Korean faces
+  # games name (Gulim, Dotum, Batang), drawn with Nanum
   fonts-nanum
   # movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

@@ -1,8 +1,12 @@
 // The main window handler's shutdown messages (see main_window_handler.h).
 #include "shell/main_window_handler.h"
 
+#include <cstdio>
+
+#include "engine/debug_log.h"
 #include "engine/message_boxes.h"
 #include "engine/skip_modes.h"
+#include "platform/file_drop.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
 #include "shell/services/env_file.h"
@@ -15,6 +19,21 @@ namespace {
 
 // Set while the close question is open, so a second close is ignored.
 bool CloseInProgress = false;
+
+// Dropped files reach a script only once it accepts them (drag_accept_files,
+// with the text-file built-ins, not built yet): until then every drop is
+// finished unread, and the first says so.
+int32_t HandleDroppedFiles(TWParam drop) {
+    static bool NoticeGiven = false;
+    if (!NoticeGiven) {
+        NoticeGiven = true;
+        const char* notice = "lumeto: dropped files are not built yet (drag_accept_files); the drop is ignored";
+        std::fprintf(stderr, "%s\n", notice);
+        DebugLog(notice);
+    }
+    platform::DragFinish(drop);
+    return 1;
+}
 
 int32_t HandleClose() {
     // With GUIEXITDLG the script's own exit screen asks instead; that goes
@@ -41,6 +60,8 @@ int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam
     switch (message) {
         case platform::WM_CLOSE:
             return HandleClose();
+        case platform::WM_DROPFILES:
+            return HandleDroppedFiles(wParam);
         case platform::WM_COMMAND:
             if (platform::LowWord(wParam) != kExitCommandId) return 0;
             platform::PostMessage(window, platform::WM_CLOSE, 0, 0);

@@ -3,8 +3,12 @@
 
 #include "engine/host_hooks.h"
 #include "engine/interpreter.h"
+#include "engine/objects.h"
 #include "engine/vm_reset.h"
+#include "graphics/compositor.h"
+#include "graphics/dirty_tiles.h"
 #include "graphics/fonts.h"
+#include "graphics/frame_limiter.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
@@ -12,11 +16,14 @@
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
 #include "shell/services/input.h"
+#include "shell/services/mouse_state.h"
 #include "shell/services/service_hooks.h"
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
 #include "sound/sound_reset.h"
+#include "sound/sound_slots.h"
 #include "sound/stream_thread.h"
+#include "sound/voice_builtins.h"
 
 namespace {
 
@@ -31,6 +38,9 @@ int PumpMessagesAndServeStreams() {
 }
 
 void ReadSystemFileStage() { ReadSystemFile(); }
+
+bool FrameDue(int force) { return IsFrameDue(force) != 0; }
+bool RedrawLocked() { return GetRedrawLock() > 0; }
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -65,9 +75,28 @@ void InstallProgramHooks() {
     THostHooks& host = GetHostHooks();
     host.refreshMenuState = UpdateMenuState;
     host.keepSoundOnce = KeepSoundOnce;
+    // Input reads as enabled while a system request is carried out.
+    SetSystemRequestQuery(GetCurrentSystemRequest);
+    // A thread reset frees the thread's stack of font states.
+    InstallFontStateHooks();
+    // The text opcodes 0x0840-0x0842 belong to the message window.
+    SetTextOpcodeHandler(HandleTextOpcode);
+    TPassHooks& pass = GetPassHooks();
+    pass.isFrameDue = FrameDue;
+    pass.updateFrame = UpdateFrame;
+    pass.isRedrawLocked = RedrawLocked;
+    // Each loaded object is linked to its read marks; the line opcode sets
+    // their bits.
+    SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
+    pass.findReadMark = FindReadMarkOfCode;
+    pass.testAndSetReadMark = TestAndSetReadMark;
     if (host.pumpMessages != PumpMessagesAndServeStreams) {
         ServicePump = host.pumpMessages;
         host.pumpMessages = PumpMessagesAndServeStreams;
     }
+    // The message window's v code starts voices; the voice built-in runs
+    // its voice as that code.
+    GetMessageWindowHooks().startVoice = StartVoice;
+    SetMessageCodeRunner(ExecMessageCode);
     InstallVmStages();
 }

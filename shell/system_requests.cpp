@@ -20,3 +20,7 @@ void ClearSystemRequests() {
 int GetPendingSystemRequest() {
     return PendingRequest;
 }
+
+int GetCurrentSystemRequest() {
+    return CurrentRequest;
+}

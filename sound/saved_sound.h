@@ -10,7 +10,7 @@ inline constexpr size_t kSavedMusicNameSize = 256;
 inline constexpr size_t kSavedSoundNameSize = 128;
 
 struct TSavedSoundEffect {
-    char file[kSavedSoundNameSize];  // empty: nothing looping there
+    char file[kSavedSoundNameSize];      // empty: nothing looping there
     char loopFile[kSavedSoundNameSize];
 };
 
@@ -30,8 +30,8 @@ struct TSavedSound {
 inline constexpr size_t kSavedSoundSize = 1776;
 static_assert(sizeof(TSavedSound) == kSavedSoundSize, "the block's layout is fixed by the save file");
 static_assert(offsetof(TSavedSound, effects) == 512 && offsetof(TSavedSound, musicFactor) == 1536 &&
-                  offsetof(TSavedSound, musicLoopFlag) == 1544 &&
-                  offsetof(TSavedSound, voiceFactor) == 1568 && offsetof(TSavedSound, effectFactors) == 1672,
+                  offsetof(TSavedSound, musicLoopFlag) == 1544 && offsetof(TSavedSound, voiceFactor) == 1568 &&
+                  offsetof(TSavedSound, effectFactors) == 1672,
               "field offsets of the save file's sound block");
 
 // Fills the block (reserved bytes zero): the stored music names, the names

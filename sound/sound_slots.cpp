@@ -47,14 +47,12 @@ constexpr const char* kSoundMissing[kSoundEffectSlots] = {
     "sound4 : ファイル[%s]が存在しません",
 };
 
-// The slots start as a reset leaves them, with music looping for ever.
+// The next-play factors start as a reset leaves them. The factors in use
+// and loop flags start at 0 until something plays, so a save made before
+// that stores zeros.
 struct TSlotStart {
     TSlotStart() {
-        for (TSoundSlot& slot : Slots) {
-            slot.nextFactor = kFullFactor;
-            slot.factorInUse = kFullFactor;
-        }
-        Slots[kSlotMusic].loopFlag = 1;
+        for (TSoundSlot& slot : Slots) slot.nextFactor = kFullFactor;
     }
 };
 TSlotStart SlotStart;

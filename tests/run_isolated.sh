@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test program in a home of its own, so tests that write user files
 # (settings, saves, lock files, logs in the current folder) never meet
-# another test running in parallel.
+# another test running in parallel. The scratch folder goes after a passing
+# run; after a failing one it stays, and the last line says where.
 set -u
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/lumeto-test.XXXXXX")"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
@@ -15,5 +16,9 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$LUMETO
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$LUMETO_TEST_SCRATCH" && "$@"
 status=$?
-rm -rf "$scratch"
+if [ "$status" -eq 0 ]; then
+    rm -rf "$scratch"
+else
+    echo "run_isolated.sh: exit code $status; the scratch folder is kept: $scratch" >&2
+fi
 exit $status

@@ -2,6 +2,7 @@
 // records and client pictures, input arrives through the control calls,
 // boxes are answered from a queue tests fill, the ClipboardText is a string,
 // and the clock is virtual (it moves only when advanced or slept).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -33,6 +34,9 @@ std::map<TWindowHandle, int> PresentCounts;
 bool CapsLock = false;
 int ScreenWidth = 1920;
 int ScreenHeight = 1080;
+// Monitors besides the primary one, as a test sets them (none by default).
+std::vector<TRect> OtherMonitors;
+TFrameInsets WindowFrame;
 TWindowHandle CaptureWindow = kNoWindow;
 int CursorX = 0;
 int CursorY = 0;
@@ -81,6 +85,8 @@ void Quit() {
     DisplayModes = kDefaultDisplayModes;
     ScreenWidth = 1920;
     ScreenHeight = 1080;
+    OtherMonitors.clear();
+    WindowFrame = TFrameInsets{};
     CapsLock = false;
     CursorX = CursorY = 0;
     CursorVisible = true;
@@ -94,11 +100,23 @@ void DestroyNative(TWindowHandle window) {
 }
 void UpdateNative(const TNativeWindowState&) {}
 void RaiseNative(TWindowHandle) {}
-TFrameInsets FrameInsets(TWindowHandle) { return {}; }
+TFrameInsets FrameInsets(TWindowHandle) { return WindowFrame; }
 
 bool ScreenSize(int* width, int* height) {
     *width = ScreenWidth;
     *height = ScreenHeight;
+    return true;
+}
+
+bool VirtualScreenBounds(TRect* bounds) {
+    TRect united{0, 0, ScreenWidth, ScreenHeight};
+    for (const TRect& monitor : OtherMonitors) {
+        united.left = std::min(united.left, monitor.left);
+        united.top = std::min(united.top, monitor.top);
+        united.right = std::max(united.right, monitor.right);
+        united.bottom = std::max(united.bottom, monitor.bottom);
+    }
+    *bounds = united;
     return true;
 }
 
@@ -212,6 +230,7 @@ extern const TBackend kHeadlessBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = FrameInsets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
@@ -278,6 +297,7 @@ void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int 
 }
 
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y) { DeliverWheel(window, notches, x, y); }
+void HeadlessInjectMouseLeave(TWindowHandle window) { DeliverMouseLeave(window); }
 void HeadlessInjectClose(TWindowHandle window) { DeliverClose(window); }
 void HeadlessInjectFocus(TWindowHandle window, bool gained) { DeliverFocus(window, gained); }
 
@@ -296,6 +316,10 @@ void HeadlessSetScreenSize(int width, int height) {
     ScreenWidth = width;
     ScreenHeight = height;
 }
+
+void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors) { OtherMonitors = monitors; }
+
+void HeadlessSetFrameInsets(const TFrameInsets& insets) { WindowFrame = insets; }
 
 uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y) {
     const TClientPicture picture = GetClientPicture(window);

@@ -209,6 +209,28 @@ bool ScreenSize(int* width, int* height) {
     return true;
 }
 
+bool VirtualScreenBounds(TRect* bounds) {
+    bool any = false;
+    TRect united;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(index, &r) != 0) continue;
+        const TRect one{r.x, r.y, r.x + r.w, r.y + r.h};
+        if (!any) {
+            united = one;
+            any = true;
+            continue;
+        }
+        united.left = std::min(united.left, one.left);
+        united.top = std::min(united.top, one.top);
+        united.right = std::max(united.right, one.right);
+        united.bottom = std::max(united.bottom, one.bottom);
+    }
+    if (any) *bounds = united;
+    return any;
+}
+
 // One frame of a window: the last client picture between the bars, scaled
 // with the window, and the interface over it, in one pass.
 void ComposeNoPresent(TWindowHandle window) {
@@ -266,12 +288,6 @@ TMouseButton ButtonOf(uint8_t sdlButton, bool* known) {
     }
 }
 
-bool IsAscii(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    return true;
-}
-
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     const TWindowHandle window = HandleOf(event.windowID);
     if (window == kNoWindow) return;
@@ -319,18 +335,22 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const TWindowHandle window = HandleOf(event.key.windowID);
-            const uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            const SDL_Keysym& key = event.key.keysym;
+            const uint32_t vk = VirtualKeyFromSdl(key.sym, key.scancode, key.mod);
             if (window != kNoWindow && SdlViewTakeEvent(window, event)) break;
+            // While SDL's text input runs, printable characters come from it
+            // (the keyboard's own layout, or the input method); the key
+            // messages then carry only the control characters.
+            const TKeyText text = SDL_IsTextInputActive() ? kKeyTextControlOnly : kKeyTextTranslated;
             if (window != kNoWindow && vk != 0)
-                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, event.key.keysym.scancode);
+                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                           WindowsScanCodeFromSdl(key.scancode), text);
             break;
         }
         case SDL_TEXTINPUT: {
-            // ASCII characters come from their key messages; composed text
-            // (the input method) has no key message of its own.
             const TWindowHandle window = HandleOf(event.text.windowID);
             if (window != kNoWindow && SdlViewTakeEvent(window, event)) break;
-            if (window != kNoWindow && !IsAscii(event.text.text)) DeliverText(window, event.text.text);
+            if (window != kNoWindow) DeliverText(window, event.text.text);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -400,8 +420,9 @@ void HandleEvent(const SDL_Event& event) {
             break;
         }
         default:
-            // Every other event (controllers, audio devices, user events) is
-            // not a window message.
+            // Every other event (audio devices, user events) is not a window
+            // message; joysticks and controllers are read by their poll
+            // (sdl_joystick.cpp).
             break;
     }
 }
@@ -574,6 +595,7 @@ extern const TBackend kSdlBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = Insets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,

@@ -26,7 +26,7 @@ class ArchivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetArchives();
-        folder_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "archives");
+        folder_ = MakeScratchFolder("archives");
         ASSERT_FALSE(folder_.empty());
         SetDataDir(folder_.c_str());
         platform::HeadlessClearBoxAnswers();

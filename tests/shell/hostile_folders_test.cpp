@@ -194,4 +194,20 @@ TEST_F(HostileFoldersTest, ALinkToTheRootIsNotScannedAndAFifoDoesNotBlock) {
     EXPECT_NE(result.stderrText.find("起動に必要なファイルが不足しています。"), std::string::npos) << result.stderrText;
 }
 
+// Not hostile, only a name the game's code page cannot hold: the folder's
+// own path stays as the disk spells it, so its loose files are found.
+TEST(GameFolderNames, AFolderNameTheCodePageCannotHoldStillFindsItsFiles) {
+    const std::string parent = engine_run::MakeGameFolder("names");
+    const std::string game = parent + "/caf\u00e9 \U0001F3AE back\\slash";
+    std::filesystem::create_directories(game);
+    WriteWholeFile(game + "/lumeto.env", "TITLEBAR names " + std::filesystem::path(parent).filename().string() + "\n");
+    // A loose start object, found below the data folder (the game folder).
+    WriteDataFolder(game + "/update", {{"note.txt", "development mode"}});
+    WriteWholeFile(game + "/start.lmo", StartSaying("found"));
+    const engine_run::TEngineResult result = engine_run::RunEngine(game);
+    EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+    EXPECT_NE(engine_run::ReadFileText(game + "/debugout.log").find("found"), std::string::npos);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(parent);
+}
+
 }  // namespace

@@ -53,7 +53,8 @@ std::string Constant(int frames, int channels, int16_t left, int16_t right) {
 
 // Music (1 s, once), then 300 ms on a voice (0.5 s) and a sound effect
 // (0.3 s); the statuses logged while all three play, the waits, then the
-// statuses again and the end.
+// statuses again; a voice through the message window's v code, stopped
+// before it sounds; the end.
 constexpr char kSoundGame[] = R"(
 .func $init@GLOBAL
     PushIntConst 0
@@ -84,6 +85,12 @@ constexpr char kSoundGame[] = R"(
     CallBuiltin music_stat 0
     PushStringConst "ended"
     CallBuiltinDrop debugout 4
+    PushStringConst "voice"
+    CallBuiltinDrop voice 1
+    CallBuiltin voice_stat 0
+    PushStringConst "voiced"
+    CallBuiltinDrop debugout 2
+    CallBuiltinDrop voice_stop 0
     CallBuiltinDrop system_end 0
     PushIntConst 0
     ReturnFromFunction
@@ -109,6 +116,7 @@ TEST(SoundGameTest, TheSinkHoldsMusicVoiceAndEffectMixed) {
     EXPECT_NE(log.find("playing 1 1 1"), std::string::npos) << log;
     // The music played once: its wait ended with it gone, as did the others.
     EXPECT_NE(log.find("ended 0 0 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("voiced 1"), std::string::npos) << log;
 
     const std::string wav = engine_run::ReadFileText(sink);
     ASSERT_GT(wav.size(), 44u);
