@@ -8,6 +8,7 @@
 #include "engine/system_query_builtins.h"
 #include "engine/text_file_builtins.h"
 #include "engine/variable_builtins.h"
+#include "graphics/backlog_builtins.h"
 #include "graphics/blit_builtins.h"
 #include "graphics/font_builtins.h"
 #include "graphics/message_builtins.h"
@@ -55,6 +56,8 @@ void RegisterAllBuiltins() {
     RegisterFontBuiltins();
     // The message window: console_ calls, carets, the last message.
     RegisterMessageBuiltins();
+    // The backlog: history counts and positions, the replay, the voice log.
+    RegisterBacklogBuiltins();
     // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
     // Save slots: the save point, saving, loading and the slot files.
