@@ -103,6 +103,14 @@ TEST(BacklogTest, ARecordCutAtTheFrontEndsTheWalkBack) {
     AppendBacklogText(huge.c_str());
     EXPECT_EQ(backlog_test::Records().size(), 39u);
     EXPECT_EQ(GetBacklogBuffer()[0], 'x');
+    // A whole record that starts below 3 is taken for a cut one too.
+    ClearBacklog();
+    AppendBacklogText(std::string(878, 'x').c_str());  // 881 bytes: starts at 2 once the rest is in
+    for (int k = 0; k < 39; ++k) AppendBacklogText(y.c_str());
+    EXPECT_EQ(GetBacklogBuffer()[1], 0);
+    EXPECT_EQ(GetBacklogBuffer()[2], 'x');
+    EXPECT_EQ(FindBacklogRecordBefore(oldest), -1);
+    EXPECT_EQ(backlog_test::Records().size(), 39u);
 }
 
 // The backlog of the search cases, by index:
