@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dev_tools.h"
 #include "graphics/backlog.h"
 #include "message_fixture.h"
 
@@ -91,6 +92,8 @@ TEST_F(BacklogReplayTest, TheLastPageIsDrawnAgainThroughTheWindowsLayout) {
     EXPECT_EQ(message_test::MainStackDepth(), 0) << "the argument is dropped once, at the end";
     EXPECT_EQ(backlog_test::RecordText(), before) << "nothing replayed is logged again";
     EXPECT_EQ(IsBacklogReplaying(), 0);
+    EXPECT_EQ(std::string(GetMessageRecord()).find("qr"), std::string::npos)
+        << "replayed text is not shown text of the development record";
     // The frame word is free again: the same frame can replay once more.
     ASSERT_TRUE(RunSteps({Call("console_replay", {-1}), Call("console_replay", {-1})}));
     EXPECT_EQ(DrawnText(), "ijkl@0,0 mnop@0,25 qr@0,50 ijkl@0,0 mnop@0,25 qr@0,50");
