@@ -9,6 +9,7 @@
 #include "engine/text_file_builtins.h"
 #include "engine/variable_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
@@ -53,4 +54,6 @@ void RegisterAllBuiltins() {
     RegisterFontBuiltins();
     // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
+    // The display page, its zoom and client view, the screen's home.
+    RegisterDisplayBuiltins();
 }

@@ -6,8 +6,10 @@
 #include "engine/vm_reset.h"
 #include "graphics/compositor.h"
 #include "graphics/dirty_tiles.h"
+#include "graphics/display.h"
 #include "graphics/fonts.h"
 #include "graphics/frame_limiter.h"
+#include "graphics/full_screen.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
@@ -27,6 +29,7 @@ void ReadSystemFileStage() { ReadSystemFile(); }
 
 bool FrameDue(int force) { return IsFrameDue(force) != 0; }
 bool RedrawLocked() { return GetRedrawLock() > 0; }
+bool InFullScreen() { return IsFullScreen() != 0; }
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -34,6 +37,7 @@ void InstallVmStages() {
     RegisterVmStage(kStageResetFirst, ClearSaveLoadFlags);
     RegisterVmStage(kStageResetFirst, LoadReadMarks);
     RegisterVmStage(kStageResetFirst, InitInput);
+    RegisterVmStage(kStageResetFirst, ResetScreenOffset);
     RegisterVmStage(kStageResetMedia, ResetSound);
     RegisterVmStage(kStageResetMedia, ResetSpriteAll);
     RegisterVmStage(kStageResetMessageWindow, ResetMessage);
@@ -63,11 +67,21 @@ void InstallProgramHooks() {
     host.keepSoundOnce = KeepSoundOnce;
     // Input reads as enabled while a system request is carried out.
     SetSystemRequestQuery(GetCurrentSystemRequest);
+    // Mouse positions go through the display's view.
+    SetViewMapping(TViewMapping{
+        .isWindowPointInView = IsWindowPointInDisplayView,
+        .windowToPageX = WindowToPageX,
+        .windowToPageY = WindowToPageY,
+        .pageToWindowX = PageToWindowX,
+        .pageToWindowY = PageToWindowY,
+    });
     // A thread reset frees the thread's stack of font states.
     InstallFontStateHooks();
     TPassHooks& pass = GetPassHooks();
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
+    pass.isFullScreen = InFullScreen;
+    pass.trackMenuBar = TrackMenuBarAtCursor;
     InstallVmStages();
 }
