@@ -123,6 +123,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
+            // With repetitions the table takes their median.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             Micros[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations) * 1e6;
         }
     }
