@@ -290,6 +290,12 @@ TEST_F(DisplayTest, CoordinatesMapBothWays) {
     }
     SetScreenOffset(0, 0);
     SetFullScreenOffset(0, 0);
+    // Points far out stop at the int range instead of wrapping.
+    SetView(0, 0, 100, 80, 2000, 2000);
+    EXPECT_EQ(PageToWindowX(2000000000), INT32_MAX);
+    EXPECT_EQ(PageToWindowY(-2000000000), INT32_MIN);
+    SetView(0, 0, 100, 80, 500, 500);
+    EXPECT_EQ(WindowToPageX(2000000000), INT32_MAX);
 
     // The view's right and bottom edges count as inside.
     SetView(0, 0, 40, 30, 1000, 1000);
