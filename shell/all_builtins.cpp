@@ -14,6 +14,7 @@
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
+#include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
@@ -44,6 +45,8 @@ void RegisterAllBuiltins() {
     // The input layer: click filter, keyboard lock, key and CapsLock state,
     // joysticks.
     RegisterInputLayerBuiltins();
+    // The mouse: queries, click areas and gesture mode.
+    RegisterMouseBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles, the blitters and pictures.
     RegisterPageBuiltins();

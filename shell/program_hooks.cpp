@@ -11,6 +11,7 @@
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
+#include "shell/click_areas.h"
 #include "shell/menu_state.h"
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
@@ -34,6 +35,8 @@ void InstallVmStages() {
     RegisterVmStage(kStageResetFirst, ClearSaveLoadFlags);
     RegisterVmStage(kStageResetFirst, LoadReadMarks);
     RegisterVmStage(kStageResetFirst, InitInput);
+    // A list set aside by a system request cannot outlive the machine.
+    RegisterVmStage(kStageResetFirst, FreeSetAsideClickAreas);
     RegisterVmStage(kStageResetMedia, ResetSound);
     RegisterVmStage(kStageResetMedia, ResetSpriteAll);
     RegisterVmStage(kStageResetMessageWindow, ResetMessage);
@@ -46,6 +49,7 @@ void InstallVmStages() {
     RegisterVmStage(kStageTeardownFirst, WriteSystemFile);
     RegisterVmStage(kStageTeardownFirst, WriteGlyphCache);
     RegisterVmStage(kStageTeardownFirst, ResetSound);
+    RegisterVmStage(kStageTeardownFirst, FreeSetAsideClickAreas);
     RegisterVmStage(kStageTeardownThumbnail, FreeSaveThumbnail, "thumbnail");
     RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointGlobals, "save_global");
     RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointThreadGlobals, "save_threadglobal");
@@ -63,8 +67,10 @@ void InstallProgramHooks() {
     host.keepSoundOnce = KeepSoundOnce;
     // Input reads as enabled while a system request is carried out.
     SetSystemRequestQuery(GetCurrentSystemRequest);
-    // A thread reset frees the thread's stack of font states.
+    // A thread reset frees the thread's stack of font states and its click
+    // areas.
     InstallFontStateHooks();
+    InstallClickAreaHooks();
     TPassHooks& pass = GetPassHooks();
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;
