@@ -277,6 +277,46 @@ TEST_F(ClickAreasTest, PointerEventsRaiseTheAreaHandlersInOrder) {
     for (const TCase& c : cases) EXPECT_EQ(Run(c.script, c.steps), c.notes) << c.what;
 }
 
+// A script that keeps the poll's result reads the value of the handler that
+// ran (0 when none did); one that drops it keeps nothing: the stack holds
+// no handler results however many handlers run.
+TEST_F(ClickAreasTest, HandlerResultsStandForThePollsResultAndNeverPileUp) {
+    const auto returning = [](const char* name, int value) {
+        return std::string(".func ") + name + "\n    PushIntConst " + std::to_string(value) + "\n    ReturnFromFunction\n";
+    };
+    const std::string kept = ".func main\n    CallBuiltinDrop clickarea_clear 0\n" + AddArea({1, 20, 20, 100, 100}) + R"(
+poll:
+    CallBuiltin clickarea_poll 0
+    AddAssignIntPop global int @sum@GLOBAL
+    PushIntConst 1
+    CallBuiltinDrop wait 1
+    Jump poll
+)" + returning("enter", 100) + returning("leave", 3) + returning("click", 20);
+    Start(kept);
+    const int32_t stackPointer = main_thread->frames[0].stackPointer;
+    Perform({kMove, 50, 50});
+    Perform({kLeftClick, 50, 50});
+    Perform({kMove, 300, 300});
+    Perform({kPause, 160});
+    EXPECT_EQ(GlobalInt("@sum@GLOBAL"), 123);
+    EXPECT_EQ(main_thread->frames[0].stackPointer, stackPointer);
+
+    // The per-frame handler runs every step.
+    const std::string dropped = ".func main\n" + Push(0) + Push(0) + PushHash("every_frame") +
+                                "    CallBuiltinDrop mouse_capture_init 3\n" + R"(
+step:
+    CallBuiltinDrop do_mouse_capture 0
+    PushIntConst 1
+    CallBuiltinDrop wait 1
+    Jump step
+)" + NoteHandler("every_frame", 2);
+    Start(dropped);
+    const int32_t before = main_thread->frames[0].stackPointer;
+    Perform({kPause, 800});
+    EXPECT_GE(Notes.size(), 40u);
+    EXPECT_EQ(main_thread->frames[0].stackPointer, before);
+}
+
 TEST_F(ClickAreasTest, AreasOfAnOuterFunctionAreNotEnteredButTheirLeavingIsSeen) {
     // main polls area 1 until it is entered, then calls inner, which adds
     // area 2 one frame deeper and polls on its own.
