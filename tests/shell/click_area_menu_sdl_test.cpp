@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "shell/all_builtins.h"
 #include "shell/click_areas.h"
+#include "shell/mouse_gestures.h"
 #include "shell/services/input.h"
 #include "shell/services/input_state.h"
 #include "shell/services/main_window.h"
@@ -210,6 +211,34 @@ TEST_F(ClickAreaMenuSdlTest, ThePlayerMayPointAtOneEntryAndChooseTheOther) {
     EXPECT_EQ(GlobalInt("@hover@GLOBAL"), 1);
     PointAndClick(60, 110);
     EXPECT_EQ(GlobalInt("@choice@GLOBAL"), 2);
+}
+
+// The cursor code of the sdl backend: the hidden cursor (the empty cursor,
+// or, where the driver has none, no cursor shown) and the confinement to
+// the display area while a button is held in gesture mode.
+TEST_F(ClickAreaMenuSdlTest, TheCursorIsHiddenAndConfinedThroughSdl) {
+    StartMenu();
+    SDL_Window* native = SDL_GetWindowFromID(sdlId);
+    ASSERT_NE(native, nullptr);
+    HideMouseCursor();
+    SDL_Cursor* const shown = SDL_GetCursor();
+    const bool hidden = SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE || (shown != nullptr && shown != SDL_GetDefaultCursor());
+    EXPECT_TRUE(hidden);
+    ShowMouseCursor();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+
+    StartGestureMode(0, 0, 0);
+    Push(Button(true, 60, 50));
+    Passes(2);
+    const SDL_Rect* clip = SDL_GetWindowMouseRect(native);
+    ASSERT_NE(clip, nullptr);
+    // The page's 640 x 480 from the client area's corner.
+    EXPECT_EQ(std::vector<int>({clip->x, clip->y, clip->w, clip->h}), std::vector<int>({0, 0, 640, 480}));
+    Push(Button(false, 60, 50));
+    Passes(2);
+    EXPECT_EQ(SDL_GetWindowMouseRect(native), nullptr);
+    EndGestureMode();
 }
 
 }  // namespace
