@@ -10,12 +10,14 @@
 #include "engine/variable_builtins.h"
 #include "graphics/blit_builtins.h"
 #include "graphics/font_builtins.h"
+#include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
+#include "shell/save_builtins.h"
 #include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
 #include "shell/services/input_layer_builtins.h"
@@ -54,6 +56,10 @@ void RegisterAllBuiltins() {
     RegisterPictureBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
+    // The message window: console_ calls, carets, the last message.
+    RegisterMessageBuiltins();
     // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
+    // Save slots: the save point, saving, loading and the slot files.
+    RegisterSaveBuiltins();
 }

@@ -3,6 +3,7 @@
 
 #include "engine/host_hooks.h"
 #include "engine/interpreter.h"
+#include "engine/objects.h"
 #include "engine/vm_reset.h"
 #include "graphics/compositor.h"
 #include "graphics/dirty_tiles.h"
@@ -71,9 +72,17 @@ void InstallProgramHooks() {
     // areas.
     InstallFontStateHooks();
     InstallClickAreaHooks();
+    // The text opcodes 0x0840-0x0842 belong to the message window. Its v
+    // control code keeps its not-built notice until the voices land.
+    SetTextOpcodeHandler(HandleTextOpcode);
     TPassHooks& pass = GetPassHooks();
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
+    // Each loaded object is linked to its read marks; the line opcode sets
+    // their bits.
+    SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
+    pass.findReadMark = FindReadMarkOfCode;
+    pass.testAndSetReadMark = TestAndSetReadMark;
     InstallVmStages();
 }
