@@ -217,3 +217,9 @@ void SetReadMarkHooks(const TReadMarkHooks& hooks) {
 }
 
 const TReadMarkHooks& GetReadMarkHooks() { return ReadMarkHooks; }
+
+void ForgetAllReadMarks() {
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) o->readMark = nullptr;
+    for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next)
+        for (int k = 0; k <= t->frameIndex && k < kMaxFrames; ++k) t->frames[k].readMark = kReadMarkUnknown;
+}

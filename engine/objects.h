@@ -104,6 +104,9 @@ struct TReadMarkHooks {
     bool (*hasRecord)(const char* storedName);
 };
 void SetReadMarkHooks(const TReadMarkHooks& hooks);
+// The list is freed (at exit, or by a test): every object and every frame
+// forgets its record, so none is used after it is gone.
+void ForgetAllReadMarks();
 const TReadMarkHooks& GetReadMarkHooks();
 
 // --- Loader entry points (engine/object_loader.cpp) -------------------------

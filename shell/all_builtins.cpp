@@ -11,11 +11,14 @@
 #include "graphics/blit_builtins.h"
 #include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
+#include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
+#include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
+#include "shell/save_builtins.h"
 #include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
 #include "shell/services/input_layer_builtins.h"
@@ -45,6 +48,8 @@ void RegisterAllBuiltins() {
     // The input layer: click filter, keyboard lock, key and CapsLock state,
     // joysticks.
     RegisterInputLayerBuiltins();
+    // The mouse: queries, click areas and gesture mode.
+    RegisterMouseBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles, the blitters and pictures.
     RegisterPageBuiltins();
@@ -52,8 +57,12 @@ void RegisterAllBuiltins() {
     RegisterPictureBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
+    // The message window: console_ calls, carets, the last message.
+    RegisterMessageBuiltins();
     // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
     // The display page, its zoom and client view, the screen's home.
     RegisterDisplayBuiltins();
+    // Save slots: the save point, saving, loading and the slot files.
+    RegisterSaveBuiltins();
 }

@@ -3,6 +3,7 @@
 
 #include "engine/host_hooks.h"
 #include "engine/interpreter.h"
+#include "engine/objects.h"
 #include "engine/vm_reset.h"
 #include "graphics/compositor.h"
 #include "graphics/dirty_tiles.h"
@@ -13,6 +14,7 @@
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
+#include "shell/click_areas.h"
 #include "shell/menu_state.h"
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
@@ -38,6 +40,8 @@ void InstallVmStages() {
     RegisterVmStage(kStageResetFirst, LoadReadMarks);
     RegisterVmStage(kStageResetFirst, InitInput);
     RegisterVmStage(kStageResetFirst, ResetScreenOffset);
+    // A list set aside by a system request cannot outlive the machine.
+    RegisterVmStage(kStageResetFirst, FreeSetAsideClickAreas);
     RegisterVmStage(kStageResetMedia, ResetSound);
     RegisterVmStage(kStageResetMedia, ResetSpriteAll);
     RegisterVmStage(kStageResetMessageWindow, ResetMessage);
@@ -50,6 +54,7 @@ void InstallVmStages() {
     RegisterVmStage(kStageTeardownFirst, WriteSystemFile);
     RegisterVmStage(kStageTeardownFirst, WriteGlyphCache);
     RegisterVmStage(kStageTeardownFirst, ResetSound);
+    RegisterVmStage(kStageTeardownFirst, FreeSetAsideClickAreas);
     RegisterVmStage(kStageTeardownThumbnail, FreeSaveThumbnail, "thumbnail");
     RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointGlobals, "save_global");
     RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointThreadGlobals, "save_threadglobal");
@@ -75,13 +80,23 @@ void InstallProgramHooks() {
         .pageToWindowX = PageToWindowX,
         .pageToWindowY = PageToWindowY,
     });
-    // A thread reset frees the thread's stack of font states.
+    // A thread reset frees the thread's stack of font states and its click
+    // areas.
     InstallFontStateHooks();
+    InstallClickAreaHooks();
+    // The text opcodes 0x0840-0x0842 belong to the message window. Its v
+    // control code keeps its not-built notice until the voices land.
+    SetTextOpcodeHandler(HandleTextOpcode);
     TPassHooks& pass = GetPassHooks();
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
     pass.trackMenuBar = TrackMenuBarAtCursor;
+    // Each loaded object is linked to its read marks; the line opcode sets
+    // their bits.
+    SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
+    pass.findReadMark = FindReadMarkOfCode;
+    pass.testAndSetReadMark = TestAndSetReadMark;
     InstallVmStages();
 }

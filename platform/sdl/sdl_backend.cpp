@@ -49,6 +49,10 @@ bool DropOpen = false;
 // Clipboard used when the video driver has none (dummy driver).
 std::string LocalClipboard;
 bool LocalClipboardSet = false;
+// The empty cursor that hides the pointer, made on first use; null when the
+// video driver has no cursors (the pointer is hidden instead).
+SDL_Cursor* EmptyCursor = nullptr;
+bool EmptyCursorTried = false;
 
 TWindowHandle HandleOf(uint32_t sdlId) {
     auto found = BySdlId.find(sdlId);
@@ -90,6 +94,9 @@ void Quit() {
     BySdlId.clear();
     PendingDrop.clear();
     DropOpen = false;
+    if (EmptyCursor) SDL_FreeCursor(EmptyCursor);
+    EmptyCursor = nullptr;
+    EmptyCursorTried = false;
     if (SdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SdlStarted = false;
 }
@@ -612,6 +619,39 @@ bool GetCursor(int* x, int* y) {
 
 bool SetCursor(int x, int y) { return SDL_WarpMouseGlobal(x, y) == 0; }
 void ShowCursorNative(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+// SDL confines the pointer per window, in window coordinates: the screen
+// rectangle is mapped into each window's client area (below its menu bar).
+void ClipCursorNative(const TRect* screenRect) {
+    for (auto& [handle, native] : SdlWindows) {
+        if (!native.window) continue;
+        if (!screenRect) {
+            SDL_SetWindowMouseRect(native.window, nullptr);
+            continue;
+        }
+        int left = screenRect->left, top = screenRect->top;
+        int right = screenRect->right, bottom = screenRect->bottom;
+        if (!ScreenToClient(handle, &left, &top) || !ScreenToClient(handle, &right, &bottom)) continue;
+        const SDL_Rect area{left, top + ClientTop(handle), right - left, bottom - top};
+        SDL_SetWindowMouseRect(native.window, area.w > 0 && area.h > 0 ? &area : nullptr);
+    }
+}
+
+void SetCursorShapeNative(TCursorShape shape) {
+    if (!SdlStarted) return;
+    if (shape == kCursorEmpty) {
+        if (!EmptyCursorTried) {
+            EmptyCursorTried = true;
+            static const Uint8 kNoBits[1] = {0};
+            EmptyCursor = SDL_CreateCursor(kNoBits, kNoBits, 8, 1, 0, 0);
+        }
+        if (EmptyCursor) SDL_SetCursor(EmptyCursor);
+        else SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    if (!EmptyCursor) SDL_ShowCursor(SDL_ENABLE);
+}
 bool CapsToggle() { return (SDL_GetModState() & KMOD_CAPS) != 0; }
 
 TDisplayMode FromSdl(const SDL_DisplayMode& mode) {
@@ -664,6 +704,8 @@ extern const TBackend kSdlBackend = {
     .getCursorPos = GetCursor,
     .setCursorPos = SetCursor,
     .showCursor = ShowCursorNative,
+    .clipCursor = ClipCursorNative,
+    .setCursorShape = SetCursorShapeNative,
     .getCapsLockToggle = CapsToggle,
     .getDisplayMode = DisplayMode,
     .getDesktopDisplayMode = DesktopMode,
