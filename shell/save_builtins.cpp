@@ -9,6 +9,7 @@
 #include "engine/values.h"
 #include "graphics/display.h"
 #include "graphics/pages.h"
+#include "shell/menu_state.h"
 #include "shell/save_files.h"
 #include "shell/save_point.h"
 
@@ -87,7 +88,45 @@ int CopyThumbnailBuiltin(int argumentCount) {
     return 0;
 }
 
+// The switches scripts turn saving on and off with; each answers the
+// switch's previous state where it turns it off.
+int SaveDisableBuiltin(int) {
+    PushInt(IsSavePointEnabled() ? 1 : 0);
+    SetSavePointEnabled(false);
+    return 0;
+}
+
+int SaveEnableBuiltin(int) {
+    SetSavePointEnabled(true);
+    PushInt(0);
+    return 0;
+}
+
+int SaveMenuDisableBuiltin(int) {
+    PushInt(IsSaveMenuEnabled() ? 1 : 0);
+    SetSaveMenuEnabled(false);
+    UpdateMenuState();
+    return 0;
+}
+
+int SaveMenuEnableBuiltin(int) {
+    SetSaveMenuEnabled(true);
+    UpdateMenuState();
+    PushInt(0);
+    return 0;
+}
+
+int IsSaveMenuDisableBuiltin(int) {
+    PushInt(IsSaveMenuEnabled() ? 0 : 1);
+    return 0;
+}
+
 constexpr TBuiltinEntry kSaveBuiltins[] = {
+    PlainBuiltin("save_disable", SaveDisableBuiltin),
+    PlainBuiltin("save_enable", SaveEnableBuiltin),
+    PlainBuiltin("save_menu_disable", SaveMenuDisableBuiltin),
+    PlainBuiltin("save_menu_enable", SaveMenuEnableBuiltin),
+    PlainBuiltin("is_save_menu_disable", IsSaveMenuDisableBuiltin),
     FrameBuiltin("save_point", SavePointBuiltin),
     PlainBuiltin("do_save", DoSaveBuiltin),
     PlainBuiltin("do_load", DoLoadBuiltin),

@@ -80,17 +80,20 @@ bool ReadSystemFile() {
     // A damaged file: the kept copy holds the last state that read back.
     bool copyPresent = false;
     if (present && ReadAndInstall(kSystemCopy, &copyPresent)) return true;
-    if (present) std::fprintf(stderr, "%s\n", "lumeto: the system file could not be read; persistent variables start empty");
-    // A whole header with the magic still gives its name marks.
-    std::string bytes;
     std::memset(&SystemHeader, 0, sizeof SystemHeader);
-    if (ReadUserFile(kSystemFile, &bytes, kMaxSystemFileSize) && bytes.size() >= kSystemHeaderSize &&
-        HasMagic(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kSystemMagic)) {
+    ReserveEternalVars(0);
+    // A missing file or a short header is a first run; a whole header
+    // that could not be used is reported (the debugger output of the
+    // original is stderr here), and a whole header with the magic still
+    // gives its name marks.
+    std::string bytes;
+    if (!ReadUserFile(kSystemFile, &bytes, kMaxSystemFileSize) || bytes.size() < kSystemHeaderSize) return false;
+    std::fprintf(stderr, "%s\n", "エターナルフラグの読み込みに失敗しました");
+    if (HasMagic(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kSystemMagic)) {
         DecodeSystemHeader(reinterpret_cast<const uint8_t*>(bytes.data()), &SystemHeader);
         SystemHeader.count = 0;
         SystemHeader.blobSize = 0;
     }
-    ReserveEternalVars(0);
     return false;
 }
 

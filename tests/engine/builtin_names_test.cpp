@@ -104,7 +104,14 @@ const TWrittenSelector kWrittenSelectors[] = {
     {"MahjongComChi", 0xFB7FB744},
     {"MahjongComPon", 0xCA5C98F2},
     {"MahjongAddDora", 0x2E99E98C},
-    {"MahjongComResetHand", 0xBB9D7A7F}
+    {"MahjongComResetHand", 0xBB9D7A7F},
+    // The save switches answer to the selectors compiled games call and to
+    // the rule's.
+    {"is_save_menu_disable", 0x4FFAB7C4}, {"is_save_menu_disable", 0x08F7AD08},
+    {"save_disable", 0x7C3B36C5}, {"save_disable", 0x3B362C09},
+    {"save_enable", 0x1BB47604}, {"save_enable", 0x5CB96CC8},
+    {"save_menu_disable", 0x44B5C4ED}, {"save_menu_disable", 0x03B8DE21},
+    {"save_menu_enable", 0x4D849AA6}, {"save_menu_enable", 0x0A89806A}
 };
 
 uint32_t ZlibRule(const std::string& name) {
@@ -122,7 +129,6 @@ TEST(BuiltinNamesTest, EveryWrittenOutSelectorAnswersForItsName) {
         ASSERT_EQ(n, static_cast<int>(selectors.size()));
         EXPECT_EQ(std::set<uint32_t>(got, got + n), selectors);
     }
-    // builtin_nop is the one name with two selectors.
     uint32_t nop[2];
     EXPECT_EQ(GetBuiltinSelectors("builtin_nop", nop), 2);
     // No other row of the table writes a selector out.
