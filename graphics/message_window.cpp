@@ -260,6 +260,8 @@ void AddPendingText(std::string_view text) {
     JoinPendingText(text);
 }
 
+void AddReplayedText(std::string_view text) { JoinPendingText(text); }
+
 const char* GetPendingText() { return PendingText != nullptr ? PendingText->text : nullptr; }
 
 void ExecMessageCode(const char* codeText, int live) {
@@ -529,6 +531,7 @@ void ResetMessage() {
     SkipTopNewlineOnce = 0;
     ConsoleOpen = 0;
     SetBacklogSuspendCount(0);
+    SetBacklogReplaying(0);
     VoiceSkipOnce = GetEnvVoiceSkipDef();
 }
 

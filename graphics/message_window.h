@@ -55,6 +55,9 @@ int HandleTextOpcode(uint16_t opcode, const uint8_t* operand, uint32_t operandSi
 // yet shown (cut at a character boundary to a slot). In development mode it
 // also goes to the shown-text record.
 void AddPendingText(std::string_view text);
+// The backlog's replay: a logged text becomes the pending text as 0x0840
+// would make it, but stays out of the shown-text record.
+void AddReplayedText(std::string_view text);
 // The pending text, or null when none.
 const char* GetPendingText();
 // 0x0841, one step: 0 when no text is pending; otherwise the current
@@ -70,9 +73,10 @@ void BuildMessageCode(std::string_view inlineCode);
 void ExecMessageCode(const char* code, int live);
 
 // Virtual-machine reset: drops the pending text, frees the text renderer's
-// glyph mask page, closes the window, clears the skip-newline one-shot and
-// the backlog's suspend counter, and sets the voice-skip one-shot from
-// VOICESKIPDEF.
+// glyph mask page, closes the window, clears the skip-newline one-shot, the
+// backlog's suspend counter and its replaying flag (a replay cut short by
+// the reset would otherwise keep every script code out), and sets the
+// voice-skip one-shot from VOICESKIPDEF.
 void ResetMessage();
 // 1 while the message window is open.
 int IsConsoleOn();

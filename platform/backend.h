@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -84,6 +85,10 @@ struct TBackend {
     bool (*getCursorPos)(int* x, int* y);
     bool (*setCursorPos)(int x, int y);
     void (*showCursor)(bool show);
+    // Confines the cursor to a screen rectangle (right and bottom edges
+    // excluded); null frees it.
+    void (*clipCursor)(const TRect* screenRect);
+    void (*setCursorShape)(TCursorShape shape);
     // The CapsLock toggle as the device reports it.
     bool (*getCapsLockToggle)();
 

@@ -26,6 +26,9 @@ TWindowHandle CaptureWindow = kNoWindow;
 TWindowHandle LeaveTrackingWindow = kNoWindow;
 int CursorX = 0;
 int CursorY = 0;
+bool CursorClipped = false;
+TRect CursorClip;
+TCursorShape CursorShape = kCursorArrow;
 
 struct TDrop {
     std::vector<std::string> paths;  // engine text
@@ -301,6 +304,9 @@ void ResetNativeInputState() {
     ButtonsHeld = 0;
     CaptureWindow = kNoWindow;
     LeaveTrackingWindow = kNoWindow;
+    CursorClipped = false;
+    CursorClip = TRect{};
+    CursorShape = kCursorArrow;
     OpenDrops.clear();
 }
 
@@ -379,6 +385,28 @@ void ShowCursor(bool show) {
     const TBackend& backend = GetBackend();
     if (backend.showCursor) backend.showCursor(show);
 }
+
+void ClipCursor(const TRect* screenRect) {
+    CursorClipped = screenRect != nullptr;
+    CursorClip = screenRect ? *screenRect : TRect{};
+    const TBackend& backend = GetBackend();
+    if (backend.clipCursor) backend.clipCursor(screenRect);
+}
+
+bool GetCursorClip(TRect* screenRect) {
+    if (CursorClipped) *screenRect = CursorClip;
+    return CursorClipped;
+}
+
+TCursorShape SetCursorShape(TCursorShape shape) {
+    const TCursorShape previous = CursorShape;
+    CursorShape = shape;
+    const TBackend& backend = GetBackend();
+    if (backend.setCursorShape) backend.setCursorShape(shape);
+    return previous;
+}
+
+TCursorShape GetCursorShape() { return CursorShape; }
 
 // ---- dropped files ------------------------------------------------------
 

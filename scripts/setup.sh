@@ -23,8 +23,9 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # dialogs and menus drawn over the game picture
   libimgui-dev
-  # a real X server for running the window by hand without a display
-  xvfb
+  # a real X server for running the window by hand without a display, and
+  # the X library the tests grab its screen with
+  xvfb libx11-dev
 )
 
 missing=()

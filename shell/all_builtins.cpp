@@ -8,13 +8,16 @@
 #include "engine/system_query_builtins.h"
 #include "engine/text_file_builtins.h"
 #include "engine/variable_builtins.h"
+#include "graphics/backlog_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
 #include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
+#include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/save_builtins.h"
 #include "shell/services/desktop_builtins.h"
@@ -49,6 +52,8 @@ void RegisterAllBuiltins() {
     // The input layer: click filter, keyboard lock, key and CapsLock state,
     // joysticks.
     RegisterInputLayerBuiltins();
+    // The mouse: queries, click areas and gesture mode.
+    RegisterMouseBuiltins();
     RegisterProgramBuiltins();
     // Graphics: pages, rectangles, the blitters and pictures.
     RegisterPageBuiltins();
@@ -58,8 +63,12 @@ void RegisterAllBuiltins() {
     RegisterFontBuiltins();
     // The message window: console_ calls, carets, the last message.
     RegisterMessageBuiltins();
+    // The backlog: history counts and positions, the replay, the voice log.
+    RegisterBacklogBuiltins();
     // Sprites: creation, placing, priorities, queries, definitions and waits.
     RegisterSpriteBuiltins();
+    // The display page, its zoom and client view, the screen's home.
+    RegisterDisplayBuiltins();
     // Save slots: the save point, saving, loading and the slot files.
     RegisterSaveBuiltins();
     // Sound: music, voice and the sound-effect slots.

@@ -7,11 +7,14 @@
 #include "engine/vm_reset.h"
 #include "graphics/compositor.h"
 #include "graphics/dirty_tiles.h"
+#include "graphics/display.h"
 #include "graphics/fonts.h"
 #include "graphics/frame_limiter.h"
+#include "graphics/full_screen.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
 #include "graphics/sprite_release.h"
+#include "shell/click_areas.h"
 #include "shell/menu_state.h"
 #include "shell/read_marks.h"
 #include "shell/save_point.h"
@@ -41,6 +44,7 @@ void ReadSystemFileStage() { ReadSystemFile(); }
 
 bool FrameDue(int force) { return IsFrameDue(force) != 0; }
 bool RedrawLocked() { return GetRedrawLock() > 0; }
+bool InFullScreen() { return IsFullScreen() != 0; }
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -48,6 +52,9 @@ void InstallVmStages() {
     RegisterVmStage(kStageResetFirst, ClearSaveLoadFlags);
     RegisterVmStage(kStageResetFirst, LoadReadMarks);
     RegisterVmStage(kStageResetFirst, InitInput);
+    RegisterVmStage(kStageResetFirst, ResetScreenOffset);
+    // A list set aside by a system request cannot outlive the machine.
+    RegisterVmStage(kStageResetFirst, FreeSetAsideClickAreas);
     RegisterVmStage(kStageResetMedia, ResetSound);
     RegisterVmStage(kStageResetMedia, ResetSpriteAll);
     RegisterVmStage(kStageResetMessageWindow, ResetMessage);
@@ -60,6 +67,7 @@ void InstallVmStages() {
     RegisterVmStage(kStageTeardownFirst, WriteSystemFile);
     RegisterVmStage(kStageTeardownFirst, WriteGlyphCache);
     RegisterVmStage(kStageTeardownFirst, ResetSound);
+    RegisterVmStage(kStageTeardownFirst, FreeSetAsideClickAreas);
     RegisterVmStage(kStageTeardownThumbnail, FreeSaveThumbnail, "thumbnail");
     RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointGlobals, "save_global");
     RegisterVmStage(kStageTeardownSavePoint, ReleaseSavePointThreadGlobals, "save_threadglobal");
@@ -77,14 +85,26 @@ void InstallProgramHooks() {
     host.keepSoundOnce = KeepSoundOnce;
     // Input reads as enabled while a system request is carried out.
     SetSystemRequestQuery(GetCurrentSystemRequest);
-    // A thread reset frees the thread's stack of font states.
+    // Mouse positions go through the display's view.
+    SetViewMapping(TViewMapping{
+        .isWindowPointInView = IsWindowPointInDisplayView,
+        .windowToPageX = WindowToPageX,
+        .windowToPageY = WindowToPageY,
+        .pageToWindowX = PageToWindowX,
+        .pageToWindowY = PageToWindowY,
+    });
+    // A thread reset frees the thread's stack of font states and its click
+    // areas.
     InstallFontStateHooks();
+    InstallClickAreaHooks();
     // The text opcodes 0x0840-0x0842 belong to the message window.
     SetTextOpcodeHandler(HandleTextOpcode);
     TPassHooks& pass = GetPassHooks();
     pass.isFrameDue = FrameDue;
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
+    pass.isFullScreen = InFullScreen;
+    pass.trackMenuBar = TrackMenuBarAtCursor;
     // Each loaded object is linked to its read marks; the line opcode sets
     // their bits.
     SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});

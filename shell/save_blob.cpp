@@ -118,21 +118,52 @@ void WriteRecord(std::string& records, std::string& blob, const TScriptValue& va
     AppendLe32(records, 0);
 }
 
+// --- Offsets met while reading -------------------------------------------
+
+size_t SlotOf(const TOffsetTable& table, uint32_t offset) {
+    const size_t mask = table.keys.size() - 1;
+    // Offsets of neighbouring records differ in their low bits only: mix
+    // every bit into the slot.
+    uint32_t mixed = offset;
+    mixed ^= mixed >> 16;
+    mixed *= 0x7FEB352Du;
+    mixed ^= mixed >> 15;
+    mixed *= 0x846CA68Bu;
+    mixed ^= mixed >> 16;
+    size_t slot = mixed & mask;
+    while (table.keys[slot] != 0 && table.keys[slot] != offset + 1) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void GrowOffsets(TOffsetTable& table) {
+    TOffsetTable grown;
+    grown.keys.assign(table.keys.empty() ? 64 : table.keys.size() * 2, 0);
+    grown.words.assign(grown.keys.size(), 0);
+    for (size_t k = 0; k < table.keys.size(); ++k) {
+        if (table.keys[k] == 0) continue;
+        const size_t slot = SlotOf(grown, table.keys[k] - 1);
+        grown.keys[slot] = table.keys[k];
+        grown.words[slot] = table.words[k];
+    }
+    grown.used = table.used;
+    table = std::move(grown);
+}
+
 // --- Checking what a file holds -------------------------------------------
 
 int32_t WordAt(const TBlobCheck& check, uint32_t at) { return static_cast<int32_t>(LoadLe32(check.blob + at)); }
 
 bool CheckString(TBlobCheck& check, uint32_t offset) {
-    if (auto known = check.kinds.find(offset); known != check.kinds.end()) return known->second == kTypeString;
+    if (const uintptr_t* known = FindOffset(check.kinds, offset)) return *known == kTypeString;
     if (offset > check.size || check.size - offset < kStringHeader) return false;
     const int32_t length = WordAt(check, offset + 8);
     if (length < 1 || static_cast<uint64_t>(length) > check.size - offset - kStringHeader) return false;
-    check.kinds[offset] = kTypeString;
+    AddOffset(check.kinds, offset, kTypeString);
     return true;
 }
 
 bool CheckArray(TBlobCheck& check, uint32_t offset, int type) {
-    if (auto known = check.kinds.find(offset); known != check.kinds.end()) return known->second == type;
+    if (const uintptr_t* known = FindOffset(check.kinds, offset)) return *known == static_cast<uintptr_t>(type);
     if (offset > check.size || check.size - offset < kArrayHeader) return false;
     const int32_t a = WordAt(check, offset + 8), b = WordAt(check, offset + 12), c = WordAt(check, offset + 16);
     if (a < 0 || b < 0 || c < 0) return false;
@@ -145,7 +176,7 @@ bool CheckArray(TBlobCheck& check, uint32_t offset, int type) {
         count *= static_cast<uint64_t>(dimension);
     }
     if (count > room) return false;
-    check.kinds[offset] = type;
+    AddOffset(check.kinds, offset, static_cast<uintptr_t>(type));
     if (type != kTypeStringArray) return true;
     for (uint64_t i = 0; i < count; ++i) {
         const int32_t element = WordAt(check, offset + kArrayHeader + static_cast<uint32_t>(i) * 4);
@@ -158,21 +189,23 @@ bool CheckArray(TBlobCheck& check, uint32_t offset, int type) {
 // --- Rebuilding ------------------------------------------------------------
 
 TScriptString* RebuildString(TBlobReader& reader, uint32_t offset) {
-    if (auto known = reader.strings.find(offset); known != reader.strings.end()) {
-        RetainString(known->second);
-        return known->second;
+    if (const uintptr_t* known = FindOffset(reader.rebuilt, offset)) {
+        auto* s = reinterpret_cast<TScriptString*>(*known);
+        RetainString(s);
+        return s;
     }
     const uint32_t length = LoadLe32(reader.blob + offset + 8);
     const char* text = reinterpret_cast<const char*>(reader.blob + offset + kStringHeader);
     TScriptString* s = NewScriptString(text, strnlen(text, length));
-    reader.strings[offset] = s;
+    AddOffset(reader.rebuilt, offset, reinterpret_cast<uintptr_t>(s));
     return s;
 }
 
 TScriptArray* RebuildArray(TBlobReader& reader, uint32_t offset, int type) {
-    if (auto known = reader.arrays.find(offset); known != reader.arrays.end()) {
-        RetainArray(known->second);
-        return known->second;
+    if (const uintptr_t* known = FindOffset(reader.rebuilt, offset)) {
+        auto* a = reinterpret_cast<TScriptArray*>(*known);
+        RetainArray(a);
+        return a;
     }
     const int32_t a = static_cast<int32_t>(LoadLe32(reader.blob + offset + 8));
     const int32_t b = static_cast<int32_t>(LoadLe32(reader.blob + offset + 12));
@@ -183,7 +216,7 @@ TScriptArray* RebuildArray(TBlobReader& reader, uint32_t offset, int type) {
     array->dimA = a;
     array->dimB = b;
     array->dimC = c;
-    reader.arrays[offset] = array;
+    AddOffset(reader.rebuilt, offset, reinterpret_cast<uintptr_t>(array));
     const int64_t count = ArrayElementCount(array);
     TArrayElement* elements = ArrayElements(array);
     const uint8_t* stored = reader.blob + offset + (type == kTypeStringArray ? kArrayHeader : kArrayHeader - 4);
@@ -199,6 +232,21 @@ TScriptArray* RebuildArray(TBlobReader& reader, uint32_t offset, int type) {
 }
 
 }  // namespace
+
+uintptr_t* FindOffset(TOffsetTable& table, uint32_t offset) {
+    if (table.keys.empty()) return nullptr;
+    const size_t slot = SlotOf(table, offset);
+    return table.keys[slot] != 0 ? &table.words[slot] : nullptr;
+}
+
+void AddOffset(TOffsetTable& table, uint32_t offset, uintptr_t word) {
+    // Kept at most half full, so a probe ends soon.
+    if (2 * (table.used + 1) > table.keys.size()) GrowOffsets(table);
+    const size_t slot = SlotOf(table, offset);
+    if (table.keys[slot] == 0) ++table.used;
+    table.keys[slot] = offset + 1;
+    table.words[slot] = word;
+}
 
 void CopyValueDeep(TDeepCopier& copier, TScriptValue* copy, const TScriptValue* live) {
     *copy = *live;

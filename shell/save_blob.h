@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/values.h"
 
@@ -28,13 +29,25 @@ struct TValueSpan {
 };
 void EncodeValues(const TValueSpan* spans, int spanCount, std::string* records, std::string* blob);
 
+// Blob offsets met while reading, each with one word (the value type of the
+// record checked there, or the record rebuilt from it): open addressing,
+// grown as offsets come, so a load allocates a few times, not per record.
+struct TOffsetTable {
+    std::vector<uint32_t> keys;  // offset + 1; 0 = free
+    std::vector<uintptr_t> words;
+    size_t used = 0;
+};
+// The word of an offset, or null when it was not added.
+uintptr_t* FindOffset(TOffsetTable& table, uint32_t offset);
+void AddOffset(TOffsetTable& table, uint32_t offset, uintptr_t word);
+
 // Reading: records and blob are checked whole before anything is built, so
 // a damaged file is refused without changing the machine. Offsets must name
 // records of the kind the value says, inside the blob; sizes must fit it.
 struct TBlobCheck {
     const uint8_t* blob = nullptr;
     size_t size = 0;
-    std::unordered_map<uint32_t, int> kinds;  // offset -> value type of the record checked there
+    TOffsetTable kinds;  // offset -> value type of the record checked there
 };
 bool CheckValueRecords(TBlobCheck& check, const uint8_t* records, int count);
 
@@ -43,7 +56,6 @@ bool CheckValueRecords(TBlobCheck& check, const uint8_t* records, int count);
 struct TBlobReader {
     const uint8_t* blob = nullptr;
     size_t size = 0;
-    std::unordered_map<uint32_t, TScriptString*> strings;
-    std::unordered_map<uint32_t, TScriptArray*> arrays;
+    TOffsetTable rebuilt;  // offset -> the string or array made from it
 };
 void DecodeValueRecord(TBlobReader& reader, const uint8_t* record, int scope, TScriptValue* value);

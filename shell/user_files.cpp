@@ -13,6 +13,12 @@ bool ReadUserFile(const char* name, std::string* bytes, size_t limit) {
     std::FILE* file = platform::OpenFileBeneath(UserDataDir(), relative, "rb");
     if (file == nullptr) return false;
     bytes->clear();
+    // One allocation for the whole file.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && static_cast<uint64_t>(size) <= limit) bytes->reserve(static_cast<size_t>(size));
+        std::rewind(file);
+    }
     char chunk[65536];
     size_t got = 0;
     bool fits = true;

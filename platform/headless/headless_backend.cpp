@@ -41,6 +41,9 @@ TWindowHandle CaptureWindow = kNoWindow;
 int CursorX = 0;
 int CursorY = 0;
 bool CursorVisible = true;
+bool CursorClipped = false;
+TRect CursorClip;
+TCursorShape CursorShape = kCursorArrow;
 const std::vector<TDisplayMode> kDefaultDisplayModes = {
     {640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60}, {1280, 720, 32, 60},
     {1280, 800, 32, 60}, {1280, 1024, 32, 60}, {1366, 768, 32, 60}, {1920, 1080, 32, 60},
@@ -90,6 +93,9 @@ void Quit() {
     CapsLock = false;
     CursorX = CursorY = 0;
     CursorVisible = true;
+    CursorClipped = false;
+    CursorClip = TRect{};
+    CursorShape = kCursorArrow;
 }
 
 bool CreateNative(const TNativeWindowState&) { return true; }
@@ -172,6 +178,21 @@ bool SetCursor(int x, int y) {
 }
 
 void ShowCursorNative(bool show) { CursorVisible = show; }
+
+void ClipCursorNative(const TRect* screenRect) {
+    CursorClipped = screenRect != nullptr;
+    CursorClip = screenRect ? *screenRect : TRect{};
+}
+
+void SetCursorShapeNative(TCursorShape shape) { CursorShape = shape; }
+
+// An injected pointer event moves the device's cursor there, as a real
+// mouse does.
+void FollowInjectedPointer(TWindowHandle window, int x, int y) {
+    if (!ClientToScreen(window, &x, &y)) return;
+    CursorX = x;
+    CursorY = y;
+}
 bool CapsToggle() { return CapsLock; }
 
 bool DisplayMode(int index, TDisplayMode* mode) {
@@ -242,6 +263,8 @@ extern const TBackend kHeadlessBackend = {
     .getCursorPos = GetCursor,
     .setCursorPos = SetCursor,
     .showCursor = ShowCursorNative,
+    .clipCursor = ClipCursorNative,
+    .setCursorShape = SetCursorShapeNative,
     .getCapsLockToggle = CapsToggle,
     .getDisplayMode = DisplayMode,
     .getDesktopDisplayMode = DesktopMode,
@@ -289,11 +312,21 @@ void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, boo
     DeliverKey(window, virtualKey, down, repeat);
 }
 
-void HeadlessInjectMouseMove(TWindowHandle window, int x, int y) { DeliverMouseMove(window, x, y); }
+void HeadlessInjectMouseMove(TWindowHandle window, int x, int y) {
+    FollowInjectedPointer(window, x, y);
+    DeliverMouseMove(window, x, y);
+}
 
 void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y) {
     if (button < 0 || button > 4) return;
+    FollowInjectedPointer(window, x, y);
     DeliverMouseButton(window, static_cast<TMouseButton>(button), down, x, y, false);
+}
+
+void HeadlessInjectMouseDoubleClick(TWindowHandle window, int button, int x, int y) {
+    if (button < 0 || button > 2) return;
+    FollowInjectedPointer(window, x, y);
+    DeliverMouseButton(window, static_cast<TMouseButton>(button), true, x, y, true);
 }
 
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y) { DeliverWheel(window, notches, x, y); }
@@ -339,5 +372,12 @@ void HeadlessGetCursor(int* x, int* y, bool* visible) {
     *y = CursorY;
     *visible = CursorVisible;
 }
+
+bool HeadlessGetCursorClip(TRect* screenRect) {
+    if (CursorClipped) *screenRect = CursorClip;
+    return CursorClipped;
+}
+
+TCursorShape HeadlessGetCursorShape() { return CursorShape; }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_state.h"
 #include "platform/joystick.h"
 #include "platform/window.h"
 
@@ -39,8 +40,10 @@ void HeadlessSetScreenSaverEnabled(bool on);
 // at the next pump. Coordinates are client coordinates of `window`.
 void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat = false);
 void HeadlessInjectMouseMove(TWindowHandle window, int x, int y);
-// button: 0 left, 1 right, 2 middle.
+// button: 0 left, 1 right, 2 middle. Pointer events also move the cursor.
 void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y);
+// The second press of a double click (button 0, 1 or 2).
+void HeadlessInjectMouseDoubleClick(TWindowHandle window, int button, int x, int y);
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y);
 // The pointer leaves the window (WM_MOUSELEAVE when it was asked for).
 void HeadlessInjectMouseLeave(TWindowHandle window);
@@ -74,5 +77,9 @@ int HeadlessPresentCount(TWindowHandle window);
 // Whether the mouse is captured by a window; the cursor position.
 TWindowHandle HeadlessCaptureWindow();
 void HeadlessGetCursor(int* x, int* y, bool* visible);
+// The rectangle the device confines the cursor to (false while free) and
+// the shape it shows.
+bool HeadlessGetCursorClip(TRect* screenRect);
+TCursorShape HeadlessGetCursorShape();
 
 }  // namespace platform

@@ -24,6 +24,7 @@ TMousePoint RealMouse;
 TMousePoint LastRawMouse;
 // The empty cursor stands in while hidden; the real one is remembered.
 bool CursorHidden = false;
+platform::TCursorShape CursorBeforeHiding = platform::kCursorArrow;
 
 int NoSystemRequest() { return 0; }
 TSystemRequestQuery CurrentSystemRequest = NoSystemRequest;
@@ -63,6 +64,14 @@ void SetViewMapping(const TViewMapping& mapping) {
 }
 
 int IsWindowPointInView(int x, int y) { return ViewMapping.isWindowPointInView(x, y); }
+
+int MapWindowToPageX(int x) { return ViewMapping.windowToPageX(x); }
+
+int MapWindowToPageY(int y) { return ViewMapping.windowToPageY(y); }
+
+int MapPageToWindowX(int x) { return ViewMapping.pageToWindowX(x); }
+
+int MapPageToWindowY(int y) { return ViewMapping.pageToWindowY(y); }
 
 void TrackMousePoint(int x, int y) {
     const TMousePoint point{x, y};
@@ -130,17 +139,21 @@ void MoveCursorTo(int x, int y) {
 
 void HideMouseCursor() {
     if (CursorHidden) return;
-    platform::ShowCursor(false);
+    CursorBeforeHiding = platform::SetCursorShape(platform::kCursorEmpty);
     CursorHidden = true;
 }
 
 void ShowMouseCursor() {
     if (!CursorHidden) return;
-    platform::ShowCursor(true);
+    platform::SetCursorShape(CursorBeforeHiding);
     CursorHidden = false;
 }
 
 int IsCursorVisible() { return CursorHidden ? 0 : 1; }
+
+void RefreshHiddenCursor() {
+    if (CursorHidden) platform::SetCursorShape(platform::kCursorEmpty);
+}
 
 void ResetMouseState() {
     MouseDisabled = 0;

@@ -30,6 +30,11 @@ struct TViewMapping {
 // An empty slot keeps the 1:1 answer (an empty record puts it all back).
 void SetViewMapping(const TViewMapping& mapping);
 int IsWindowPointInView(int x, int y);
+// The installed mapping between window client points and page points.
+int MapWindowToPageX(int x);
+int MapWindowToPageY(int y);
+int MapPageToWindowX(int x);
+int MapPageToWindowY(int y);
 
 // The input handler's side. A point in the view: when the pointer was in
 // keyboard mode and the point differs from the last one seen, it returns to
@@ -71,6 +76,9 @@ void MoveCursorTo(int x, int y);
 void HideMouseCursor();
 void ShowMouseCursor();
 int IsCursorVisible();
+// While hidden, the empty cursor is set again (after mouse messages that
+// may have put another one up).
+void RefreshHiddenCursor();
 
 // Every copy back to its start: enabled, mouse mode, not tracking,
 // positions 0, cursor shown (tests). The installed query and view mapping

@@ -167,12 +167,12 @@ TEST_F(MessageCodesTest, EveryCodeAndTextIsLoggedOnceUnlessSuspendedAndLiveCodes
     SetConsoleOn(1);
     ASSERT_TRUE(RunSteps({Text("abcdefghij"), Code("n"), Code("z")}));
     EXPECT_EQ(message_test::DrawnLines().size(), 3u);
-    EXPECT_EQ(CountDroppedBacklogRecords(), 3) << "a text of three lines is logged once, and each code once";
+    EXPECT_EQ(backlog_test::RecordText(), "abcdefghij \\n \\z")
+        << "a text of three lines is logged once, and each code once";
 
-    ResetDroppedBacklogRecords();
     SetBacklogSuspendCount(1);
     ASSERT_TRUE(RunSteps({Text("ab"), Code("n")}));
-    EXPECT_EQ(CountDroppedBacklogRecords(), 0) << "nothing is logged while suspended";
+    EXPECT_EQ(backlog_test::RecordText(), "abcdefghij \\n \\z") << "nothing is logged while suspended";
     SetBacklogSuspendCount(0);
 
     SetBacklogReplaying(1);
@@ -182,7 +182,7 @@ TEST_F(MessageCodesTest, EveryCodeAndTextIsLoggedOnceUnlessSuspendedAndLiveCodes
     EXPECT_EQ(EventText(), "");
     ExecMessageCode("z", 0);
     EXPECT_EQ(GetMessageState()->noWait, 1) << "the replay's own codes run";
-    EXPECT_EQ(CountDroppedBacklogRecords(), 0) << "and neither is logged";
+    EXPECT_EQ(backlog_test::RecordText(), "abcdefghij \\n \\z") << "and neither is logged";
     SetBacklogReplaying(0);
 }
 

@@ -31,6 +31,7 @@
 #include "shell/services/env_file.h"
 #include "support/scratch.h"
 #include "support/vm_fixture.h"
+#include "backlog_records.h"
 
 namespace message_test {
 
@@ -164,7 +165,7 @@ protected:
         savedHooks_ = GetMessageWindowHooks();
         ResetMessageWindowState();
         SetMessageTextBackend(&message_test::kFixedBackend);
-        ResetDroppedBacklogRecords();
+        ClearBacklog();
         message_test::DrawnLines().clear();
         message_test::RaisedEvents().clear();
     }

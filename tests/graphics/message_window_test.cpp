@@ -229,13 +229,20 @@ TEST_F(MessageWindowTest, TheBuiltinsSetAndAskTheWindow) {
     EXPECT_EQ(Call("caret_y", {}), 40);
     EXPECT_EQ(Call("caret_abs_x", {}), 30);
     EXPECT_EQ(Call("caret_abs_y", {}), 40);
-    EXPECT_EQ(CountDroppedBacklogRecords(), 5) << "colour, font and locate go through control codes";
+    // Each record's letter (a code's first byte behind its backslash).
+    auto letters = [] {
+        std::string out;
+        for (const std::string& r : backlog_test::Records()) out += r.size() > 1 && r[0] == '\\' ? r[1] : '?';
+        return out;
+    };
+    EXPECT_EQ(letters(), "ccffl") << "colour, font and locate go through control codes";
+    EXPECT_EQ(backlog_test::Records().back(), "\\l0x0000001e0x00000028");
     Call("console_set", {static_cast<int32_t>(page->id), 10, 20, 300, 200});
     Call("console_set_caret", {15, 27});
     EXPECT_EQ(Call("caret_x", {}), 5);
     EXPECT_EQ(Call("caret_y", {}), 7);
     EXPECT_EQ(Call("caret_abs_x", {}), 15);
-    EXPECT_EQ(CountDroppedBacklogRecords(), 5) << "setting the caret is no control code";
+    EXPECT_EQ(letters(), "ccffl") << "setting the caret is no control code";
     Call("console_nowait_on", {});
     EXPECT_EQ(s.noWait, 1);
     Call("console_nowait_off", {});
@@ -268,6 +275,7 @@ TEST_F(MessageWindowTest, ResetDropsThePendingTextFreesTheMaskAndClosesTheWindow
     Area(0, 0, 100, 100);
     SetConsoleOn(1);
     SetBacklogSuspendCount(2);
+    SetBacklogReplaying(1);  // a replay the reset cut short
     AddPendingText("abc");
     TRect rect{};
     RenderText(nullptr, nullptr, "a", &rect);
@@ -280,6 +288,7 @@ TEST_F(MessageWindowTest, ResetDropsThePendingTextFreesTheMaskAndClosesTheWindow
     EXPECT_EQ(CountPages(), pages - 1);
     EXPECT_EQ(IsConsoleOn(), 0);
     EXPECT_EQ(GetBacklogSuspendCount(), 0);
+    EXPECT_EQ(IsBacklogReplaying(), 0) << "script codes count again";
     // The skip-newline one-shot is gone: an n at the top-left is a newline.
     SetConsoleOn(1);
     ASSERT_TRUE(RunSteps({Code("n")}));

@@ -24,11 +24,13 @@ TEST(DemoTest, RunsToItsEndOnBothBackends) {
         // The sdl run must really be one: the engine falls back to headless
         // when SDL cannot start, and would pass the rest as well.
         EXPECT_EQ(result.stderrText.find("could not start"), std::string::npos) << backend << result.stderrText;
-        // What the demo saw: its init, then two runs, each opened by the start
-        // event (0, "", 0) and logging the worker's count and the function's
-        // result, then its end; each entry with its script position.
+        // What the demo saw: its init and the size of the display page it
+        // drew on, then two runs, each opened by the start event (0, "", 0)
+        // and logging the worker's count and the function's result, then its
+        // end; each entry with its script position.
         const std::string expected =
             "init Lumeto demo \nstart.lms(2)\n-------------------\n"
+            "screen 640 480 \nstart.lms(3)\n-------------------\n"
             "start event 0  0 \nstart.lms(10)\nstart.lms(0)\n-------------------\n"
             "run 1 3 42 \nstart.lms(23)\n-------------------\n"
             "start event 0  0 \nstart.lms(10)\nstart.lms(0)\n-------------------\n"

@@ -461,10 +461,9 @@ TEST_F(InlineBuiltinsTest, ShowMouseCursorAnswersThePreviousStateAndSwitchesTheC
     } steps[] = {{0, 1, false}, {0, 0, false}, {1, 0, true}, {1, 1, true}};
     for (const auto& step : steps) {
         EXPECT_EQ(Result("show_mouse_cursor", {step.show}), step.result) << step.show;
-        int x = 0, y = 0;
-        bool visible = !step.visibleAfter;
-        platform::HeadlessGetCursor(&x, &y, &visible);
-        EXPECT_EQ(visible, step.visibleAfter) << step.show;
+        // Hidden is the empty cursor on the device; shown, the arrow again.
+        EXPECT_EQ(platform::HeadlessGetCursorShape(), step.visibleAfter ? platform::kCursorArrow : platform::kCursorEmpty)
+            << step.show;
         EXPECT_EQ(IsCursorVisible(), step.visibleAfter ? 1 : 0);
     }
 }

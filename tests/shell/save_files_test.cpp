@@ -7,11 +7,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/interpreter.h"
 #include "engine/user_data_path.h"
+#include "engine/vm_reset.h"
 #include "graphics/backlog.h"
 #include "graphics/pages.h"
 #include "shell/all_builtins.h"
@@ -261,6 +264,188 @@ TEST_F(SaveFilesTest, GoldenFileIsReadIntoTheMachine) {
     EXPECT_EQ(GetSavedGlobals().size(), 5u);
     EXPECT_EQ(GetSavedLocals().size(), 2u);
     EXPECT_EQ(BoxCount(), 0);
+}
+
+// The machine as a save keeps it: values (sharing shown by record
+// numbers; a string-array element without a string reads as an empty one),
+// thread 0's frames as object offsets, and the backlog.
+std::string DumpMachine() {
+    std::ostringstream out;
+    std::map<const void*, int> ids;
+    auto id = [&](const void* record) { return ids.emplace(record, static_cast<int>(ids.size())).first->second; };
+    auto value = [&](const TScriptValue& v) {
+        out << std::hex << v.hash << std::dec << ":" << v.type << ":";
+        if (v.type == kTypeInt) out << v.i;
+        else if (v.type == kTypeFloat) out << v.f;
+        else if (v.type == kTypeString) out << "s" << id(v.str) << "'" << ValueText(&v) << "'";
+        else {
+            out << "a" << id(v.arr) << "[" << v.arr->dimA << "," << v.arr->dimB << "," << v.arr->dimC << "]";
+            for (int64_t k = 0; k < ArrayElementCount(v.arr); ++k) {
+                const TArrayElement& e = ArrayElements(v.arr)[k];
+                if (v.type == kTypeStringArray) out << " '" << (e.str != nullptr ? StringText(e.str) : "") << "'";
+                else out << " " << e.i;
+            }
+        }
+        out << "\n";
+    };
+    const TVariableTable* globals = GetGlobalVars();
+    for (int k = 0; k < globals->count; ++k) value(globals->values[k]);
+    const TScriptThread* thread = CurrentThread;
+    out << "thread " << thread->id << "\n";
+    for (int k = 0; k < thread->varCount; ++k) value(thread->vars[k]);
+    for (int k = 0; k < thread->frames[thread->frameIndex].stackPointer; ++k) value(thread->stack[k]);
+    for (int k = 0; k <= thread->frameIndex; ++k) {
+        const TCallFrame& f = thread->frames[k];
+        const TScriptObject* object = FindObjectByCode(f.code);
+        auto at = [&](const uint8_t* target) { return target != nullptr ? target - object->code : -1; };
+        out << "frame " << (object != nullptr ? object->name : "?") << " " << (object ? at(f.code) : -2) << " "
+            << f.localsBase << " " << f.stackPointer << " " << f.discardResult << " " << f.currentLine;
+        if (object != nullptr)
+            out << " " << at(f.eventTargetA) << " " << at(f.eventTargetB) << " " << at(f.eventTargetC) << " "
+                << at(f.unwindTarget) << " " << at(f.returnHook);
+        out << "\n";
+    }
+    out << "backlog " << std::hex << Crc32Bytes(GetBacklogBuffer(), kBacklogBufferSize) << "\n";
+    return out.str();
+}
+
+// Each function parks in a wait right after its save_point call.
+constexpr char kStatesObject[] = R"(
+.func flat
+    PushIntConst 5
+    PushStringConst "kept on the stack"
+    CallBuiltinDrop save_point 0
+flat_park:
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    Jump flat_park
+.func nested
+    SetLineNumber 4
+    SetEventTargetA on_a
+    SetEventTargetC on_c
+    PushIntConst 1
+    CallScriptFunctionDrop inner 0
+    ReturnFromFunction
+on_a:
+    ReturnFromFunction
+on_c:
+    ReturnFromFunction
+.func inner
+    SetLineNumber 9
+    SetEventTargetB on_b
+    PushStringConst "deep"
+    PushFloatConst 2.5
+    CallBuiltinDrop save_point 0
+inner_park:
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    Jump inner_park
+on_b:
+    ReturnFromFunction
+)";
+
+TScriptValue* AddGlobal(const char* name, int type) {
+    TScriptValue* v = AppendVariable(GetGlobalVars(), Crc32String(name));
+    v->type = static_cast<int16_t>(type);
+    v->scope = kScopeGlobal;
+    return v;
+}
+
+// Strings and arrays of every kind, shared between globals, a thread
+// variable and the stack.
+void EveryKindShared(TScriptThread* thread) {
+    AddGlobal("@i@GLOBAL", kTypeInt)->i = -7;
+    AddGlobal("@f@GLOBAL", kTypeFloat)->f = 0.25f;
+    TScriptValue* s = AddGlobal("@s@GLOBAL", kTypeString);
+    s->str = NewScriptStringZ("shared text");
+    CopyValue(AddGlobal("@s2@GLOBAL", kTypeString), s);
+    TScriptValue* n = AddGlobal("@n@GLOBAL", kTypeIntArray);
+    n->arr = NewScriptArray(kTypeInt, 2, 3, 4);
+    for (int k = 0; k < 24; ++k) ArrayElements(n->arr)[k].i = k * k;
+    CopyValue(AddGlobal("@n2@GLOBAL", kTypeIntArray), n);
+    TScriptValue* r = AddGlobal("@r@GLOBAL", kTypeFloatArray);
+    r->arr = NewScriptArray(kTypeFloat, 1, 1, 3);
+    ArrayElements(r->arr)[2].f = 1.5f;
+    TScriptValue* t = AddGlobal("@t@GLOBAL", kTypeStringArray);
+    t->arr = NewScriptArray(kTypeString, 1, 2, 2);
+    ArrayElements(t->arr)[0].str = NewScriptStringZ("one");
+    ArrayElements(t->arr)[3].str = NewScriptStringZ("four");
+    thread->vars[0] = TScriptValue{};
+    CopyValue(&thread->vars[0], n);
+    thread->vars[0].hash = Crc32String("%mine@GLOBAL");
+    thread->vars[1] = TScriptValue{};
+    CopyValue(&thread->vars[1], s);
+    thread->vars[1].hash = Crc32String("%text@GLOBAL");
+    thread->varCount = 2;
+}
+
+// Enough globals to grow every table past its first capacity, and a
+// backlog of records.
+void ManyGlobalsAndABacklog(TScriptThread*) {
+    for (int k = 0; k < 2000; ++k) {
+        const std::string name = "@g" + std::to_string(k) + "@GLOBAL";
+        if (k % 3 == 0) AddGlobal(name.c_str(), kTypeString)->str = NewScriptStringZ(name.c_str());
+        else AddGlobal(name.c_str(), kTypeInt)->i = k;
+    }
+    for (int k = 0; k < 300; ++k) {
+        AppendBacklogText(("line " + std::to_string(k)).c_str());
+        AppendBacklogCode("w");
+    }
+}
+
+TEST_F(SaveFilesTest, LoadGivesBackTheSavedMachine) {
+    TAssembly assembly;
+    ASSERT_TRUE(Assemble(kStatesObject, &assembly)) << assembly.error;
+    std::vector<uint8_t> bytes = BuildPlainObjectBytes(assembly);
+    ASSERT_NE(LoadScriptObjectFromBytes("states", bytes.data(), bytes.size()), nullptr);
+    const struct {
+        const char* what;
+        const char* function;
+        void (*values)(TScriptThread*);
+    } states[] = {
+        {"nothing but the stack of one frame", "flat", nullptr},
+        {"every kind of value, shared", "flat", EveryKindShared},
+        {"nested calls with event targets and typed temporaries", "nested", EveryKindShared},
+        {"2,000 globals and a backlog", "nested", ManyGlobalsAndABacklog},
+    };
+    for (const auto& row : states) {
+        SCOPED_TRACE(row.what);
+        InitExec();
+        TScriptObject* object = FindObjectByName("STATES.LMO");
+        ASSERT_NE(object, nullptr);
+        SetSaveMenuEnabled(true);
+        SetSavePointEnabled(true);
+        if (row.values != nullptr) row.values(CurrentThread);
+        CurrentThread->frames[0].code = Function(object, row.function);
+        RunPasses(3);
+        ASSERT_EQ(BoxCount(), 0);
+        const std::string saved = DumpMachine();
+        ASSERT_TRUE(WriteSaveFile(SlotFilePath(1).c_str()));
+        // The rest of the game changes things; the load is a reset and the
+        // saved machine rebuilt.
+        AddGlobal("@later@GLOBAL", kTypeInt)->i = 1;
+        AppendBacklogText("said after the save");
+        ASSERT_TRUE(RequestLoad(SlotFilePath(1).c_str()));
+        InitExec();
+        ASSERT_EQ(ApplyLoad(), 1);
+        SetVmState(0);
+        RunPasses(1);
+        // Compared line by line, so a difference names itself.
+        std::istringstream before(saved), after(DumpMachine());
+        std::string wanted, got;
+        int line = 0;
+        while (std::getline(before, wanted)) {
+            ++line;
+            if (!std::getline(after, got)) got = "<missing>";
+            if (got != wanted) {
+                ADD_FAILURE() << "line " << line << ": saved " << wanted << ", loaded " << got;
+                break;
+            }
+        }
+        EXPECT_FALSE(std::getline(after, got)) << "loaded more: " << got;
+        EXPECT_EQ(BoxCount(), 0);
+    }
+    ExecOut();
 }
 
 TEST_F(SaveFilesTest, HeaderFieldsLieAtTheirOffsets) {
