@@ -23,9 +23,9 @@ using engine_run::ReadFileText;
 using engine_run::RunEngine;
 using engine_run::StartObjectBytes;
 
-// The first pass saves at "before" with @score 10, changes @score to 99
-// and loads: the load resumes at the save point with @score 10 and goes on
-// to "after load". Each run counts itself in #runs and logs whether line 1
+// The first pass starts the music and saves at "before" with @score 10,
+// changes @score to 99 and loads: the load resumes at the save point with
+// @score 10 and the music playing again, and goes on to "after load". Each run counts itself in #runs and logs whether line 1
 // had been shown before.
 constexpr char kSavingStart[] = R"(
 .func $init@GLOBAL
@@ -43,12 +43,15 @@ constexpr char kSavingStart[] = R"(
     CallBuiltinDrop debugout 3
     PushIntConst 10
     AssignIntPop global int @score@GLOBAL
+    PushStringConst "bgm"
+    CallBuiltinDrop music 1
     PushStringConst "before"
     CallBuiltinDrop save_point 1
     SetLineNumber 2
+    CallBuiltin music_stat 0
     PushVariable global int @score@GLOBAL
     PushStringConst "resumed"
-    CallBuiltinDrop debugout 2
+    CallBuiltinDrop debugout 3
     PushVariable persistent int #loaded@GLOBAL
     JumpIfTrue after_load
     PushIntConst 1
@@ -96,14 +99,25 @@ std::string Entries(const std::string& folder) {
 
 TEST(SaveGameTest, LoadResumesAtTheSavePointAndProgressSurvivesTheNextRun) {
     const std::string folder = MakeGameFolder("saving");
-    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR saving game\n");
+    WriteWholeFile(folder + "/lumeto.env", "TITLEBAR saving game\nMUSICVOL 1000\n");
     ASSERT_TRUE(WriteDataFolder(folder + "/update", {{"start.lmo", StartObjectBytes(kSavingStart)}}));
+    // A second of silence in a 44.1 kHz 16-bit stereo WAV, looped.
+    std::string wav = "RIFF";
+    for (uint32_t word : {36u + 176400u}) wav.append(reinterpret_cast<const char*>(&word), 4);
+    wav += "WAVEfmt ";
+    const uint32_t format[] = {16, 0x00020001, 44100, 176400, 0x00100004};
+    wav.append(reinterpret_cast<const char*>(format), sizeof format);
+    wav += "data";
+    const uint32_t dataSize = 176400;
+    wav.append(reinterpret_cast<const char*>(&dataSize), 4);
+    wav.append(dataSize, '\0');
+    WriteWholeFile(folder + "/bgm.wav", wav);
     engine_run::TEngineResult result = RunEngine(folder);
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
     EXPECT_EQ(Entries(folder),
               "run 1 0 \n"
-              "resumed 10 \n"
-              "resumed 10 \n"
+              "resumed 10 1 \n"
+              "resumed 10 1 \n"
               "after load 10 before \n");
     EXPECT_FALSE(ReadFileText(folder + "/savedata/lumeto_0001.sav").empty());
     EXPECT_FALSE(ReadFileText(folder + "/savedata/lumeto_system.lss").empty());
