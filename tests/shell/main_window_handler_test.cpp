@@ -23,6 +23,7 @@
 #include "engine/threads.h"
 #include "graphics/full_screen.h"
 #include "platform/backend.h"
+#include "platform/clipboard.h"
 #include "platform/file_drop.h"
 #include "platform/headless/headless_control.h"
 #include "platform/virtual_keys.h"
@@ -198,6 +199,38 @@ TEST_F(MainWindowHandlerTest, KeysAndCommandsPostTheirRequestsAndSetTheirModes) 
         // Every mode switch presses the middle button first.
         EXPECT_EQ(GetInputEventCount() - clicksBefore, row.fastStat != kStatNone ? 1 : 0) << row.what;
     }
+}
+
+TEST_F(MainWindowHandlerTest, F5CapturesTheScreenOnlyWhileCaptureIsAllowed) {
+    // The capture says once that it is not built: the first F5 that reaches
+    // it is the one that says so.
+    const std::string notice = "screen capture is not built yet";
+    for (const char* environment : {"CAPTUREDISABLE 1\n", "CAPTUREDISABLE 2\n"}) {
+        UseEnvironment(environment);
+        testing::internal::CaptureStderr();
+        Send(kKey, F(5));
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find(notice), std::string::npos) << environment;
+    }
+    UseEnvironment("");
+    testing::internal::CaptureStderr();
+    Send(kKey, F(5));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(notice), std::string::npos);
+}
+
+TEST_F(MainWindowHandlerTest, DevelopmentKeysCopyTheShownTextAndLeaveF11ToTheEditor) {
+    platform::WriteClipboardText("before");
+    SetReleaseMode(1);
+    Send(kKey, 'C');
+    EXPECT_EQ(platform::ReadClipboardText(), "before") << "release mode: C is an ordinary key";
+
+    SetReleaseMode(0);
+    BeginMessageRecordAt("scene", 12);
+    AppendMessageRecord("hello");
+    Send(kKey, 'C');
+    EXPECT_EQ(platform::ReadClipboardText(), "scene.lms(12)\nhello\r\n\r\n");
+    Send(kKey, F(11));
+    EXPECT_EQ(GetPendingSystemRequest(), 0) << "development mode: F11 opens the editor, no request";
+    ResetDevToolsState();
 }
 
 TEST_F(MainWindowHandlerTest, RequestsFromTheMenuAreDroppedWhileTheMouseIsDisabled) {
