@@ -26,9 +26,11 @@
 #include "platform/clipboard.h"
 #include "platform/file_drop.h"
 #include "platform/headless/headless_control.h"
+#include "platform/menu_bar.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "resources/menus.h"
+#include "shell/menu_bar_link.h"
 #include "shell/menu_state.h"
 #include "shell/save_point.h"
 #include "shell/services/config_getters.h"
@@ -395,6 +397,25 @@ TEST_F(MainWindowHandlerTest, EnteringTheMenuRefreshesItsMarksAndStates) {
                 EXPECT_EQ(item.greyed, Holds(row.greyed, item.id)) << row.what << ": " << item.id;
         }
     }
+}
+
+// The refresh runs from scripts too (save_menu_enable): the shown bar
+// follows it without the menu being entered.
+TEST_F(MainWindowHandlerTest, TheRefreshHandsTheShownBarOn) {
+    ShowMainMenuBar();
+    const auto saveOnBar = [this]() -> const platform::TMenuBarItem* {
+        const platform::TMenuBar* bar = platform::GetMenuBar(window);
+        if (bar == nullptr || bar->items.empty()) return nullptr;
+        for (const platform::TMenuBarItem& item : bar->items[0].children)
+            if (item.id == 40009) return &item;
+        return nullptr;
+    };
+    UpdateMenuState();
+    ASSERT_NE(saveOnBar(), nullptr);
+    EXPECT_TRUE(saveOnBar()->greyed);
+    SetSaveMenuEnabled(true);
+    UpdateMenuState();
+    EXPECT_FALSE(saveOnBar()->greyed);
 }
 
 TEST_F(MainWindowHandlerTest, CloseBoxAsksOnceAndNoKeepsTheGameMarkedRunning) {
