@@ -294,6 +294,23 @@ TEST_F(MainWindowHandlerTest, CommandsChangeTheirSettings) {
     EXPECT_FALSE(Item(40049)->checked);
 }
 
+std::vector<std::pair<uint32_t, TWParam>> SeenKeys;
+int32_t RecordKeys(TWindowHandle, uint32_t message, TWParam wParam, TLParam) {
+    if (message == platform::WM_KEYDOWN || message == platform::WM_KEYUP) SeenKeys.emplace_back(message, wParam);
+    return 0;
+}
+
+TEST_F(MainWindowHandlerTest, BacklogCommandPressesAndReleasesPageUp) {
+    SeenKeys.clear();
+    AddMessageHandler(RecordKeys);
+    platform::SetForegroundWindow(window);
+    Command(40015);
+    PumpMessages();
+    const std::vector<std::pair<uint32_t, TWParam>> expected = {{platform::WM_KEYDOWN, platform::VK_PRIOR},
+                                                                {platform::WM_KEYUP, platform::VK_PRIOR}};
+    EXPECT_EQ(SeenKeys, expected);
+}
+
 TEST_F(MainWindowHandlerTest, ExitCommandClosesThroughTheCloseBox) {
     UseEnvironment("GUIEXITDLG 1\n");
     Command(kExitCommandId);
