@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "engine/byte_reader.h"
 #include "engine/hash.h"
 #include "engine/opcodes.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -23,11 +25,27 @@ struct TFixup {
     int line;
 };
 
+// A macro: its parameter names and its body lines as written.
+struct TMacro {
+    std::vector<std::string> params;
+    std::vector<std::string> body;
+    int line;  // of its .macro
+};
+
+// Macros may use macros, this deep.
+constexpr int kMaxMacroDepth = 16;
+
 struct TAsmState {
     TAssembly* out;
     std::vector<TFixup> fixups;
     int line = 0;
     std::string error;
+    std::map<std::string, std::string> constants;  // name -> the operand it stands for
+    std::map<std::string, TMacro> macros;
+    std::string defining;  // the macro whose body is being collected
+    int depth = 0;         // macro expansions under way
+    std::string context;   // "in macro NAME: " while one is expanded
+    bool cp932 = false;    // texts are UTF-8 to store as code page 932
 };
 
 std::string Lower(std::string_view s) {
@@ -95,15 +113,38 @@ bool ParseFloat(const std::string& s, float* value) {
     return !s.empty() && !*end;
 }
 
-bool ParseQuoted(const std::string& token, std::string* text) {
-    if (token.size() < 2 || token.front() != '"' || token.back() != '"') return false;
+// A quoted operand's bytes. With `cp932` the written text is UTF-8 and is
+// stored as code page 932; escaped bytes go in as they are.
+bool ParseQuoted(const std::string& token, bool cp932, std::string* text, std::string* error) {
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"') {
+        *error = "bytes operand must be a quoted string";
+        return false;
+    }
     text->clear();
+    std::string run;  // written text not stored yet
+    const auto flush = [&]() {
+        if (run.empty()) return true;
+        if (!cp932) {
+            *text += run;
+        } else {
+            const std::string converted = platform::ConvertCodePage(run, 65001, 932);
+            // A character the code page lacks comes back as '?'.
+            if (!platform::IsValidUtf8(run) || platform::ConvertCodePage(converted, 932, 65001) != run) {
+                *error = "text not in code page 932: " + run;
+                return false;
+            }
+            *text += converted;
+        }
+        run.clear();
+        return true;
+    };
     for (size_t k = 1; k + 1 < token.size(); ++k) {
         char c = token[k];
         if (c != '\\') {
-            text->push_back(c);
+            run.push_back(c);
             continue;
         }
+        if (!flush()) return false;
         char e = token[++k];
         switch (e) {
         case 'n': text->push_back('\n'); break;
@@ -118,7 +159,7 @@ bool ParseQuoted(const std::string& token, std::string* text) {
         default: text->push_back(e); break;
         }
     }
-    return true;
+    return flush();
 }
 
 void Emit16(TAsmState& st, uint16_t v) {
@@ -134,7 +175,7 @@ void Emit32(TAsmState& st, uint32_t v) {
 }
 
 bool Fail(TAsmState& st, const std::string& message) {
-    st.error = "line " + std::to_string(st.line) + ": " + message;
+    st.error = "line " + std::to_string(st.line) + ": " + st.context + message;
     return false;
 }
 
@@ -243,8 +284,9 @@ bool EmitOperands(TAsmState& st, const TOpcodeInfo& info, const std::vector<std:
         if (!need(1)) return false;
         return EmitOffset(st, args[0], st.out->code.size() + 4);
     case kOperandBytes: {
-        std::string text;
-        if (!need(1) || !ParseQuoted(args[0], &text)) return Fail(st, "bytes operand must be a quoted string");
+        std::string text, error;
+        if (!need(1)) return false;
+        if (!ParseQuoted(args[0], st.cp932, &text, &error)) return Fail(st, error);
         text.push_back('\0');
         if (text.size() > kMaxOperandCount) return Fail(st, "string longer than 32766 bytes");
         Emit16(st, static_cast<uint16_t>(text.size()));
@@ -306,16 +348,117 @@ const TOpcodeInfo* FindOpcodeAnyCase(const std::string& name) {
     return nullptr;
 }
 
+bool IsQuoted(const std::string& token) { return !token.empty() && token.front() == '"'; }
+
+// A name of a constant, a macro or a parameter: letters, digits and '_',
+// not starting with a digit.
+bool IsWord(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// Operands that stand for something else: constants and hash(NAME).
+void SubstituteOperands(const TAsmState& st, std::vector<std::string>* args) {
+    for (std::string& token : *args) {
+        if (IsQuoted(token)) continue;
+        if (auto it = st.constants.find(token); it != st.constants.end()) {
+            token = it->second;
+        } else if (token.size() > 6 && token.compare(0, 5, "hash(") == 0 && token.back() == ')') {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", Crc32String(token.substr(5, token.size() - 6).c_str()));
+            token = hex;
+        }
+    }
+}
+
+bool AssembleLine(TAsmState& st, std::string_view text);
+
+bool DefineConstant(TAsmState& st, std::vector<std::string> args) {
+    if (args.size() != 2) return Fail(st, ".const needs a name and a value");
+    const std::string& name = args[0];
+    if (!IsWord(name)) return Fail(st, "bad constant name " + name);
+    if (st.constants.count(name) || st.out->labels.count(name)) return Fail(st, "name defined twice: " + name);
+    std::vector<std::string> value{args[1]};
+    SubstituteOperands(st, &value);
+    int64_t number;
+    if (!IsQuoted(value[0]) && !ParseInt(value[0], &number)) return Fail(st, "bad constant value " + args[1]);
+    st.constants[name] = value[0];
+    return true;
+}
+
+bool DefineMacro(TAsmState& st, const std::vector<std::string>& args) {
+    if (args.empty()) return Fail(st, ".macro needs a name");
+    const std::string& name = args[0];
+    if (!IsWord(name)) return Fail(st, "bad macro name " + name);
+    if (st.macros.count(name)) return Fail(st, "macro defined twice: " + name);
+    if (FindOpcodeAnyCase(name)) return Fail(st, "a macro may not take an opcode's name: " + name);
+    TMacro macro{{}, {}, st.line};
+    for (size_t k = 1; k < args.size(); ++k) {
+        if (!IsWord(args[k])) return Fail(st, "bad parameter name " + args[k]);
+        if (std::find(macro.params.begin(), macro.params.end(), args[k]) != macro.params.end())
+            return Fail(st, "parameter named twice: " + args[k]);
+        macro.params.push_back(args[k]);
+    }
+    st.macros[name] = macro;
+    st.defining = name;
+    return true;
+}
+
+bool ExpandMacro(TAsmState& st, const std::string& name, const std::vector<std::string>& args) {
+    const TMacro& macro = st.macros.at(name);
+    if (args.size() != macro.params.size())
+        return Fail(st, "macro " + name + " takes " + std::to_string(macro.params.size()) + " operands, not " +
+                            std::to_string(args.size()));
+    if (st.depth >= kMaxMacroDepth) return Fail(st, "macros nested deeper than " + std::to_string(kMaxMacroDepth));
+    const std::string outerContext = st.context;
+    ++st.depth;
+    st.context += "in macro " + name + ": ";
+    bool ok = true;
+    for (const std::string& line : macro.body) {
+        std::vector<std::string> tokens;
+        std::string error;
+        Tokenize(line, &tokens, &error);  // the body was checked when it was collected
+        std::string expanded;
+        for (const std::string& token : tokens) {
+            const auto param = std::find(macro.params.begin(), macro.params.end(), token);
+            expanded += (param != macro.params.end() ? args[static_cast<size_t>(param - macro.params.begin())] : token);
+            expanded += ' ';
+        }
+        if (!AssembleLine(st, expanded)) {
+            ok = false;
+            break;
+        }
+    }
+    --st.depth;
+    st.context = outerContext;
+    return ok;
+}
+
 bool AssembleLine(TAsmState& st, std::string_view text) {
     std::vector<std::string> tokens;
     std::string tokenError;
     if (!Tokenize(text, &tokens, &tokenError)) return Fail(st, tokenError);
+    if (!st.defining.empty()) {
+        const std::string head = tokens.empty() ? "" : Lower(tokens[0]);
+        if (head == ".endm") {
+            st.defining.clear();
+        } else if (head == ".macro") {
+            return Fail(st, "a macro may not define a macro");
+        } else {
+            st.macros[st.defining].body.emplace_back(text);
+        }
+        return true;
+    }
     if (tokens.empty()) return true;
     TAssembly& out = *st.out;
     std::string& head = tokens[0];
     if (head.size() > 1 && head.back() == ':' && head[0] != '"') {
         std::string label = head.substr(0, head.size() - 1);
         if (out.labels.count(label)) return Fail(st, "label defined twice: " + label);
+        if (st.constants.count(label)) return Fail(st, "name defined twice: " + label);
+        if (st.depth > 0) return Fail(st, "a macro may not define a label: " + label);
         out.labels[label] = static_cast<uint32_t>(out.code.size());
         tokens.erase(tokens.begin());
         if (tokens.empty()) return true;
@@ -331,6 +474,17 @@ bool AssembleLine(TAsmState& st, std::string_view text) {
         out.entryOffset = static_cast<int64_t>(out.code.size());
         return true;
     }
+    if (directive == ".const") return DefineConstant(st, args);
+    if (directive == ".macro") return DefineMacro(st, args);
+    if (directive == ".endm") return Fail(st, ".endm without .macro");
+    if (directive == ".encoding") {
+        if (args.size() != 1 || (Lower(args[0]) != "cp932" && Lower(args[0]) != "bytes"))
+            return Fail(st, ".encoding takes cp932 or bytes");
+        st.cp932 = Lower(args[0]) == "cp932";
+        return true;
+    }
+    SubstituteOperands(st, &args);
+    if (st.macros.count(tokens[0])) return ExpandMacro(st, tokens[0], args);
     if (directive == ".bytes" || directive == ".word") {
         for (const std::string& a : args) {
             int64_t v;
@@ -377,6 +531,11 @@ bool Assemble(std::string_view text, TAssembly* out) {
             return false;
         }
         start = end + 1;
+    }
+    if (!st.defining.empty()) {
+        out->error = "line " + std::to_string(st.macros[st.defining].line) + ": .macro " + st.defining +
+                     " has no .endm";
+        return false;
     }
     for (const TFixup& fix : st.fixups) {
         auto it = out->labels.find(fix.label);

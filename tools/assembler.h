@@ -24,6 +24,21 @@
 //     SCOPE: persistent|global|thread|local (or # @ % _)
 //     TYPE:  int|float|string|int[]|float[]|string[]; for element access the
 //            element type (int|float|string) with idx=1..3
+//
+// Conveniences for longer scripts (the demo's), all resolved here:
+//   .const NAME VALUE          NAME stands for VALUE (a number, hash(...) or a
+//                              "text") in every later operand; NAME is a
+//                              word of letters, digits and '_'
+//   hash(NAME)                 as an operand: the number Crc32String(NAME),
+//                              e.g. a function handed to event_hook
+//   .encoding cp932            later "texts" are written in UTF-8 and stored
+//                              as code page 932 (Shift-JIS); \xHH bytes stay
+//                              as written; ".encoding bytes" switches back
+//   .macro NAME P1 P2 ...      lines up to .endm form a macro; a line
+//     ...                      "NAME A1 A2 ..." is replaced by them, every
+//   .endm                      operand Pn taken by An (texts stay one operand);
+//                              a macro may use macros but define no labels
+//                              and no macros
 #pragma once
 #include <cstdint>
 #include <map>

@@ -3,6 +3,7 @@
 // its error reports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -171,6 +172,83 @@ TEST(AssemblerTest, NumbersAreDecimalOrHexAndFitSignedOrUnsigned) {
         ASSERT_TRUE(Assemble(c.text, &a)) << c.text << ": " << a.error;
         ASSERT_EQ(a.code.size(), 2 + c.operand.size()) << c.text;
         EXPECT_EQ(std::vector<uint8_t>(a.code.begin() + 2, a.code.end()), c.operand) << c.text;
+    }
+}
+
+// Constants, hash(), the code-page encoding and macros assemble to exactly
+// what the plain operands they stand for assemble to.
+TEST(AssemblerTest, ConveniencesAssembleLikeThePlainTextTheyStandFor) {
+    char onClick[32];
+    std::snprintf(onClick, sizeof onClick, "0x%08X", Crc32String("$on_click@GLOBAL"));
+    struct Case {
+        std::string text;
+        std::string plain;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {".const kWidth 640\n PushIntConst kWidth", "PushIntConst 640", "a named number"},
+        {".const kBack -0x10\n PushIntConst kBack", "PushIntConst -16", "a negative hex number"},
+        {" PushIntConst hash($on_click@GLOBAL)", std::string("PushIntConst ") + onClick, "hash of a name"},
+        {".const kOn hash($on_click@GLOBAL)\n.const kAlso kOn\n PushIntConst kAlso",
+         std::string("PushIntConst ") + onClick, "a constant of a constant of a hash"},
+        {".const kFace \"a b\"\n PushStringConst kFace", "PushStringConst \"a b\"", "a named text"},
+        {".const k 3\n PushStringConst \"k\"\n Jump2:\n Jump Jump2", "PushStringConst \"k\"\n Jump2:\n Jump Jump2",
+         "texts and labels are not constants"},
+        {".encoding cp932\n PushStringConst \"日本\\x82\\xA0ab\"",
+         "PushStringConst \"\\x93\\xFA\\x96\\x7B\\x82\\xA0ab\"", "UTF-8 stored as Shift-JIS, escapes as written"},
+        {".encoding cp932\n.encoding bytes\n PushStringConst \"\xC3\xA9\"", "PushStringConst \"\\xC3\\xA9\"",
+         "bytes again after switching back"},
+        {".macro say name text\n PushStringConst name ; the speaker\n AddPendingText text\n message\n.endm\n"
+         " say \"a\" \"b c\"\n say \"d\", \"e\"",
+         "PushStringConst \"a\"\n AddPendingText \"b c\"\n message\n"
+         "PushStringConst \"d\"\n AddPendingText \"e\"\n message",
+         "a macro with a text of two words"},
+        {".const kTime 500\n.macro pause ms\n PushIntConst ms\n CallBuiltinDrop wait 1\n.endm\n"
+         ".macro twice ms\n pause ms\n pause kTime\n.endm\n twice 7",
+         "PushIntConst 7\n CallBuiltinDrop wait 1\n PushIntConst 500\n CallBuiltinDrop wait 1",
+         "a macro using a macro and a constant"},
+    };
+    for (const Case& c : cases) {
+        TAssembly a, plain;
+        EXPECT_TRUE(Assemble(c.text, &a)) << c.shows << ": " << a.error;
+        EXPECT_TRUE(Assemble(c.plain, &plain)) << c.shows << ": " << plain.error;
+        EXPECT_EQ(a.code, plain.code) << c.shows;
+    }
+    // The code of an expansion belongs to the line that names the macro.
+    TAssembly a;
+    ASSERT_TRUE(Assemble(".macro two\n PushIntConst 1\n PushIntConst 2\n.endm\n\n two\n", &a)) << a.error;
+    ASSERT_EQ(a.lines.size(), 2u);
+    EXPECT_EQ(a.lines[0].sourceLine, 6);
+    EXPECT_EQ(a.lines[1].sourceLine, 6);
+}
+
+TEST(AssemblerTest, BadConveniencesAreReportedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {".const 1x 2", "line 1: bad constant name 1x"},
+        {".const k x", "line 1: bad constant value x"},
+        {".const k 1\n.const k 2", "line 2: name defined twice: k"},
+        {"k:\n.const k 2", "line 2: name defined twice: k"},
+        {".encoding cp932\n PushStringConst \"\xED\x95\x9C\"", "line 2: text not in code page 932: \xED\x95\x9C"},
+        {".encoding utf16", "line 1: .encoding takes cp932 or bytes"},
+        {"\n.macro m\n PushIntConst 1\n", "line 2: .macro m has no .endm"},
+        {".endm", "line 1: .endm without .macro"},
+        {".macro Jump\n.endm", "line 1: a macro may not take an opcode's name: Jump"},
+        {".macro m a a\n.endm", "line 1: parameter named twice: a"},
+        {".macro m\n.macro n\n.endm", "line 2: a macro may not define a macro"},
+        {".macro m a\n PushIntConst a\n.endm\n m", "line 4: macro m takes 1 operands, not 0"},
+        {".macro m\n x:\n.endm\n m", "line 4: in macro m: a macro may not define a label: x"},
+        {".macro m\n NoSuchOpcode\n.endm\n m", "line 4: in macro m: unknown opcode NoSuchOpcode"},
+        {".macro m\n m\n.endm\n m", "line 4: in macro m: in macro m: in macro m: in macro m: in macro m: in macro m: "
+                                    "in macro m: in macro m: in macro m: in macro m: in macro m: in macro m: in macro m: "
+                                    "in macro m: in macro m: in macro m: macros nested deeper than 16"},
+    };
+    for (const auto& c : cases) {
+        TAssembly a;
+        EXPECT_FALSE(Assemble(c.text, &a)) << c.text;
+        EXPECT_EQ(a.error, c.error) << c.text;
     }
 }
 
