@@ -1,7 +1,38 @@
 // The open movie (see movie.h). Movies cannot be opened yet, so there is
-// never one to close.
+// never one to close, and no window that a hide could move.
 #include "sound/movie.h"
+
+#include <cstdio>
+
+#include "engine/debug_log.h"
+
+namespace {
+
+int HideCount = 0;
+
+void SayNoMovieWindow() {
+    static bool Said = false;
+    if (Said) return;
+    Said = true;
+    constexpr const char* kNotice = "lumeto: movie playback is not built yet; there is no movie window to hide or show";
+    std::fprintf(stderr, "%s\n", kNotice);
+    DebugLog(kNotice);
+}
+
+}  // namespace
 
 void CloseMovie() {}
 
 int IsMovieOpen() { return 0; }
+
+void HideMovie() {
+    SayNoMovieWindow();
+    ++HideCount;
+}
+
+void ShowMovie() {
+    SayNoMovieWindow();
+    --HideCount;
+}
+
+int GetMovieHideCount() { return HideCount; }

@@ -5,3 +5,10 @@
 void CloseMovie();
 // 1 while a movie is open.
 int IsMovieOpen();
+// Nested hiding of the movie window while a system request shows its own
+// screen: the window moves away at the first hide and comes back when the
+// last show undoes it.
+void HideMovie();
+void ShowMovie();
+// Hides less shows so far (the window is away while it is above 0).
+int GetMovieHideCount();
