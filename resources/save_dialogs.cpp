@@ -59,8 +59,8 @@ const TDialogResource& GetLoadSaveDialog() { return kLoadSaveDialog; }
 const TLoadSaveTexts& GetLoadSaveTexts(bool loading) { return loading ? kLoadTexts : kSaveTexts; }
 
 const char* GetLoadSaveTabText(int index) {
-    constexpr int count = sizeof kTabTexts / sizeof kTabTexts[0];
-    return index >= 0 && index < count ? kTabTexts[index] : "";
+    constexpr int kCount = sizeof kTabTexts / sizeof kTabTexts[0];
+    return index >= 0 && index < kCount ? kTabTexts[index] : "";
 }
 
 const char* GetLoadSaveColumnTitle(int column) {

@@ -65,53 +65,52 @@ uint8_t CellSample(const TPage* source, int cellX, int cellY, int cellWidth, int
     return static_cast<uint8_t>(sum >> 2);
 }
 
-int MakeThumbnailBuiltin(int argumentCount) {
-    TPage* source = FindPage(static_cast<uint32_t>(IntArgument(argumentCount, 0)));
-    const int sourceX = IntArgument(argumentCount, 1);
-    const int sourceY = IntArgument(argumentCount, 2);
-    const int sourceWidth = IntArgument(argumentCount, 3);
-    const int sourceHeight = IntArgument(argumentCount, 4);
-    TPage* destination = FindPage(static_cast<uint32_t>(IntArgument(argumentCount, 5)));
-    const int width = IntArgument(argumentCount, 8);
-    const int height = IntArgument(argumentCount, 9);
-    PushInt(0);
+// make_thumbnail's work on arguments already read.
+void MakeThumbnail(TPage* source, TRect from, TPage* destination, TRect to) {
     if (source == nullptr || destination == nullptr) {
         ReportScriptError("make_thumbnail: 作成元ページが存在しません");
-        return 0;
+        return;
     }
     if (source->is8Bit || destination->is8Bit) {
         ReportScriptError("make_thumbnail: 24Bitのみのサポートです");
-        return 0;
+        return;
     }
-    if (width <= 0 || height <= 0) return 0;
+    const int width = to.w;
+    const int height = to.h;
+    if (width <= 0 || height <= 0) return;
     // Every sample lies in the source rectangle; one that does not fit the
     // source page draws nothing.
-    if (sourceWidth <= 0 || sourceHeight <= 0 || sourceX < 0 || sourceY < 0 ||
-        static_cast<int64_t>(sourceX) + sourceWidth > source->width ||
-        static_cast<int64_t>(sourceY) + sourceHeight > source->height)
-        return 0;
+    if (from.w <= 0 || from.h <= 0 || from.x < 0 || from.y < 0 || static_cast<int64_t>(from.x) + from.w > source->width ||
+        static_cast<int64_t>(from.y) + from.h > source->height)
+        return;
     TPage* thumbnail = NewPageUncleared(width, height, 0);
-    if (thumbnail == nullptr) return 0;
-    const int cellWidth = sourceWidth / width;
-    const int cellHeight = sourceHeight / height;
+    if (thumbnail == nullptr) return;
+    const int cellWidth = from.w / width;
+    const int cellHeight = from.h / height;
     for (int row = 0; row < height; ++row) {
-        const int cellY = sourceY + static_cast<int>(static_cast<int64_t>(row) * sourceHeight / height);
+        const int cellY = from.y + static_cast<int>(static_cast<int64_t>(row) * from.h / height);
         for (int column = 0; column < width; ++column) {
-            const int cellX = sourceX + static_cast<int>(static_cast<int64_t>(column) * sourceWidth / width);
+            const int cellX = from.x + static_cast<int>(static_cast<int64_t>(column) * from.w / width);
             uint8_t* out = PagePixel(thumbnail, column, row);
             for (int byte = 0; byte < 3; ++byte)
                 out[byte] = CellSample(source, cellX, cellY, cellWidth, cellHeight, byte);
         }
     }
-    TRect from{0, 0, width, height};
-    TRect to{IntArgument(argumentCount, 6), IntArgument(argumentCount, 7), width, height};
-    if (ClipRectPair(thumbnail, &from, destination, &to) == 0) {
-        CopyPageRect(thumbnail, from, destination, to);
+    TRect whole{0, 0, width, height};
+    if (ClipRectPair(thumbnail, &whole, destination, &to) == 0) {
+        CopyPageRect(thumbnail, whole, destination, to);
         // The copy itself is not marked changed; the alpha fill marks its
         // rectangle.
         if (destination->alphaPage != nullptr) FillPageRect(destination->alphaPage, to, 0);
     }
     FreePage(thumbnail, 1);
+}
+
+int MakeThumbnailBuiltin(int argumentCount) {
+    const auto argument = [argumentCount](int k) { return IntArgument(argumentCount, k); };
+    MakeThumbnail(FindPage(static_cast<uint32_t>(argument(0))), TRect{argument(1), argument(2), argument(3), argument(4)},
+                  FindPage(static_cast<uint32_t>(argument(5))), TRect{argument(6), argument(7), argument(8), argument(9)});
+    PushInt(0);
     return 0;
 }
 

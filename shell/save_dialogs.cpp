@@ -175,18 +175,19 @@ void AcceptFileName(TWindowHandle dialog) {
     chosen.diskPath = path;
     if (FileDialog.saving) {
         // Saves go only below the save folder, and no link there may lead
-        // out of it.
-        if (!IsBelow(FileDialog.saveFolder, path, &chosen.relative) ||
-            !platform::IsWithinByRealPath(FileDialog.saveFolder, path)) {
+        // out of the user's folder (the writer follows none at all).
+        std::string below;
+        if (!IsBelow(FileDialog.saveFolder, path, &below) || !platform::IsWithinByRealPath(UserDataDir(), path)) {
             ShowErrorBoxUtf8("세이브 폴더 안에만 저장할 수 있습니다");
             return;
         }
+        chosen.folder = UserDataDir();
+        chosen.relative = "savedata/" + below;
         if (platform::IsDirectory(path)) return;
         if (platform::IsRegularFile(path)) {
             const std::string question = name + " 은(는) 이미 있습니다.\n바꾸시겠습니까?";
             if (AskYesNoUtf8(question.c_str()) == 0) return;
         }
-        chosen.folder = FileDialog.saveFolder;
     } else if (!platform::IsRegularFile(path)) {
         const std::string notice = name + "\n파일을 찾을 수 없습니다.";
         ShowErrorBoxUtf8(notice.c_str());

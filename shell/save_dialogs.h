@@ -9,8 +9,9 @@
 // What the file dialog chose.
 struct TChosenSaveFile {
     std::string diskPath;  // the file, an absolute disk path (UTF-8)
-    // For a save: the save folder and the file below it ('/' separated, no
-    // "." or ".." parts), where the file is written without following links.
+    // For a save: the user-data folder and the file below it ('/'
+    // separated, "savedata/..." with no "." or ".." parts), where the file is
+    // written without following any link.
     std::string folder;
     std::string relative;
 };
