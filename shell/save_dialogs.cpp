@@ -527,6 +527,8 @@ int SaveFileDialog(TChosenSaveFile* output, bool saving, const char* comment) {
         localtime_r(&now, &local);
         FileDialog.proposed = ProposeSaveFileName(comment, local);
     }
+    // The dialog keeps its own folder and never changes the process's, so
+    // there is no current folder to remember and restore around it.
     CallDialogHook();
     EnableIme();
     const TSaveFileTexts& texts = GetSaveFileTexts(saving);
