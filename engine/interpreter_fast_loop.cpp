@@ -19,6 +19,9 @@
 #include "engine/threads.h"
 #include "engine/variables.h"
 
+// The checks that send a record to the general routines fail rarely.
+#define LUMETO_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+
 namespace {
 
 // What a line mark does besides noting the line, fixed for a run.
@@ -118,6 +121,41 @@ inline float CombineFloat(int assignOperator, float a, float b) {
     }
 }
 
+// A whole int value: written in one store, it is read back without a stall.
+inline TScriptValue IntValue(uint32_t hash, int scope, int32_t n) {
+    TScriptValue v;
+    v.hash = hash;
+    v.type = kTypeInt;
+    v.scope = static_cast<int16_t>(scope);
+    v.raw = static_cast<uint32_t>(n);
+    return v;
+}
+
+// What a push leaves in a slot that a fused run ends above the stack
+// pointer: of such a slot only the name-hash word can be seen again (every
+// push writes a slot's type, scope and payload, and a constant's push or a
+// string's leaves the hash word as it was), so only that word is written.
+inline void LeaveScratch(TScriptValue* slot, const TFastOp& push) {
+    if (push.opcode != kOpPushInt) slot->hash = push.word;
+}
+
+// The slot an int push leaves: a variable's push writes the whole value, a
+// constant's leaves the slot's name-hash word as it was.
+inline void WritePushedInt(TScriptValue* slot, const TFastOp& push, int32_t n) {
+    if (push.opcode == kOpPushInt) {
+        slot->type = kTypeInt;
+        slot->scope = kScopeLocal;
+        slot->raw = static_cast<uint32_t>(n);
+    } else {
+        *slot = IntValue(push.word, kScopeLocal, n);
+    }
+}
+
+// The record `delta` bytes from `op` (TFastOp::next).
+inline TFastOp* FastOpAt(TFastOp* op, int32_t delta) {
+    return reinterpret_cast<TFastOp*>(reinterpret_cast<char*>(op) + delta);
+}
+
 inline int32_t WrapIndex(int32_t index, int32_t extent) {
     const int32_t r = index % extent;
     return r < 0 ? r + extent : r;
@@ -126,8 +164,11 @@ inline int32_t WrapIndex(int32_t index, int32_t extent) {
 }  // namespace
 
 void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
-    // Handlers by record kind, then the line-mark variants of each kind.
-    static void* const Labels[2 * kFastKindCount] = {
+    // Handlers by record kind, then the line-mark variants of each kind. While
+    // line marks do nothing but note the line, they run from QuietLabels:
+    // the mark is noted on the way into the next record's handler. Otherwise
+    // LoudLabels sends every mark to `line_slow`.
+    static void* const QuietLabels[2 * kFastKindCount] = {
 #define X(name) &&k_##name,
         LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
@@ -138,6 +179,18 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Test##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_StoreLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_StoreLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_TestLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_TestLC##name,
         LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name) &&l_##name,
@@ -152,40 +205,107 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
 #define X(name, value, expression) &&l_Test##name,
         LUMETO_FAST_INT_OPERATORS(X)
 #undef X
+#define X(name, value, expression) &&l_StoreLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&l_StoreLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&l_TestLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&l_TestLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+    };
+    static void* const LoudLabels[2 * kFastKindCount] = {
+#define X(name) &&k_##name,
+        LUMETO_FAST_SINGLE_KINDS(X)
+#undef X
+#define X(name, value, expression) &&k_##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_Store##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_Test##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_StoreLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_StoreLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_TestLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_TestLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name) &&line_slow,
+        LUMETO_FAST_SINGLE_KINDS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_slow,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
     };
 
     TCallFrame* const f = CurrentFrame;
     TScriptThread* const t = CurrentThread;
     uint8_t* const code = const_cast<uint8_t*>(translation->begin);
-    TFastOp* const ops = translation->ops.data();
-    TBuiltinSite* const sites = translation->builtinSites.data();
     const uint32_t generation = GetCodeTranslationGeneration();
-    TFastOp* ip = ops + index;
+    TFastOp* ip = translation->ops.data() + index;
 
+    // The registers of the run; the variable tables are read where they are
+    // used (no fast record changes them).
     TScriptValue* stack;
     int sp, base, growAt;
-    TScriptValue* globals;
-    TScriptValue* eternals;
-    TScriptValue* threadVars;
-    int globalCount, eternalCount, threadVarCount;
-    uint32_t builtinGeneration;
+    void* const* labels;  // QuietLabels or LoudLabels
+    // The last line mark noted since the frame's current line was written:
+    // the line is written only where something can look at it.
+    const TFastOp* lastLine = nullptr;
     TLineState line;
 
 // Everything another routine may have changed, read again.
-#define LUMETO_RELOAD()                                    \
-    do {                                                   \
-        stack = t->stack;                                  \
-        sp = f->stackPointer;                              \
-        base = f->localsBase;                              \
-        growAt = t->stackCapacity - kTableHeadroom;        \
-        globals = GlobalVars.values;                       \
-        globalCount = GlobalVars.count;                    \
-        eternals = EternalVars.values;                     \
-        eternalCount = EternalVars.count;                  \
-        threadVars = t->vars;                              \
-        threadVarCount = t->varCount;                      \
-        builtinGeneration = GetBuiltinRegistryGeneration(); \
-        line = LineStateFor(f, t, code);                   \
+#define LUMETO_RELOAD()                                        \
+    do {                                                       \
+        stack = t->stack;                                      \
+        sp = f->stackPointer;                                  \
+        base = f->localsBase;                                  \
+        growAt = t->stackCapacity - kTableHeadroom;            \
+        line = LineStateFor(f, t, code);                       \
+        labels = line.quiet ? QuietLabels : LoudLabels;        \
+    } while (0)
+
+// The frame's code and stack pointers, and its current line, as the
+// instructions run so far leave them.
+#define LUMETO_WRITE_BACK(codePointer)                        \
+    do {                                                      \
+        if (lastLine != nullptr) {                            \
+            f->currentLine = lastLine->small;                 \
+            lastLine = nullptr;                               \
+        }                                                     \
+        f->code = (codePointer);                              \
+        f->stackPointer = sp;                                 \
     } while (0)
 
 // After a general routine, a built-in or a hook: go on only when the same
@@ -199,121 +319,67 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_RELOAD();                                                                     \
     } while (0)
 
-#define LUMETO_DISPATCH() goto* Labels[ip->kind]
+#define LUMETO_DISPATCH() goto* labels[ip->kind]
 
 // The variable an operand names when it is found at once: a local slot below
 // `limit`, a persistent or global variable at its hinted position, a thread
 // variable by the table search. Anything else (a hint that misses, a
 // variable to create, a slot outside the stack) goes to `fail`.
 #define LUMETO_FIND(op, limit, out, fail)                                                       \
-    switch (VarScope((op).flags)) {                                                             \
-    case kScopeLocal: {                                                                         \
-        const int slot_ = base + (op).small;                                                    \
-        if (static_cast<unsigned>(slot_) >= static_cast<unsigned>(limit)) goto fail;            \
-        out = &stack[slot_];                                                                    \
-        break;                                                                                  \
-    }                                                                                           \
-    case kScopeGlobal: {                                                                        \
-        const int hint_ = static_cast<int16_t>(LoadLe16(code + (op).offset + 8));               \
-        if (hint_ < 0 || hint_ >= globalCount || globals[hint_].hash != (op).word) goto fail;   \
-        out = &globals[hint_];                                                                  \
-        break;                                                                                  \
-    }                                                                                           \
-    case kScopePersistent: {                                                                    \
-        const int hint_ = static_cast<int16_t>(LoadLe16(code + (op).offset + 8));               \
-        if (hint_ < 0 || hint_ >= eternalCount || eternals[hint_].hash != (op).word) goto fail; \
-        out = &eternals[hint_];                                                                 \
-        break;                                                                                  \
-    }                                                                                           \
-    case kScopeThread: {                                                                        \
-        out = nullptr;                                                                          \
-        for (int k_ = 0; k_ < threadVarCount; ++k_) {                                           \
-            if (threadVars[k_].hash == (op).word) {                                             \
-                out = &threadVars[k_];                                                          \
-                break;                                                                          \
-            }                                                                                   \
-        }                                                                                       \
-        if (out == nullptr) goto fail;                                                          \
-        break;                                                                                  \
-    }                                                                                           \
-    default: goto fail;                                                                         \
-    }
-
-// Push an int constant (the slot's name-hash word is left as it is).
-#define LUMETO_PUSH_INT(op, fail)                      \
-    do {                                               \
-        if (sp + 1 >= growAt) goto fail;               \
-        TScriptValue& slot_ = stack[sp];               \
-        slot_.raw = static_cast<uint32_t>((op).word);  \
-        slot_.type = kTypeInt;                         \
-        slot_.scope = kScopeLocal;                     \
-        ++sp;                                          \
-    } while (0)
-
-// Push an int variable with its increment/decrement and unary codes.
-#define LUMETO_PUSH_INT_VAR(op, fail)                                                           \
     do {                                                                                        \
-        if (sp + 1 >= growAt) goto fail;                                                        \
-        TScriptValue* var_;                                                                     \
-        LUMETO_FIND(op, sp, var_, fail)                                                         \
-        if (var_->type != kTypeInt) goto fail;                                                  \
-        const int32_t value_ = ((op).flags & 0x1F) ? ReadIntCell(&var_->i, (op).flags) : var_->i; \
-        TScriptValue& slot_ = stack[sp];                                                        \
-        slot_.hash = (op).word;                                                                 \
-        slot_.type = kTypeInt;                                                                  \
-        slot_.scope = kScopeLocal;                                                              \
-        slot_.raw = static_cast<uint32_t>(value_);                                              \
-        ++sp;                                                                                   \
+        const int scope_ = VarScope((op).flags);                                                \
+        if (scope_ == kScopeLocal) {                                                            \
+            const int slot_ = base + (op).small;                                                \
+            if (LUMETO_UNLIKELY(static_cast<unsigned>(slot_) >= static_cast<unsigned>(limit))) goto fail;        \
+            out = &stack[slot_];                                                                \
+        } else if (scope_ == kScopeGlobal || scope_ == kScopePersistent) {                      \
+            const TVariableTable& table_ = scope_ == kScopeGlobal ? GlobalVars : EternalVars;   \
+            const int hint_ = static_cast<int16_t>(LoadLe16(code + (op).offset + 8));           \
+            if (hint_ < 0 || hint_ >= table_.count || table_.values[hint_].hash != (op).word)   \
+                goto fail;                                                                      \
+            out = &table_.values[hint_];                                                        \
+        } else if (scope_ == kScopeThread) {                                                    \
+            TScriptValue* const vars_ = t->vars;                                                \
+            const int count_ = t->varCount;                                                     \
+            int k_ = 0;                                                                         \
+            while (k_ < count_ && vars_[k_].hash != (op).word) ++k_;                            \
+            if (LUMETO_UNLIKELY(k_ == count_)) goto fail;                                                        \
+            out = &vars_[k_];                                                                   \
+        } else {                                                                                \
+            goto fail;                                                                          \
+        }                                                                                       \
     } while (0)
 
-#define LUMETO_PUSH_INT_VALUE(op, fail)                                \
-    do {                                                               \
-        if ((op).opcode == kOpPushInt) LUMETO_PUSH_INT(op, fail);      \
-        else LUMETO_PUSH_INT_VAR(op, fail);                            \
+// The int an int push gives (a constant, or an int variable with its
+// increment/decrement and unary codes applied), without writing the stack;
+// `limit` bounds a local.
+#define LUMETO_FETCH_INT(op, limit, out, fail)                                                  \
+    do {                                                                                        \
+        if ((op).opcode == kOpPushInt) {                                                        \
+            out = static_cast<int32_t>((op).word);                                              \
+        } else {                                                                                \
+            TScriptValue* var_;                                                                 \
+            LUMETO_FIND(op, limit, var_, fail);                                                 \
+            if (LUMETO_UNLIKELY(var_->type != kTypeInt)) goto fail;                                              \
+            out = ((op).flags & 0x1F) ? ReadIntCell(&var_->i, (op).flags) : var_->i;            \
+        }                                                                                       \
     } while (0)
 
-// An int assignment to a variable (any operator; the pop form drops the
-// value). A target that holds a record, or a compound target that is not an
-// int, is left to the general routine and its reports.
-#define LUMETO_ASSIGN_INT(op, fail)                                                      \
-    do {                                                                                 \
-        if (sp < 1 || stack[sp - 1].type != kTypeInt) goto fail;                         \
-        TScriptValue* var_;                                                              \
-        LUMETO_FIND(op, sp - 1, var_, fail)                                              \
-        TScriptValue& top_ = stack[sp - 1];                                              \
-        const int operator_ = (op).target & 0xFF;                                        \
-        if (operator_ == kAssignSet) {                                                   \
-            if (var_->type >= kTypeString) goto fail;                                    \
-            top_.hash = (op).word;                                                       \
-            top_.scope = static_cast<int16_t>(VarScope((op).flags));                     \
-            *var_ = top_;                                                                \
-        } else {                                                                         \
-            if (var_->type != kTypeInt) goto fail;                                       \
-            if (operator_ == kAssignMod && top_.i == 0) {                                \
-                top_.i = 0;                                                              \
-            } else {                                                                     \
-                var_->i = CombineInt(operator_, var_->i, top_.i);                        \
-                top_.i = var_->i;                                                        \
-            }                                                                            \
-        }                                                                                \
-        if ((op).target & 0x100) --sp;                                                   \
-    } while (0)
-
-// The element an array access names, its `count_` indexes popped: the
-// array variable found at once, holding an array of the access's kind
-// with every dimension set, and int or float indexes.
+// The element an array access names: the array variable found at once,
+// holding an array of the access's kind with every dimension set, and int
+// or float indexes in the `count_` slots on top.
 #define LUMETO_FIND_ELEMENT(op, operands, elementType, out, fail)                                \
     do {                                                                                         \
         const int count_ = ElementIndexCount((op).flags);                                        \
         TScriptValue* var_;                                                                      \
-        LUMETO_FIND(op, sp - (operands), var_, fail)                                             \
+        LUMETO_FIND(op, sp - (operands), var_, fail);                                            \
         if (var_->type < kTypeIntArray || var_->type > kTypeStringArray || var_->arr == nullptr) \
             goto fail;                                                                           \
         TScriptArray* array_ = var_->arr;                                                        \
-        if ((array_->elementType == kTypeString) != ((elementType) == kTypeString)) goto fail;   \
-        if (array_->dimA <= 0 || array_->dimB <= 0 || array_->dimC <= 0) goto fail;              \
+        if (LUMETO_UNLIKELY((array_->elementType == kTypeString) != ((elementType) == kTypeString))) goto fail;   \
+        if (LUMETO_UNLIKELY(array_->dimA <= 0 || array_->dimB <= 0 || array_->dimC <= 0)) goto fail;              \
         for (int k_ = 1; k_ <= count_; ++k_)                                                     \
-            if (stack[sp - k_].type >= kTypeString) goto fail;                                   \
+            if (LUMETO_UNLIKELY(stack[sp - k_].type >= kTypeString)) goto fail;                                   \
         int64_t at_ = WrapIndex(stack[sp - 1].i, array_->dimC);                                  \
         if (count_ >= 2) at_ += static_cast<int64_t>(WrapIndex(stack[sp - 2].i, array_->dimB)) * array_->dimC; \
         if (count_ >= 3)                                                                         \
@@ -322,52 +388,66 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         out = &ArrayElements(array_)[at_];                                                       \
     } while (0)
 
+// The pop form of an int assignment of `right` (the value a fused run keeps
+// in a register) to the variable of `op`, the value standing in slot `at`,
+// which the pop leaves above the stack pointer. The set form writes the
+// variable whole and names the slot after it; a compound form combines into
+// the variable and leaves the slot as the push `pushed` did. A set target
+// that holds a record, or a compound target that is not an int, goes to
+// `fail`.
+#define LUMETO_STORE_INT(op, pushed, at, right, fail)                                        \
+    do {                                                                                     \
+        TScriptValue* var_;                                                                  \
+        LUMETO_FIND(op, at, var_, fail);                                                     \
+        const int operator_ = (op).target & 0xFF;                                            \
+        if (operator_ == kAssignSet) {                                                       \
+            if (LUMETO_UNLIKELY(var_->type >= kTypeString)) goto fail;                       \
+            *var_ = IntValue((op).word, VarScope((op).flags), right);                        \
+            stack[at].hash = (op).word;                                                      \
+        } else {                                                                             \
+            if (LUMETO_UNLIKELY(var_->type != kTypeInt)) goto fail;                          \
+            if (operator_ != kAssignMod || (right) != 0) var_->i = CombineInt(operator_, var_->i, right); \
+            LeaveScratch(&stack[at], pushed);                                                \
+        }                                                                                    \
+    } while (0)
+
     LUMETO_RELOAD();
     LUMETO_DISPATCH();
 
-// Line marks: the line is noted; the rest of a mark is done here only when
-// it changes nothing (see TLineState), otherwise at `line_slow`.
-#define X(name)                                    \
-    l_##name:                                      \
-    f->currentLine = ip->small;                    \
-    if (!line.quiet) goto line_slow;               \
-    ++ip;                                          \
-    goto k_##name;
+// Line marks while they only note the line (QuietLabels).
+#define LUMETO_LINE_INTO(label) \
+    l_##label:                  \
+    lastLine = ip++;            \
+    goto k_##label;
+#define X(name) LUMETO_LINE_INTO(name)
     LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
-#define X(name, value, expression)                \
-    l_##name:                                      \
-    f->currentLine = ip->small;                    \
-    if (!line.quiet) goto line_slow;               \
-    ++ip;                                          \
-    goto k_##name;                                 \
-    l_Store##name:                                 \
-    f->currentLine = ip->small;                    \
-    if (!line.quiet) goto line_slow;               \
-    ++ip;                                          \
-    goto k_Store##name;                            \
-    l_Test##name:                                  \
-    f->currentLine = ip->small;                    \
-    if (!line.quiet) goto line_slow;               \
-    ++ip;                                          \
-    goto k_Test##name;
+#define X(name, value, expression)  \
+    LUMETO_LINE_INTO(name)          \
+    LUMETO_LINE_INTO(Store##name)   \
+    LUMETO_LINE_INTO(Test##name)    \
+    LUMETO_LINE_INTO(StoreLL##name) \
+    LUMETO_LINE_INTO(StoreLC##name) \
+    LUMETO_LINE_INTO(TestLL##name)  \
+    LUMETO_LINE_INTO(TestLC##name)
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
+#undef LUMETO_LINE_INTO
 
+// A mark followed by another mark.
 k_Line:
-    f->currentLine = ip->small;
-    if (!line.quiet) goto line_slow;
-    ++ip;
+    if (labels != QuietLabels) goto line_slow;
+    lastLine = ip++;
     LUMETO_DISPATCH();
 
 line_slow: {
-    // The current line is set; the read marks, the always-read list and the
-    // debugger's hook, as the line opcode does them, with the code pointer
-    // behind the mark.
+    // The whole line opcode: the current line, the read marks, the
+    // always-read list and the debugger's hook, with the code pointer behind
+    // the mark.
     const int lineNumber = ip->small;
     uint8_t* const behind = code + ip->offset + 4;
-    f->code = behind;
-    f->stackPointer = sp;
+    LUMETO_WRITE_BACK(behind);
+    f->currentLine = lineNumber;
     TPassHooks& hooks = GetPassHooks();
     if (line.mode == kLineLookUp) {
         f->readMark = hooks.findReadMark(code + ip->offset + 2);
@@ -388,6 +468,7 @@ line_slow: {
         line.knownRead = 1;
     }
     line.quiet = IsQuietLine(line);
+    labels = line.quiet ? QuietLabels : LoudLabels;
     if (line.debugger) {
         hooks.lineHook(lineNumber);
         LUMETO_RESUME(behind);
@@ -397,15 +478,13 @@ line_slow: {
 }
 
 k_Leave:
-    f->code = code + ip->offset;
-    f->stackPointer = sp;
+    LUMETO_WRITE_BACK(code + ip->offset);
     return;
 
 k_General:
 general: {
-    f->stackPointer = sp;
     uint8_t* const operand = code + ip->offset + 2;
-    f->code = operand + kOpcodeOperandSizes[ip->opcode];
+    LUMETO_WRITE_BACK(operand + kOpcodeOperandSizes[ip->opcode]);
     ExecuteOpcode(ip->opcode, operand);
     LUMETO_RESUME(code + ip[1].offset);
     ++ip;
@@ -413,20 +492,21 @@ general: {
 }
 
 k_Unknown:
-    f->stackPointer = sp;
-    f->code = code + ip->offset + 2;
+    LUMETO_WRITE_BACK(code + ip->offset + 2);
     ReportScriptError("コード[%04X]は定義されていません", ip->opcode);
     LUMETO_RESUME(code + ip->offset + 2);
     ++ip;
     LUMETO_DISPATCH();
 
 k_PushInt:
-    LUMETO_PUSH_INT(*ip, general);
+    if (LUMETO_UNLIKELY(sp + 1 >= growAt)) goto general;
+    WritePushedInt(&stack[sp], *ip, static_cast<int32_t>(ip->word));
+    ++sp;
     ++ip;
     LUMETO_DISPATCH();
 
 k_PushFloat:
-    if (sp + 1 >= growAt) goto general;
+    if (LUMETO_UNLIKELY(sp + 1 >= growAt)) goto general;
     {
         TScriptValue& slot = stack[sp];
         slot.raw = ip->word;  // the float's bits
@@ -438,27 +518,27 @@ k_PushFloat:
     LUMETO_DISPATCH();
 
 k_PushVar: {
-    if (sp + 1 >= growAt) goto general;
+    if (LUMETO_UNLIKELY(sp + 1 >= growAt)) goto general;
     TScriptValue* v;
-    LUMETO_FIND(*ip, sp, v, general)
+    LUMETO_FIND(*ip, sp, v, general);
     const int type = VarType(ip->flags);
-    if (v->type != type) goto general;
-    TScriptValue& slot = stack[sp];
+    if (LUMETO_UNLIKELY(v->type != type)) goto general;
+    TScriptValue pushed;
+    pushed.hash = ip->word;
+    pushed.type = static_cast<int16_t>(type);
+    pushed.scope = kScopeLocal;
     if (type == kTypeInt) {
-        slot.raw = static_cast<uint32_t>((ip->flags & 0x1F) ? ReadIntCell(&v->i, ip->flags) : v->i);
+        pushed.raw = static_cast<uint32_t>((ip->flags & 0x1F) ? ReadIntCell(&v->i, ip->flags) : v->i);
     } else if (type == kTypeFloat) {
         const float value = ReadFloatCell(&v->f, ip->flags);
-        slot.raw = 0;
-        slot.f = value;
+        pushed.raw = 0;
+        pushed.f = value;
     } else {
         // The result shares the variable's string record.
-        slot.raw = v->raw;
+        pushed.raw = v->raw;
         if (v->str) ++v->str->refs;
     }
-    slot.hash = ip->word;
-    slot.type = static_cast<int16_t>(type);
-    slot.scope = kScopeLocal;
-    ++sp;
+    stack[sp++] = pushed;
     ++ip;
     LUMETO_DISPATCH();
 }
@@ -466,7 +546,7 @@ k_PushVar: {
 k_PushElement: {
     const int count = ElementIndexCount(ip->flags);
     const int elementType = ElementType(ip->flags);
-    if (sp < count) goto general;
+    if (LUMETO_UNLIKELY(sp < count)) goto general;
     TArrayElement* e;
     LUMETO_FIND_ELEMENT(*ip, count, elementType, e, general);
     sp -= count;
@@ -486,22 +566,47 @@ k_PushElement: {
     LUMETO_DISPATCH();
 }
 
-k_Assign:
-    LUMETO_ASSIGN_INT(*ip, general);
+k_Assign: {
+    if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type != kTypeInt)) goto general;
+    TScriptValue* v;
+    LUMETO_FIND(*ip, sp - 1, v, general);
+    TScriptValue& top = stack[sp - 1];
+    const int assignOperator = ip->target & 0xFF;
+    if (assignOperator == kAssignSet) {
+        if (LUMETO_UNLIKELY(v->type >= kTypeString)) goto general;
+        // The variable takes the value whole, payload word included.
+        TScriptValue value;
+        value.hash = ip->word;
+        value.type = kTypeInt;
+        value.scope = static_cast<int16_t>(VarScope(ip->flags));
+        value.raw = top.raw;
+        top = value;
+        *v = value;
+    } else {
+        if (LUMETO_UNLIKELY(v->type != kTypeInt)) goto general;
+        if (assignOperator == kAssignMod && top.i == 0) {
+            top.i = 0;
+        } else {
+            v->i = CombineInt(assignOperator, v->i, top.i);
+            top.i = v->i;
+        }
+    }
+    if (ip->target & 0x100) --sp;
     ++ip;
     LUMETO_DISPATCH();
+}
 
 k_AssignElement: {
     const int count = ElementIndexCount(ip->flags);
     const int elementType = ip->target >> 12 & 7;
     const int assignOperator = ip->target & 0xFF;
-    if (sp < count + 1) goto general;
+    if (LUMETO_UNLIKELY(sp < count + 1)) goto general;
     TArrayElement* e;
     LUMETO_FIND_ELEMENT(*ip, count + 1, elementType, e, general);
     TScriptValue& top = stack[sp - count - 1];
     // A string or array on the right goes to the general routine (its
     // reports, its payload rule).
-    if (top.type >= kTypeString) goto general;
+    if (LUMETO_UNLIKELY(top.type >= kTypeString)) goto general;
     if (assignOperator == kAssignSet) {
         const int32_t word = static_cast<int32_t>(top.raw & 0xFFFFFFFFu);
         e->raw = 0;
@@ -521,24 +626,24 @@ k_AssignElement: {
 }
 
 k_Jump:
-    if (ip->target < 0) goto general;
-    ip = ops + ip->target;
+    if (LUMETO_UNLIKELY(ip->target < 0)) goto general;
+    ip = FastOpAt(ip, ip->next);
     LUMETO_DISPATCH();
 
 k_JumpIfTrue:
-    if (sp < 1 || stack[sp - 1].type != kTypeInt || ip->target < 0) goto general;
+    if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type != kTypeInt || ip->target < 0)) goto general;
     --sp;
-    ip = stack[sp].i != 0 ? ops + ip->target : ip + 1;
+    ip = stack[sp].i != 0 ? FastOpAt(ip, ip->next) : ip + 1;
     LUMETO_DISPATCH();
 
 k_JumpIfFalse:
-    if (sp < 1 || stack[sp - 1].type != kTypeInt || ip->target < 0) goto general;
+    if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type != kTypeInt || ip->target < 0)) goto general;
     --sp;
-    ip = stack[sp].i == 0 ? ops + ip->target : ip + 1;
+    ip = stack[sp].i == 0 ? FastOpAt(ip, ip->next) : ip + 1;
     LUMETO_DISPATCH();
 
 k_Pop:
-    if (sp < 1 || stack[sp - 1].type >= kTypeString) goto general;
+    if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type >= kTypeString)) goto general;
     --sp;
     ++ip;
     LUMETO_DISPATCH();
@@ -547,19 +652,19 @@ k_Builtin: {
     // A plain built-in called as the dispatcher calls it, its handler looked
     // up once per registry change instead of at every call.
     const int argumentCount = ip->small;
-    if (argumentCount < 0 || sp - argumentCount < 1) goto general;
-    TBuiltinSite& site = sites[ip->target];
+    if (LUMETO_UNLIKELY(argumentCount < 0 || sp - argumentCount < 1)) goto general;
+    TBuiltinSite& site = translation->builtinSites[static_cast<size_t>(ip->target)];
+    const uint32_t builtinGeneration = GetBuiltinRegistryGeneration();
     if (site.generation != builtinGeneration) {
         const TRegisteredBuiltin* row = FindBuiltin(ip->word);
         site.kind = row ? row->kind : -1;
         site.handler = row ? row->handler : nullptr;
         site.generation = builtinGeneration;
     }
-    if (site.kind != kBuiltinPlain) goto general;
+    if (LUMETO_UNLIKELY(site.kind != kBuiltinPlain)) goto general;
     uint8_t* const behind = code + ip->offset + 8;
     const int callBase = sp - argumentCount;
-    f->stackPointer = sp;
-    f->code = behind;
+    LUMETO_WRITE_BACK(behind);
     site.handler(argumentCount);
     CleanUpBuiltinStack(callBase, ip->opcode == kOpCallBuiltinDrop ? 1 : 0);
     LUMETO_RESUME(behind);
@@ -567,84 +672,180 @@ k_Builtin: {
     LUMETO_DISPATCH();
 }
 
-// push int, assign (x = 5, i += 1, x = y)
-k_PushStore:
-    LUMETO_PUSH_INT_VALUE(ip[0], general);
-    LUMETO_ASSIGN_INT(ip[1], push_store_second);
-    ip = ops + ip->next;
+// push an int, assign it (x = 5, i += 1, x = y)
+k_PushStore: {
+    const int sp0 = sp;
+    if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;
+    int32_t a;
+    LUMETO_FETCH_INT(ip[0], sp0, a, general);
+    LUMETO_STORE_INT(ip[1], ip[0], sp0, a, push_store_pushed);
+    ip = FastOpAt(ip, ip->next);
     LUMETO_DISPATCH();
-push_store_second:
+push_store_pushed:
+    WritePushedInt(&stack[sp0], ip[0], a);
+    sp = sp0 + 1;
     ip += 1;
     goto general;
+}
 
-// The operator alone, on two ints.
-#define X(name, value, expression)                                          \
-    k_##name:                                                                \
-    if (sp < 2 || (stack[sp - 2].type | stack[sp - 1].type) != kTypeInt)     \
-        goto general;                                                        \
-    {                                                                        \
-        const int32_t a = stack[sp - 2].i, b = stack[sp - 1].i;              \
-        stack[sp - 2].i = (expression);                                      \
-        --sp;                                                                \
-    }                                                                        \
-    ++ip;                                                                    \
+// The operator alone, on two ints: the left slot's payload word is
+// written whole (its upper half kept), so a whole read of it does not stall.
+#define X(name, value, expression)                                                      \
+    k_##name:                                                                           \
+    if (LUMETO_UNLIKELY(sp < 2 || (stack[sp - 2].type | stack[sp - 1].type) != kTypeInt)) goto general;  \
+    {                                                                                   \
+        const uint64_t left_ = stack[sp - 2].raw;                                       \
+        const int32_t a = static_cast<int32_t>(left_), b = stack[sp - 1].i;             \
+        stack[sp - 2].raw = (left_ & 0xFFFFFFFF00000000u) | static_cast<uint32_t>(expression); \
+        --sp;                                                                           \
+    }                                                                                   \
+    ++ip;                                                                               \
     LUMETO_DISPATCH();
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 
-// push, push, operator, assign: x = a op b. Both pushed values are ints, so
-// the operator needs no check.
-#define X(name, value, expression)                                          \
-    k_Store##name:                                                           \
-    LUMETO_PUSH_INT_VALUE(ip[0], general);                                   \
-    LUMETO_PUSH_INT_VALUE(ip[1], store_second_##name);                       \
-    {                                                                        \
-        const int32_t a = stack[sp - 2].i, b = stack[sp - 1].i;              \
-        stack[sp - 2].i = (expression);                                      \
-        --sp;                                                                \
-    }                                                                        \
-    LUMETO_ASSIGN_INT(ip[3], store_fourth_##name);                           \
-    ip = ops + ip->next;                                                     \
-    LUMETO_DISPATCH();                                                       \
-    store_second_##name:                                                     \
-    ip += 1;                                                                 \
-    goto general;                                                            \
-    store_fourth_##name:                                                     \
-    ip += 3;                                                                 \
-    goto general;
+// push, push, operator, assign: x = a op b. The values stay in registers;
+// the two slots the pushes used are written once as the four instructions
+// leave them. A part that cannot run fast gets the slots the parts before
+// it leave, and the general routines from there.
+#define X(name, value, expression)                                                      \
+    k_Store##name: {                                                                    \
+        const int sp0 = sp;                                                             \
+        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                            \
+        int32_t a, b;                                                                   \
+        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                       \
+        /* a local in the slot just pushed is read by the general routine */            \
+        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto store_pushed_one_##name;                            \
+        LUMETO_FETCH_INT(ip[1], sp0, b, store_pushed_one_##name);                       \
+        {                                                                               \
+            const int32_t result = (expression);                                        \
+            LUMETO_STORE_INT(ip[3], ip[0], sp0, result, store_pushed_two_##name);       \
+            LeaveScratch(&stack[sp0 + 1], ip[1]);                                       \
+            ip = FastOpAt(ip, ip->next);                                                        \
+            LUMETO_DISPATCH();                                                          \
+        }                                                                               \
+    store_pushed_one_##name:                                                            \
+        WritePushedInt(&stack[sp0], ip[0], a);                                          \
+        sp = sp0 + 1;                                                                   \
+        ip += 1;                                                                        \
+        goto general;                                                                   \
+    store_pushed_two_##name:                                                            \
+        WritePushedInt(&stack[sp0], ip[0], (expression));                               \
+        WritePushedInt(&stack[sp0 + 1], ip[1], b);                                      \
+        sp = sp0 + 1;                                                                   \
+        ip += 3;                                                                        \
+        goto general;                                                                   \
+    }
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 
 // push, push, operator, conditional jump: while (a op b).
-#define X(name, value, expression)                                          \
-    k_Test##name:                                                            \
-    LUMETO_PUSH_INT_VALUE(ip[0], general);                                   \
-    LUMETO_PUSH_INT_VALUE(ip[1], test_second_##name);                        \
-    {                                                                        \
-        const int32_t a = stack[sp - 2].i, b = stack[sp - 1].i;              \
-        stack[sp - 2].i = (expression);                                      \
-        --sp;                                                                \
-    }                                                                        \
-    if (ip[3].target < 0) {                                                  \
-        ip += 3;                                                             \
-        goto general;                                                        \
-    }                                                                        \
-    --sp;                                                                    \
-    ip = (stack[sp].i != 0) == (ip[3].opcode == kOpJumpIfTrue) ? ops + ip[3].target : ops + ip->next; \
-    LUMETO_DISPATCH();                                                       \
-    test_second_##name:                                                      \
-    ip += 1;                                                                 \
-    goto general;
+#define X(name, value, expression)                                                      \
+    k_Test##name: {                                                                     \
+        const int sp0 = sp;                                                             \
+        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                            \
+        int32_t a, b;                                                                   \
+        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                       \
+        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto test_pushed_one_##name;                             \
+        LUMETO_FETCH_INT(ip[1], sp0, b, test_pushed_one_##name);                        \
+        {                                                                               \
+            const int32_t result = (expression);                                        \
+            if (ip[3].target < 0) {                                                     \
+                WritePushedInt(&stack[sp0], ip[0], result);                             \
+                WritePushedInt(&stack[sp0 + 1], ip[1], b);                              \
+                sp = sp0 + 1;                                                           \
+                ip += 3;                                                                \
+                goto general;                                                           \
+            }                                                                           \
+            LeaveScratch(&stack[sp0], ip[0]);                                           \
+            LeaveScratch(&stack[sp0 + 1], ip[1]);                                       \
+            ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) : FastOpAt(ip, ip->next); \
+            LUMETO_DISPATCH();                                                          \
+        }                                                                               \
+    test_pushed_one_##name:                                                             \
+        WritePushedInt(&stack[sp0], ip[0], a);                                          \
+        sp = sp0 + 1;                                                                   \
+        ip += 1;                                                                        \
+        goto general;                                                                   \
+    }
+    LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+
+// The same runs on plain int locals found by their slots (and a constant
+// second operand). Nothing is written before every check has passed, so a
+// check that fails hands the whole run to the general form above, which
+// sorts out which part cannot run fast.
+#define X(name, value, expression)                                                      \
+    k_StoreLL##name: {                                                                  \
+        const int sp0 = sp;                                                             \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
+        const unsigned slotB = static_cast<unsigned>(base + ip[1].small);               \
+        const unsigned slotX = static_cast<unsigned>(base + ip[3].small);               \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                 \
+            slotB >= static_cast<unsigned>(sp0) || slotX >= static_cast<unsigned>(sp0)) \
+            goto k_Store##name;                                                         \
+        if (stack[slotA].type != kTypeInt || stack[slotB].type != kTypeInt ||           \
+            stack[slotX].type >= kTypeString)                                           \
+            goto k_Store##name;                                                         \
+        const int32_t a = stack[slotA].i, b = stack[slotB].i;                           \
+        stack[slotX] = IntValue(ip[3].word, kScopeLocal, (expression));                 \
+        stack[sp0].hash = ip[3].word;                                                   \
+        stack[sp0 + 1].hash = ip[1].word;                                               \
+        ip = FastOpAt(ip, ip->next);                                                            \
+        LUMETO_DISPATCH();                                                              \
+    }                                                                                   \
+    k_StoreLC##name: {                                                                  \
+        const int sp0 = sp;                                                             \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
+        const unsigned slotX = static_cast<unsigned>(base + ip[3].small);               \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                 \
+            slotX >= static_cast<unsigned>(sp0))                                        \
+            goto k_Store##name;                                                         \
+        if (stack[slotA].type != kTypeInt || stack[slotX].type >= kTypeString)          \
+            goto k_Store##name;                                                         \
+        const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);         \
+        stack[slotX] = IntValue(ip[3].word, kScopeLocal, (expression));                 \
+        stack[sp0].hash = ip[3].word;                                                   \
+        ip = FastOpAt(ip, ip->next);                                                            \
+        LUMETO_DISPATCH();                                                              \
+    }                                                                                   \
+    k_TestLL##name: {                                                                   \
+        const int sp0 = sp;                                                             \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
+        const unsigned slotB = static_cast<unsigned>(base + ip[1].small);               \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                 \
+            slotB >= static_cast<unsigned>(sp0) || ip[3].target < 0)                    \
+            goto k_Test##name;                                                          \
+        if (stack[slotA].type != kTypeInt || stack[slotB].type != kTypeInt)             \
+            goto k_Test##name;                                                          \
+        const int32_t a = stack[slotA].i, b = stack[slotB].i;                           \
+        const int32_t result = (expression);                                            \
+        stack[sp0].hash = ip[0].word;                                                   \
+        stack[sp0 + 1].hash = ip[1].word;                                               \
+        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) : FastOpAt(ip, ip->next); \
+        LUMETO_DISPATCH();                                                              \
+    }                                                                                   \
+    k_TestLC##name: {                                                                   \
+        const int sp0 = sp;                                                             \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) || ip[3].target < 0) \
+            goto k_Test##name;                                                          \
+        if (LUMETO_UNLIKELY(stack[slotA].type != kTypeInt)) goto k_Test##name;                           \
+        const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);         \
+        const int32_t result = (expression);                                            \
+        stack[sp0].hash = ip[0].word;                                                   \
+        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) : FastOpAt(ip, ip->next); \
+        LUMETO_DISPATCH();                                                              \
+    }
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 
 #undef LUMETO_FIND_ELEMENT
-#undef LUMETO_ASSIGN_INT
-#undef LUMETO_PUSH_INT_VALUE
-#undef LUMETO_PUSH_INT_VAR
-#undef LUMETO_PUSH_INT
+#undef LUMETO_STORE_INT
+#undef LUMETO_FETCH_INT
 #undef LUMETO_FIND
 #undef LUMETO_DISPATCH
 #undef LUMETO_RESUME
+#undef LUMETO_WRITE_BACK
 #undef LUMETO_RELOAD
 }

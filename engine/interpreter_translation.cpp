@@ -62,6 +62,9 @@ int32_t AssignmentTarget(uint16_t opcode) {
     return (within & ~7) | (pop ? 1 : 0) << 8 | (within & 7) << 12;
 }
 
+// TFastOp::next from record `from` to record `to`.
+int32_t Delta(int32_t from, int32_t to) { return (to - from) * static_cast<int32_t>(sizeof(TFastOp)); }
+
 bool IsIntPush(const TFastOp& op) {
     return op.kind == kFastPushInt || (op.kind == kFastPushVar && VarType(op.flags) == kTypeInt);
 }
@@ -70,6 +73,15 @@ int IntOperatorIndex(const TFastOp& op) {
     return op.kind >= kFastMul && op.kind <= kFastOr ? op.kind - kFastMul : -1;
 }
 bool IsConditionalJump(const TFastOp& op) { return op.kind == kFastJumpIfTrue || op.kind == kFastJumpIfFalse; }
+
+// A local int read with no increment, decrement or unary operator (the
+// index-count bits mean nothing to 0x0802).
+bool IsPlainLocalPush(const TFastOp& op) {
+    return op.opcode == kOpPushVariable && (op.flags & 0x07FF) == kScopeLocal << 5;
+}
+bool IsLocalSetStore(const TFastOp& op) {
+    return op.opcode == kOpAssignIntPop && VarScope(op.flags) == kScopeLocal;
+}
 
 }  // namespace
 
@@ -166,8 +178,9 @@ decoded:
     };
     for (int32_t k = 0; k < last; ++k) {
         TFastOp& op = ops[static_cast<size_t>(k)];
-        if (op.kind == kFastJump || op.kind == kFastJumpIfTrue || op.kind == kFastJumpIfFalse)
-            op.target = follow(direct[static_cast<size_t>(k)]);
+        if (op.kind != kFastJump && op.kind != kFastJumpIfTrue && op.kind != kFastJumpIfFalse) continue;
+        op.target = follow(direct[static_cast<size_t>(k)]);
+        if (op.target >= 0) op.next = Delta(k, op.target);
     }
 
     // Fused runs. Each part still has its own record and its own checks; a
@@ -179,20 +192,29 @@ decoded:
         if (k + 3 < last && IsIntPush(ops[static_cast<size_t>(k + 1)])) {
             const int operatorIndex = IntOperatorIndex(ops[static_cast<size_t>(k + 2)]);
             const TFastOp& fourth = ops[static_cast<size_t>(k + 3)];
+            const TFastOp& second = ops[static_cast<size_t>(k + 1)];
+            const bool local = IsPlainLocalPush(op) && (IsPlainLocalPush(second) || second.opcode == kOpPushInt);
+            const int localForm = second.opcode == kOpPushInt ? 1 : 0;  // LL or LC
             if (operatorIndex >= 0 && IsIntStore(fourth)) {
-                op.kind = static_cast<uint16_t>(kFuseStoreMul + operatorIndex);
-                op.next = static_cast<uint32_t>(follow(k + 4));
+                if (local && IsLocalSetStore(fourth))
+                    op.kind = static_cast<uint16_t>((localForm ? kFuseStoreLCMul : kFuseStoreLLMul) + operatorIndex);
+                else
+                    op.kind = static_cast<uint16_t>(kFuseStoreMul + operatorIndex);
+                op.next = Delta(k, follow(k + 4));
                 continue;
             }
             if (operatorIndex >= 0 && IsConditionalJump(fourth)) {
-                op.kind = static_cast<uint16_t>(kFuseTestMul + operatorIndex);
-                op.next = static_cast<uint32_t>(follow(k + 4));
+                if (local)
+                    op.kind = static_cast<uint16_t>((localForm ? kFuseTestLCMul : kFuseTestLLMul) + operatorIndex);
+                else
+                    op.kind = static_cast<uint16_t>(kFuseTestMul + operatorIndex);
+                op.next = Delta(k, follow(k + 4));
                 continue;
             }
         }
         if (k + 1 < last && IsIntStore(ops[static_cast<size_t>(k + 1)])) {
             op.kind = kFastPushStore;
-            op.next = static_cast<uint32_t>(follow(k + 2));
+            op.next = Delta(k, follow(k + 2));
         }
     }
     // A line mark runs on the way into the record behind it.

@@ -66,6 +66,21 @@ enum TFastKind : uint16_t {
 #define X(name, opcode, expression) kFuseTest##name,
     LUMETO_FAST_INT_OPERATORS(X)      // push, push, operator, conditional jump
 #undef X
+    // The same runs when every variable is a plain int local (L) and the
+    // second push may be a constant (C): the operands are found by their
+    // slots without a scope test.
+#define X(name, opcode, expression) kFuseStoreLL##name,
+    LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, opcode, expression) kFuseStoreLC##name,
+    LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, opcode, expression) kFuseTestLL##name,
+    LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, opcode, expression) kFuseTestLC##name,
+    LUMETO_FAST_INT_OPERATORS(X)
+#undef X
     kFastKindCount,
     // A line mark whose next record runs as kind k has kind kFastLineThen + k:
     // the mark is done on the way into k's handler.
@@ -86,8 +101,11 @@ struct TFastOp {
     int16_t small;    // local slot, line, argument count
     uint32_t word;    // name hash, constant, float bits or selector
     uint32_t offset;  // code offset of the instruction
-    int32_t target;   // jump: target record; assignment: operator | pop << 8; built-in: call-site index
-    uint32_t next;    // fused run: the record to go on with (through unconditional jumps)
+    int32_t target;   // jump: target record; assignment: operator | pop << 8 | type << 12; built-in: call-site index
+    // Bytes from this record to the record to go on with: for the first
+    // record of a fused run, behind the run; for a jump with a target
+    // record, that target (both followed through unconditional jumps).
+    int32_t next;
 };
 static_assert(sizeof(TFastOp) == 24, "a record is 24 bytes");
 
