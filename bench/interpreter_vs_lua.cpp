@@ -9,11 +9,10 @@
 // "locals: ... 0.93x Lua".
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <lua.hpp>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,7 +144,8 @@ struct TScriptMachine {
         SwitchThread(thread);
         for (int c = 0; c < kCaseCount; ++c) {
             entries[c] = FindFunctionInObject(object, Crc32String(kCaseNames[c]));
-            if (Run(c) != kExpected[c]) error = std::string("the script loop gave a wrong result: ") + kCaseNames[c];
+            if (Run(c) != kExpected[c])
+                error = std::string("the script loop gave a wrong result: ") + kCaseNames[c];
         }
     }
     ~TScriptMachine() {
@@ -177,7 +177,8 @@ struct TLuaMachine {
                 return;
             }
             functions[c] = luaL_ref(lua, LUA_REGISTRYINDEX);
-            if (Run(c) != kExpected[c]) error = std::string("the Lua loop gave a wrong result: ") + kCaseNames[c];
+            if (Run(c) != kExpected[c])
+                error = std::string("the Lua loop gave a wrong result: ") + kCaseNames[c];
         }
     }
     ~TLuaMachine() { lua_close(lua); }
@@ -260,8 +261,8 @@ void PrintSummary() {
             std::snprintf(text, sizeof text, ", %+.0f%% over locals", (scriptNs / locals - 1) * 100);
             extra = text;
         }
-        std::printf("%s: script %.2f, Lua %.2f%s: %.2fx Lua\n", kCaseNames[c], scriptNs, Median(Samples[c].luaNs),
-                    extra.c_str(), Median(Samples[c].ratios));
+        std::printf("%s: script %.2f, Lua %.2f%s: %.2fx Lua\n", kCaseNames[c], scriptNs,
+                    Median(Samples[c].luaNs), extra.c_str(), Median(Samples[c].ratios));
     }
 }
 

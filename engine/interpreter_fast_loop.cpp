@@ -48,10 +48,14 @@ bool IsQuietLine(const TLineState& line) {
 
 TLineState LineStateFor(const TCallFrame* f, const TScriptThread* t, const uint8_t* code) {
     TLineState line{};
-    if (t->id != 0) line.mode = kLineQuiet;
-    else if (f->readMark == kReadMarkUnknown) line.mode = kLineLookUp;
-    else if (f->readMark != kReadMarkNone) line.mode = kLineMarked;
-    else line.mode = t->frameIndex == 0 ? kLineClearRead : kLineQuiet;
+    if (t->id != 0)
+        line.mode = kLineQuiet;
+    else if (f->readMark == kReadMarkUnknown)
+        line.mode = kLineLookUp;
+    else if (f->readMark != kReadMarkNone)
+        line.mode = kLineMarked;
+    else
+        line.mode = t->frameIndex == 0 ? kLineClearRead : kLineQuiet;
     line.knownRead = -1;
     if (GetAlwaysReadList()[0]) {
         const TScriptObject* object = FindObjectByCode(code);
@@ -67,17 +71,30 @@ inline int32_t ReadIntCell(int32_t* cell, int flags) {
     const int32_t old = *cell;
     int32_t result = old;
     switch (flags & 7) {
-    case 1: result = *cell = WrapAdd(old, 1); break;
-    case 2: result = *cell = WrapSub(old, 1); break;
-    case 3: *cell = WrapAdd(old, 1); break;
-    case 4: *cell = WrapSub(old, 1); break;
-    default: break;
+        case 1:
+            result = *cell = WrapAdd(old, 1);
+            break;
+        case 2:
+            result = *cell = WrapSub(old, 1);
+            break;
+        case 3:
+            *cell = WrapAdd(old, 1);
+            break;
+        case 4:
+            *cell = WrapSub(old, 1);
+            break;
+        default:
+            break;
     }
     switch (flags & 0x18) {
-    case 8: return WrapNeg(result);
-    case 16: return result == 0 ? 1 : 0;
-    case 24: return ~result;
-    default: return result;
+        case 8:
+            return WrapNeg(result);
+        case 16:
+            return result == 0 ? 1 : 0;
+        case 24:
+            return ~result;
+        default:
+            return result;
     }
 }
 
@@ -86,38 +103,63 @@ inline float ReadFloatCell(float* cell, int flags) {
     const float old = *cell;
     float result = old;
     switch (flags & 7) {
-    case 1: result = *cell = old + 1.0f; break;
-    case 2: result = *cell = old - 1.0f; break;
-    case 3: *cell = old + 1.0f; break;
-    case 4: *cell = old - 1.0f; break;
-    default: break;
+        case 1:
+            result = *cell = old + 1.0f;
+            break;
+        case 2:
+            result = *cell = old - 1.0f;
+            break;
+        case 3:
+            *cell = old + 1.0f;
+            break;
+        case 4:
+            *cell = old - 1.0f;
+            break;
+        default:
+            break;
     }
     return (flags & 0x18) == 8 ? -result : result;
 }
 
 inline int32_t CombineInt(int assignOperator, int32_t a, int32_t b) {
     switch (assignOperator) {
-    case kAssignMul: return WrapMul(a, b);
-    case kAssignDiv: return ScriptDivInt(a, b);
-    case kAssignMod: return ScriptModInt(a, b);
-    case kAssignAdd: return WrapAdd(a, b);
-    case kAssignSub: return WrapSub(a, b);
-    case kAssignShl: return ScriptShl(a, b);
-    case kAssignShr: return ScriptShr(a, b);
-    case kAssignAnd: return a & b;
-    case kAssignXor: return a ^ b;
-    case kAssignOr: return a | b;
-    default: return b;
+        case kAssignMul:
+            return WrapMul(a, b);
+        case kAssignDiv:
+            return ScriptDivInt(a, b);
+        case kAssignMod:
+            return ScriptModInt(a, b);
+        case kAssignAdd:
+            return WrapAdd(a, b);
+        case kAssignSub:
+            return WrapSub(a, b);
+        case kAssignShl:
+            return ScriptShl(a, b);
+        case kAssignShr:
+            return ScriptShr(a, b);
+        case kAssignAnd:
+            return a & b;
+        case kAssignXor:
+            return a ^ b;
+        case kAssignOr:
+            return a | b;
+        default:
+            return b;
     }
 }
 
 inline float CombineFloat(int assignOperator, float a, float b) {
     switch (assignOperator) {
-    case kAssignMul: return a * b;
-    case kAssignDiv: return ScriptDivFloat(a, b);
-    case kAssignAdd: return a + b;
-    case kAssignSub: return a - b;
-    default: return b;
+        case kAssignMul:
+            return a * b;
+        case kAssignDiv:
+            return ScriptDivFloat(a, b);
+        case kAssignAdd:
+            return a + b;
+        case kAssignSub:
+            return a - b;
+        default:
+            return b;
     }
 }
 
@@ -173,49 +215,49 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&k_##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Store##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Test##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name) &&l_##name,
-        LUMETO_FAST_SINGLE_KINDS(X)
+                                        LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&l_##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_Store##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_Test##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_StoreLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_StoreLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_TestLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_TestLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
     };
     static void* const LoudLabels[2 * kFastKindCount] = {
@@ -223,49 +265,49 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&k_##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Store##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Test##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name) &&line_slow,
-        LUMETO_FAST_SINGLE_KINDS(X)
+                                        LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
+                                                                    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
     };
 
@@ -286,37 +328,37 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     TLineState line;
 
 // Everything another routine may have changed, read again.
-#define LUMETO_RELOAD()                                        \
-    do {                                                       \
-        stack = t->stack;                                      \
-        sp = f->stackPointer;                                  \
-        base = f->localsBase;                                  \
-        growAt = t->stackCapacity - kTableHeadroom;            \
-        line = LineStateFor(f, t, code);                       \
-        labels = line.quiet ? QuietLabels : LoudLabels;        \
+#define LUMETO_RELOAD()                                 \
+    do {                                                \
+        stack = t->stack;                               \
+        sp = f->stackPointer;                           \
+        base = f->localsBase;                           \
+        growAt = t->stackCapacity - kTableHeadroom;     \
+        line = LineStateFor(f, t, code);                \
+        labels = line.quiet ? QuietLabels : LoudLabels; \
     } while (0)
 
 // The frame's code and stack pointers, and its current line, as the
 // instructions run so far leave them.
-#define LUMETO_WRITE_BACK(codePointer)                        \
-    do {                                                      \
-        if (lastLine != nullptr) {                            \
-            f->currentLine = lastLine->small;                 \
-            lastLine = nullptr;                               \
-        }                                                     \
-        f->code = (codePointer);                              \
-        f->stackPointer = sp;                                 \
+#define LUMETO_WRITE_BACK(codePointer)        \
+    do {                                      \
+        if (lastLine != nullptr) {            \
+            f->currentLine = lastLine->small; \
+            lastLine = nullptr;               \
+        }                                     \
+        f->code = (codePointer);              \
+        f->stackPointer = sp;                 \
     } while (0)
 
 // After a general routine, a built-in or a hook: go on only when the same
 // frame of the same thread stands where the instruction leaves it and no
 // translation was dropped; otherwise the caller finds the place again.
-#define LUMETO_RESUME(expected)                                                              \
-    do {                                                                                     \
+#define LUMETO_RESUME(expected)                                                                      \
+    do {                                                                                             \
         if (VmState != kVmRun || CurrentFrame != f || CurrentThread != t || f->code != (expected) || \
-            GetCodeTranslationGeneration() != generation)                                    \
-            return;                                                                          \
-        LUMETO_RELOAD();                                                                     \
+            GetCodeTranslationGeneration() != generation)                                            \
+            return;                                                                                  \
+        LUMETO_RELOAD();                                                                             \
     } while (0)
 
 #define LUMETO_DISPATCH() goto* labels[ip->kind]
@@ -325,67 +367,67 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
 // `limit`, a persistent or global variable at its hinted position, a thread
 // variable by the table search. Anything else (a hint that misses, a
 // variable to create, a slot outside the stack) goes to `fail`.
-#define LUMETO_FIND(op, limit, out, fail)                                                       \
-    do {                                                                                        \
-        const int scope_ = VarScope((op).flags);                                                \
-        if (scope_ == kScopeLocal) {                                                            \
-            const int slot_ = base + (op).small;                                                \
-            if (LUMETO_UNLIKELY(static_cast<unsigned>(slot_) >= static_cast<unsigned>(limit))) goto fail;        \
-            out = &stack[slot_];                                                                \
-        } else if (scope_ == kScopeGlobal || scope_ == kScopePersistent) {                      \
-            const TVariableTable& table_ = scope_ == kScopeGlobal ? GlobalVars : EternalVars;   \
-            const int hint_ = static_cast<int16_t>(LoadLe16(code + (op).offset + 8));           \
-            if (hint_ < 0 || hint_ >= table_.count || table_.values[hint_].hash != (op).word)   \
-                goto fail;                                                                      \
-            out = &table_.values[hint_];                                                        \
-        } else if (scope_ == kScopeThread) {                                                    \
-            TScriptValue* const vars_ = t->vars;                                                \
-            const int count_ = t->varCount;                                                     \
-            int k_ = 0;                                                                         \
-            while (k_ < count_ && vars_[k_].hash != (op).word) ++k_;                            \
-            if (LUMETO_UNLIKELY(k_ == count_)) goto fail;                                                        \
-            out = &vars_[k_];                                                                   \
-        } else {                                                                                \
-            goto fail;                                                                          \
-        }                                                                                       \
+#define LUMETO_FIND(op, limit, out, fail)                                                                 \
+    do {                                                                                                  \
+        const int scope_ = VarScope((op).flags);                                                          \
+        if (scope_ == kScopeLocal) {                                                                      \
+            const int slot_ = base + (op).small;                                                          \
+            if (LUMETO_UNLIKELY(static_cast<unsigned>(slot_) >= static_cast<unsigned>(limit))) goto fail; \
+            out = &stack[slot_];                                                                          \
+        } else if (scope_ == kScopeGlobal || scope_ == kScopePersistent) {                                \
+            const TVariableTable& table_ = scope_ == kScopeGlobal ? GlobalVars : EternalVars;             \
+            const int hint_ = static_cast<int16_t>(LoadLe16(code + (op).offset + 8));                     \
+            if (hint_ < 0 || hint_ >= table_.count || table_.values[hint_].hash != (op).word) goto fail;  \
+            out = &table_.values[hint_];                                                                  \
+        } else if (scope_ == kScopeThread) {                                                              \
+            TScriptValue* const vars_ = t->vars;                                                          \
+            const int count_ = t->varCount;                                                               \
+            int k_ = 0;                                                                                   \
+            while (k_ < count_ && vars_[k_].hash != (op).word) ++k_;                                      \
+            if (LUMETO_UNLIKELY(k_ == count_)) goto fail;                                                 \
+            out = &vars_[k_];                                                                             \
+        } else {                                                                                          \
+            goto fail;                                                                                    \
+        }                                                                                                 \
     } while (0)
 
 // The int an int push gives (a constant, or an int variable with its
 // increment/decrement and unary codes applied), without writing the stack;
 // `limit` bounds a local.
-#define LUMETO_FETCH_INT(op, limit, out, fail)                                                  \
-    do {                                                                                        \
-        if ((op).opcode == kOpPushInt) {                                                        \
-            out = static_cast<int32_t>((op).word);                                              \
-        } else {                                                                                \
-            TScriptValue* var_;                                                                 \
-            LUMETO_FIND(op, limit, var_, fail);                                                 \
-            if (LUMETO_UNLIKELY(var_->type != kTypeInt)) goto fail;                                              \
-            out = ((op).flags & 0x1F) ? ReadIntCell(&var_->i, (op).flags) : var_->i;            \
-        }                                                                                       \
+#define LUMETO_FETCH_INT(op, limit, out, fail)                                       \
+    do {                                                                             \
+        if ((op).opcode == kOpPushInt) {                                             \
+            out = static_cast<int32_t>((op).word);                                   \
+        } else {                                                                     \
+            TScriptValue* var_;                                                      \
+            LUMETO_FIND(op, limit, var_, fail);                                      \
+            if (LUMETO_UNLIKELY(var_->type != kTypeInt)) goto fail;                  \
+            out = ((op).flags & 0x1F) ? ReadIntCell(&var_->i, (op).flags) : var_->i; \
+        }                                                                            \
     } while (0)
 
 // The element an array access names: the array variable found at once,
 // holding an array of the access's kind with every dimension set, and int
 // or float indexes in the `count_` slots on top.
-#define LUMETO_FIND_ELEMENT(op, operands, elementType, out, fail)                                \
-    do {                                                                                         \
-        const int count_ = ElementIndexCount((op).flags);                                        \
-        TScriptValue* var_;                                                                      \
-        LUMETO_FIND(op, sp - (operands), var_, fail);                                            \
-        if (var_->type < kTypeIntArray || var_->type > kTypeStringArray || var_->arr == nullptr) \
-            goto fail;                                                                           \
-        TScriptArray* array_ = var_->arr;                                                        \
-        if (LUMETO_UNLIKELY((array_->elementType == kTypeString) != ((elementType) == kTypeString))) goto fail;   \
-        if (LUMETO_UNLIKELY(array_->dimA <= 0 || array_->dimB <= 0 || array_->dimC <= 0)) goto fail;              \
-        for (int k_ = 1; k_ <= count_; ++k_)                                                     \
-            if (LUMETO_UNLIKELY(stack[sp - k_].type >= kTypeString)) goto fail;                                   \
-        int64_t at_ = WrapIndex(stack[sp - 1].i, array_->dimC);                                  \
-        if (count_ >= 2) at_ += static_cast<int64_t>(WrapIndex(stack[sp - 2].i, array_->dimB)) * array_->dimC; \
-        if (count_ >= 3)                                                                         \
-            at_ += static_cast<int64_t>(WrapIndex(stack[sp - 3].i, array_->dimA)) * array_->dimB * \
-                   array_->dimC;                                                                 \
-        out = &ArrayElements(array_)[at_];                                                       \
+#define LUMETO_FIND_ELEMENT(op, operands, elementType, out, fail)                                           \
+    do {                                                                                                    \
+        const int count_ = ElementIndexCount((op).flags);                                                   \
+        TScriptValue* var_;                                                                                 \
+        LUMETO_FIND(op, sp - (operands), var_, fail);                                                       \
+        if (var_->type < kTypeIntArray || var_->type > kTypeStringArray || var_->arr == nullptr) goto fail; \
+        TScriptArray* array_ = var_->arr;                                                                   \
+        if (LUMETO_UNLIKELY((array_->elementType == kTypeString) != ((elementType) == kTypeString)))        \
+            goto fail;                                                                                      \
+        if (LUMETO_UNLIKELY(array_->dimA <= 0 || array_->dimB <= 0 || array_->dimC <= 0)) goto fail;        \
+        for (int k_ = 1; k_ <= count_; ++k_)                                                                \
+            if (LUMETO_UNLIKELY(stack[sp - k_].type >= kTypeString)) goto fail;                             \
+        int64_t at_ = WrapIndex(stack[sp - 1].i, array_->dimC);                                             \
+        if (count_ >= 2)                                                                                    \
+            at_ += static_cast<int64_t>(WrapIndex(stack[sp - 2].i, array_->dimB)) * array_->dimC;           \
+        if (count_ >= 3)                                                                                    \
+            at_ += static_cast<int64_t>(WrapIndex(stack[sp - 3].i, array_->dimA)) * array_->dimB *          \
+                   array_->dimC;                                                                            \
+        out = &ArrayElements(array_)[at_];                                                                  \
     } while (0)
 
 // The pop form of an int assignment of `right` (the value a fused run keeps
@@ -395,29 +437,29 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
 // the variable and leaves the slot as the push `pushed` did. A set target
 // that holds a record, or a compound target that is not an int, goes to
 // `fail`.
-#define LUMETO_STORE_INT(op, pushed, at, right, fail)                                        \
-    do {                                                                                     \
-        TScriptValue* var_;                                                                  \
-        LUMETO_FIND(op, at, var_, fail);                                                     \
-        const int operator_ = (op).target & 0xFF;                                            \
-        if (operator_ == kAssignSet) {                                                       \
-            if (LUMETO_UNLIKELY(var_->type >= kTypeString)) goto fail;                       \
-            *var_ = IntValue((op).word, VarScope((op).flags), right);                        \
-            stack[at].hash = (op).word;                                                      \
-        } else {                                                                             \
-            if (LUMETO_UNLIKELY(var_->type != kTypeInt)) goto fail;                          \
-            if (operator_ != kAssignMod || (right) != 0) var_->i = CombineInt(operator_, var_->i, right); \
-            LeaveScratch(&stack[at], pushed);                                                \
-        }                                                                                    \
+#define LUMETO_STORE_INT(op, pushed, at, right, fail)                  \
+    do {                                                               \
+        TScriptValue* var_;                                            \
+        LUMETO_FIND(op, at, var_, fail);                               \
+        const int assignment_ = (op).target & 0xFF;                    \
+        if (assignment_ == kAssignSet) {                               \
+            if (LUMETO_UNLIKELY(var_->type >= kTypeString)) goto fail; \
+            *var_ = IntValue((op).word, VarScope((op).flags), right);  \
+            stack[at].hash = (op).word;                                \
+        } else {                                                       \
+            if (LUMETO_UNLIKELY(var_->type != kTypeInt)) goto fail;    \
+            if (assignment_ != kAssignMod || (right) != 0)             \
+                var_->i = CombineInt(assignment_, var_->i, right);     \
+            LeaveScratch(&stack[at], pushed);                          \
+        }                                                              \
     } while (0)
 
     LUMETO_RELOAD();
     LUMETO_DISPATCH();
 
 // Line marks while they only note the line (QuietLabels).
-#define LUMETO_LINE_INTO(label) \
-    l_##label:                  \
-    lastLine = ip++;            \
+#define LUMETO_LINE_INTO(label)  \
+    l_##label : lastLine = ip++; \
     goto k_##label;
 #define X(name) LUMETO_LINE_INTO(name)
     LUMETO_FAST_SINGLE_KINDS(X)
@@ -440,7 +482,7 @@ k_Line:
     lastLine = ip++;
     LUMETO_DISPATCH();
 
-line_slow: {
+line_slow : {
     // The whole line opcode: the current line, the read marks, the
     // always-read list and the debugger's hook, with the code pointer behind
     // the mark.
@@ -452,7 +494,9 @@ line_slow: {
     if (line.mode == kLineLookUp) {
         f->readMark = hooks.findReadMark(code + ip->offset + 2);
         if (f->readMark == kReadMarkUnknown) f->readMark = kReadMarkNone;
-        line.mode = f->readMark != kReadMarkNone ? kLineMarked : t->frameIndex == 0 ? kLineClearRead : kLineQuiet;
+        line.mode = f->readMark != kReadMarkNone ? kLineMarked
+                    : t->frameIndex == 0         ? kLineClearRead
+                                                 : kLineQuiet;
     }
     if (line.mode == kLineMarked) {
         // The mark's bit index is the operand's 16 bits unsigned.
@@ -482,7 +526,7 @@ k_Leave:
     return;
 
 k_General:
-general: {
+general : {
     uint8_t* const operand = code + ip->offset + 2;
     LUMETO_WRITE_BACK(operand + kOpcodeOperandSizes[ip->opcode]);
     ExecuteOpcode(ip->opcode, operand);
@@ -517,7 +561,7 @@ k_PushFloat:
     ++ip;
     LUMETO_DISPATCH();
 
-k_PushVar: {
+k_PushVar : {
     if (LUMETO_UNLIKELY(sp + 1 >= growAt)) goto general;
     TScriptValue* v;
     LUMETO_FIND(*ip, sp, v, general);
@@ -543,7 +587,7 @@ k_PushVar: {
     LUMETO_DISPATCH();
 }
 
-k_PushElement: {
+k_PushElement : {
     const int count = ElementIndexCount(ip->flags);
     const int elementType = ElementType(ip->flags);
     if (LUMETO_UNLIKELY(sp < count)) goto general;
@@ -566,7 +610,7 @@ k_PushElement: {
     LUMETO_DISPATCH();
 }
 
-k_Assign: {
+k_Assign : {
     if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type != kTypeInt)) goto general;
     TScriptValue* v;
     LUMETO_FIND(*ip, sp - 1, v, general);
@@ -596,7 +640,7 @@ k_Assign: {
     LUMETO_DISPATCH();
 }
 
-k_AssignElement: {
+k_AssignElement : {
     const int count = ElementIndexCount(ip->flags);
     const int elementType = ip->target >> 12 & 7;
     const int assignOperator = ip->target & 0xFF;
@@ -616,8 +660,10 @@ k_AssignElement: {
         if (assignOperator == kAssignMul) top.i = e->i;
     } else {
         const float right = OperandAsFloat(&top);
-        if (assignOperator == kAssignDiv && right == 0.0f) e->f = e->f * 10000.0f;
-        else e->f = CombineFloat(assignOperator, e->f, right);
+        if (assignOperator == kAssignDiv && right == 0.0f)
+            e->f = e->f * 10000.0f;
+        else
+            e->f = CombineFloat(assignOperator, e->f, right);
     }
     sp -= count;
     if (ip->target & 0x100) --sp;
@@ -648,7 +694,7 @@ k_Pop:
     ++ip;
     LUMETO_DISPATCH();
 
-k_Builtin: {
+k_Builtin : {
     // A plain built-in called as the dispatcher calls it, its handler looked
     // up once per registry change instead of at every call.
     const int argumentCount = ip->small;
@@ -673,7 +719,7 @@ k_Builtin: {
 }
 
 // push an int, assign it (x = 5, i += 1, x = y)
-k_PushStore: {
+k_PushStore : {
     const int sp0 = sp;
     if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;
     int32_t a;
@@ -690,16 +736,16 @@ push_store_pushed:
 
 // The operator alone, on two ints: the left slot's payload word is
 // written whole (its upper half kept), so a whole read of it does not stall.
-#define X(name, value, expression)                                                      \
-    k_##name:                                                                           \
-    if (LUMETO_UNLIKELY(sp < 2 || (stack[sp - 2].type | stack[sp - 1].type) != kTypeInt)) goto general;  \
-    {                                                                                   \
-        const uint64_t left_ = stack[sp - 2].raw;                                       \
-        const int32_t a = static_cast<int32_t>(left_), b = stack[sp - 1].i;             \
-        stack[sp - 2].raw = (left_ & 0xFFFFFFFF00000000u) | static_cast<uint32_t>(expression); \
-        --sp;                                                                           \
-    }                                                                                   \
-    ++ip;                                                                               \
+#define X(name, value, expression)                                                                       \
+    k_##name : if (LUMETO_UNLIKELY(sp < 2 ||                                                             \
+                                   (stack[sp - 2].type | stack[sp - 1].type) != kTypeInt)) goto general; \
+    {                                                                                                    \
+        const uint64_t left_ = stack[sp - 2].raw;                                                        \
+        const int32_t a = static_cast<int32_t>(left_), b = stack[sp - 1].i;                              \
+        stack[sp - 2].raw = (left_ & 0xFFFFFFFF00000000u) | static_cast<uint32_t>(expression);           \
+        --sp;                                                                                            \
+    }                                                                                                    \
+    ++ip;                                                                                                \
     LUMETO_DISPATCH();
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
@@ -708,65 +754,63 @@ push_store_pushed:
 // the two slots the pushes used are written once as the four instructions
 // leave them. A part that cannot run fast gets the slots the parts before
 // it leave, and the general routines from there.
-#define X(name, value, expression)                                                      \
-    k_Store##name: {                                                                    \
-        const int sp0 = sp;                                                             \
-        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                            \
-        int32_t a, b;                                                                   \
-        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                       \
-        /* a local in the slot just pushed is read by the general routine */            \
-        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto store_pushed_one_##name;                            \
-        LUMETO_FETCH_INT(ip[1], sp0, b, store_pushed_one_##name);                       \
-        {                                                                               \
-            const int32_t result = (expression);                                        \
-            LUMETO_STORE_INT(ip[3], ip[0], sp0, result, store_pushed_two_##name);       \
-            LeaveScratch(&stack[sp0 + 1], ip[1]);                                       \
-            ip = FastOpAt(ip, ip->next);                                                        \
-            LUMETO_DISPATCH();                                                          \
-        }                                                                               \
-    store_pushed_one_##name:                                                            \
-        WritePushedInt(&stack[sp0], ip[0], a);                                          \
-        sp = sp0 + 1;                                                                   \
-        ip += 1;                                                                        \
-        goto general;                                                                   \
-    store_pushed_two_##name:                                                            \
-        WritePushedInt(&stack[sp0], ip[0], (expression));                               \
-        WritePushedInt(&stack[sp0 + 1], ip[1], b);                                      \
-        sp = sp0 + 1;                                                                   \
-        ip += 3;                                                                        \
-        goto general;                                                                   \
+#define X(name, value, expression)                                                  \
+    k_Store##name : {                                                               \
+        const int sp0 = sp;                                                         \
+        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                       \
+        int32_t a, b;                                                               \
+        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                   \
+        /* a local in the slot just pushed is read by the general routine */        \
+        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto store_pushed_one_##name;       \
+        LUMETO_FETCH_INT(ip[1], sp0, b, store_pushed_one_##name);                   \
+        {                                                                           \
+            const int32_t result = (expression);                                    \
+            LUMETO_STORE_INT(ip[3], ip[0], sp0, result, store_pushed_two_##name);   \
+            LeaveScratch(&stack[sp0 + 1], ip[1]);                                   \
+            ip = FastOpAt(ip, ip->next);                                            \
+            LUMETO_DISPATCH();                                                      \
+        }                                                                           \
+        store_pushed_one_##name : WritePushedInt(&stack[sp0], ip[0], a);            \
+        sp = sp0 + 1;                                                               \
+        ip += 1;                                                                    \
+        goto general;                                                               \
+        store_pushed_two_##name : WritePushedInt(&stack[sp0], ip[0], (expression)); \
+        WritePushedInt(&stack[sp0 + 1], ip[1], b);                                  \
+        sp = sp0 + 1;                                                               \
+        ip += 3;                                                                    \
+        goto general;                                                               \
     }
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 
 // push, push, operator, conditional jump: while (a op b).
-#define X(name, value, expression)                                                      \
-    k_Test##name: {                                                                     \
-        const int sp0 = sp;                                                             \
-        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                            \
-        int32_t a, b;                                                                   \
-        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                       \
-        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto test_pushed_one_##name;                             \
-        LUMETO_FETCH_INT(ip[1], sp0, b, test_pushed_one_##name);                        \
-        {                                                                               \
-            const int32_t result = (expression);                                        \
-            if (ip[3].target < 0) {                                                     \
-                WritePushedInt(&stack[sp0], ip[0], result);                             \
-                WritePushedInt(&stack[sp0 + 1], ip[1], b);                              \
-                sp = sp0 + 1;                                                           \
-                ip += 3;                                                                \
-                goto general;                                                           \
-            }                                                                           \
-            LeaveScratch(&stack[sp0], ip[0]);                                           \
-            LeaveScratch(&stack[sp0 + 1], ip[1]);                                       \
-            ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) : FastOpAt(ip, ip->next); \
-            LUMETO_DISPATCH();                                                          \
-        }                                                                               \
-    test_pushed_one_##name:                                                             \
-        WritePushedInt(&stack[sp0], ip[0], a);                                          \
-        sp = sp0 + 1;                                                                   \
-        ip += 1;                                                                        \
-        goto general;                                                                   \
+#define X(name, value, expression)                                                               \
+    k_Test##name : {                                                                             \
+        const int sp0 = sp;                                                                      \
+        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                    \
+        int32_t a, b;                                                                            \
+        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                                \
+        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto test_pushed_one_##name;                     \
+        LUMETO_FETCH_INT(ip[1], sp0, b, test_pushed_one_##name);                                 \
+        {                                                                                        \
+            const int32_t result = (expression);                                                 \
+            if (ip[3].target < 0) {                                                              \
+                WritePushedInt(&stack[sp0], ip[0], result);                                      \
+                WritePushedInt(&stack[sp0 + 1], ip[1], b);                                       \
+                sp = sp0 + 1;                                                                    \
+                ip += 3;                                                                         \
+                goto general;                                                                    \
+            }                                                                                    \
+            LeaveScratch(&stack[sp0], ip[0]);                                                    \
+            LeaveScratch(&stack[sp0 + 1], ip[1]);                                                \
+            ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) \
+                                                                  : FastOpAt(ip, ip->next);      \
+            LUMETO_DISPATCH();                                                                   \
+        }                                                                                        \
+        test_pushed_one_##name : WritePushedInt(&stack[sp0], ip[0], a);                          \
+        sp = sp0 + 1;                                                                            \
+        ip += 1;                                                                                 \
+        goto general;                                                                            \
     }
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
@@ -775,67 +819,65 @@ push_store_pushed:
 // second operand). Nothing is written before every check has passed, so a
 // check that fails hands the whole run to the general form above, which
 // sorts out which part cannot run fast.
-#define X(name, value, expression)                                                      \
-    k_StoreLL##name: {                                                                  \
-        const int sp0 = sp;                                                             \
-        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
-        const unsigned slotB = static_cast<unsigned>(base + ip[1].small);               \
-        const unsigned slotX = static_cast<unsigned>(base + ip[3].small);               \
-        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                 \
-            slotB >= static_cast<unsigned>(sp0) || slotX >= static_cast<unsigned>(sp0)) \
-            goto k_Store##name;                                                         \
-        if (stack[slotA].type != kTypeInt || stack[slotB].type != kTypeInt ||           \
-            stack[slotX].type >= kTypeString)                                           \
-            goto k_Store##name;                                                         \
-        const int32_t a = stack[slotA].i, b = stack[slotB].i;                           \
-        stack[slotX] = IntValue(ip[3].word, kScopeLocal, (expression));                 \
-        stack[sp0].hash = ip[3].word;                                                   \
-        stack[sp0 + 1].hash = ip[1].word;                                               \
-        ip = FastOpAt(ip, ip->next);                                                            \
-        LUMETO_DISPATCH();                                                              \
-    }                                                                                   \
-    k_StoreLC##name: {                                                                  \
-        const int sp0 = sp;                                                             \
-        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
-        const unsigned slotX = static_cast<unsigned>(base + ip[3].small);               \
-        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                 \
-            slotX >= static_cast<unsigned>(sp0))                                        \
-            goto k_Store##name;                                                         \
-        if (stack[slotA].type != kTypeInt || stack[slotX].type >= kTypeString)          \
-            goto k_Store##name;                                                         \
-        const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);         \
-        stack[slotX] = IntValue(ip[3].word, kScopeLocal, (expression));                 \
-        stack[sp0].hash = ip[3].word;                                                   \
-        ip = FastOpAt(ip, ip->next);                                                            \
-        LUMETO_DISPATCH();                                                              \
-    }                                                                                   \
-    k_TestLL##name: {                                                                   \
-        const int sp0 = sp;                                                             \
-        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
-        const unsigned slotB = static_cast<unsigned>(base + ip[1].small);               \
-        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                 \
-            slotB >= static_cast<unsigned>(sp0) || ip[3].target < 0)                    \
-            goto k_Test##name;                                                          \
-        if (stack[slotA].type != kTypeInt || stack[slotB].type != kTypeInt)             \
-            goto k_Test##name;                                                          \
-        const int32_t a = stack[slotA].i, b = stack[slotB].i;                           \
-        const int32_t result = (expression);                                            \
-        stack[sp0].hash = ip[0].word;                                                   \
-        stack[sp0 + 1].hash = ip[1].word;                                               \
-        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) : FastOpAt(ip, ip->next); \
-        LUMETO_DISPATCH();                                                              \
-    }                                                                                   \
-    k_TestLC##name: {                                                                   \
-        const int sp0 = sp;                                                             \
-        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);               \
-        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) || ip[3].target < 0) \
-            goto k_Test##name;                                                          \
-        if (LUMETO_UNLIKELY(stack[slotA].type != kTypeInt)) goto k_Test##name;                           \
-        const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);         \
-        const int32_t result = (expression);                                            \
-        stack[sp0].hash = ip[0].word;                                                   \
-        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) : FastOpAt(ip, ip->next); \
-        LUMETO_DISPATCH();                                                              \
+#define X(name, value, expression)                                                                           \
+    k_StoreLL##name : {                                                                                      \
+        const int sp0 = sp;                                                                                  \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
+        const unsigned slotB = static_cast<unsigned>(base + ip[1].small);                                    \
+        const unsigned slotX = static_cast<unsigned>(base + ip[3].small);                                    \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                                      \
+            slotB >= static_cast<unsigned>(sp0) || slotX >= static_cast<unsigned>(sp0))                      \
+            goto k_Store##name;                                                                              \
+        if (stack[slotA].type != kTypeInt || stack[slotB].type != kTypeInt ||                                \
+            stack[slotX].type >= kTypeString)                                                                \
+            goto k_Store##name;                                                                              \
+        const int32_t a = stack[slotA].i, b = stack[slotB].i;                                                \
+        stack[slotX] = IntValue(ip[3].word, kScopeLocal, (expression));                                      \
+        stack[sp0].hash = ip[3].word;                                                                        \
+        stack[sp0 + 1].hash = ip[1].word;                                                                    \
+        ip = FastOpAt(ip, ip->next);                                                                         \
+        LUMETO_DISPATCH();                                                                                   \
+    }                                                                                                        \
+    k_StoreLC##name : {                                                                                      \
+        const int sp0 = sp;                                                                                  \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
+        const unsigned slotX = static_cast<unsigned>(base + ip[3].small);                                    \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) || slotX >= static_cast<unsigned>(sp0)) \
+            goto k_Store##name;                                                                              \
+        if (stack[slotA].type != kTypeInt || stack[slotX].type >= kTypeString) goto k_Store##name;           \
+        const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);                              \
+        stack[slotX] = IntValue(ip[3].word, kScopeLocal, (expression));                                      \
+        stack[sp0].hash = ip[3].word;                                                                        \
+        ip = FastOpAt(ip, ip->next);                                                                         \
+        LUMETO_DISPATCH();                                                                                   \
+    }                                                                                                        \
+    k_TestLL##name : {                                                                                       \
+        const int sp0 = sp;                                                                                  \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
+        const unsigned slotB = static_cast<unsigned>(base + ip[1].small);                                    \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) ||                                      \
+            slotB >= static_cast<unsigned>(sp0) || ip[3].target < 0)                                         \
+            goto k_Test##name;                                                                               \
+        if (stack[slotA].type != kTypeInt || stack[slotB].type != kTypeInt) goto k_Test##name;               \
+        const int32_t a = stack[slotA].i, b = stack[slotB].i;                                                \
+        const int32_t result = (expression);                                                                 \
+        stack[sp0].hash = ip[0].word;                                                                        \
+        stack[sp0 + 1].hash = ip[1].word;                                                                    \
+        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next)                 \
+                                                              : FastOpAt(ip, ip->next);                      \
+        LUMETO_DISPATCH();                                                                                   \
+    }                                                                                                        \
+    k_TestLC##name : {                                                                                       \
+        const int sp0 = sp;                                                                                  \
+        const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
+        if (sp0 + 2 >= growAt || slotA >= static_cast<unsigned>(sp0) || ip[3].target < 0) goto k_Test##name; \
+        if (LUMETO_UNLIKELY(stack[slotA].type != kTypeInt)) goto k_Test##name;                               \
+        const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);                              \
+        const int32_t result = (expression);                                                                 \
+        stack[sp0].hash = ip[0].word;                                                                        \
+        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next)                 \
+                                                              : FastOpAt(ip, ip->next);                      \
+        LUMETO_DISPATCH();                                                                                   \
     }
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X

@@ -20,23 +20,35 @@ bool TranslationEnabled = true;
 uint16_t SingleKind(uint16_t opcode, int16_t flags) {
     switch (opcode) {
 #define X(name, code, expression) \
-    case code: return kFast##name;
+    case code:                    \
+        return kFast##name;
         LUMETO_FAST_INT_OPERATORS(X)
 #undef X
-    case kOpPushInt: return kFastPushInt;
-    case kOpPushFloat: return kFastPushFloat;
-    case kOpPushVariable:
-        return VarScope(flags) <= kScopeLocal && VarType(flags) <= kTypeString ? kFastPushVar : kFastGeneral;
-    case kOpPushArrayElement:
-        return VarScope(flags) <= kScopeLocal && ElementType(flags) <= kTypeFloat ? kFastPushElement : kFastGeneral;
-    case kOpJump: return kFastJump;
-    case kOpJumpIfTrue: return kFastJumpIfTrue;
-    case kOpJumpIfFalse: return kFastJumpIfFalse;
-    case kOpPop: return kFastPop;
-    case kOpLine: return kFastLine;
-    case kOpCallBuiltin:
-    case kOpCallBuiltinDrop: return kFastBuiltin;
-    default: break;
+        case kOpPushInt:
+            return kFastPushInt;
+        case kOpPushFloat:
+            return kFastPushFloat;
+        case kOpPushVariable:
+            return VarScope(flags) <= kScopeLocal && VarType(flags) <= kTypeString ? kFastPushVar
+                                                                                   : kFastGeneral;
+        case kOpPushArrayElement:
+            return VarScope(flags) <= kScopeLocal && ElementType(flags) <= kTypeFloat ? kFastPushElement
+                                                                                      : kFastGeneral;
+        case kOpJump:
+            return kFastJump;
+        case kOpJumpIfTrue:
+            return kFastJumpIfTrue;
+        case kOpJumpIfFalse:
+            return kFastJumpIfFalse;
+        case kOpPop:
+            return kFastPop;
+        case kOpLine:
+            return kFastLine;
+        case kOpCallBuiltin:
+        case kOpCallBuiltinDrop:
+            return kFastBuiltin;
+        default:
+            break;
     }
     if (opcode >= kOpAssignVarKeep && opcode <= 0x0320) {
         const int block = (opcode - kOpAssignVarKeep) / 0x60;
@@ -63,16 +75,22 @@ int32_t AssignmentTarget(uint16_t opcode) {
 }
 
 // TFastOp::next from record `from` to record `to`.
-int32_t Delta(int32_t from, int32_t to) { return (to - from) * static_cast<int32_t>(sizeof(TFastOp)); }
+int32_t Delta(int32_t from, int32_t to) {
+    return (to - from) * static_cast<int32_t>(sizeof(TFastOp));
+}
 
 bool IsIntPush(const TFastOp& op) {
     return op.kind == kFastPushInt || (op.kind == kFastPushVar && VarType(op.flags) == kTypeInt);
 }
-bool IsIntStore(const TFastOp& op) { return op.kind == kFastAssign && (op.target >> 8 & 1) != 0; }
+bool IsIntStore(const TFastOp& op) {
+    return op.kind == kFastAssign && (op.target >> 8 & 1) != 0;
+}
 int IntOperatorIndex(const TFastOp& op) {
     return op.kind >= kFastMul && op.kind <= kFastOr ? op.kind - kFastMul : -1;
 }
-bool IsConditionalJump(const TFastOp& op) { return op.kind == kFastJumpIfTrue || op.kind == kFastJumpIfFalse; }
+bool IsConditionalJump(const TFastOp& op) {
+    return op.kind == kFastJumpIfTrue || op.kind == kFastJumpIfFalse;
+}
 
 // A local int read with no increment, decrement or unary operator (the
 // index-count bits mean nothing to 0x0802).
@@ -109,30 +127,35 @@ TCodeTranslation* BuildCodeTranslation(const uint8_t* begin, uint32_t size) {
             const uint8_t* operand = begin + at + 2;
             length += static_cast<uint32_t>(fixed);
             switch (FindOpcode(opcode)->layout) {
-            case kOperandVar:
-                op.flags = static_cast<int16_t>(LoadLe16(operand));
-                op.word = LoadLe32(operand + 2);
-                op.small = static_cast<int16_t>(LoadLe16(operand + 6));
-                break;
-            case kOperandInt:
-            case kOperandFloat:
-            case kOperandOffset: op.word = LoadLe32(operand); break;
-            case kOperandLine: op.small = static_cast<int16_t>(LoadLe16(operand)); break;
-            case kOperandBuiltin:
-                op.word = LoadLe32(operand);
-                op.small = static_cast<int16_t>(LoadLe16(operand + 4));
-                break;
-            case kOperandBytes:
-            case kOperandTypes:
-            case kOperandSwitch: {
-                const int n = static_cast<int16_t>(LoadLe16(operand));
-                const uint32_t unit = FindOpcode(opcode)->layout == kOperandSwitch ? 4 : 1;
-                const uint64_t bytes = n > 0 ? static_cast<uint64_t>(n) * unit : 0;
-                if (bytes > size - at - length) goto decoded;
-                length += static_cast<uint32_t>(bytes);
-                break;
-            }
-            default: break;
+                case kOperandVar:
+                    op.flags = static_cast<int16_t>(LoadLe16(operand));
+                    op.word = LoadLe32(operand + 2);
+                    op.small = static_cast<int16_t>(LoadLe16(operand + 6));
+                    break;
+                case kOperandInt:
+                case kOperandFloat:
+                case kOperandOffset:
+                    op.word = LoadLe32(operand);
+                    break;
+                case kOperandLine:
+                    op.small = static_cast<int16_t>(LoadLe16(operand));
+                    break;
+                case kOperandBuiltin:
+                    op.word = LoadLe32(operand);
+                    op.small = static_cast<int16_t>(LoadLe16(operand + 4));
+                    break;
+                case kOperandBytes:
+                case kOperandTypes:
+                case kOperandSwitch: {
+                    const int n = static_cast<int16_t>(LoadLe16(operand));
+                    const uint32_t unit = FindOpcode(opcode)->layout == kOperandSwitch ? 4 : 1;
+                    const uint64_t bytes = n > 0 ? static_cast<uint64_t>(n) * unit : 0;
+                    if (bytes > size - at - length) goto decoded;
+                    length += static_cast<uint32_t>(bytes);
+                    break;
+                }
+                default:
+                    break;
             }
             op.kind = SingleKind(opcode, op.flags);
             if (op.kind == kFastAssign || op.kind == kFastAssignElement) op.target = AssignmentTarget(opcode);
@@ -166,8 +189,10 @@ decoded:
         TFastOp& op = ops[static_cast<size_t>(k)];
         if (op.kind != kFastJump && op.kind != kFastJumpIfTrue && op.kind != kFastJumpIfFalse) continue;
         const int64_t target = static_cast<int64_t>(op.offset) + 6 + static_cast<int32_t>(op.word);
-        if (target < 0 || target >= size) direct[static_cast<size_t>(k)] = kTargetOutside;
-        else direct[static_cast<size_t>(k)] = FindFastOp(*translation, static_cast<uint32_t>(target));
+        if (target < 0 || target >= size)
+            direct[static_cast<size_t>(k)] = kTargetOutside;
+        else
+            direct[static_cast<size_t>(k)] = FindFastOp(*translation, static_cast<uint32_t>(target));
     }
     auto follow = [&](int32_t k) {
         for (int hops = 0; hops < 8 && k >= 0 && ops[static_cast<size_t>(k)].kind == kFastJump &&
@@ -193,11 +218,13 @@ decoded:
             const int operatorIndex = IntOperatorIndex(ops[static_cast<size_t>(k + 2)]);
             const TFastOp& fourth = ops[static_cast<size_t>(k + 3)];
             const TFastOp& second = ops[static_cast<size_t>(k + 1)];
-            const bool local = IsPlainLocalPush(op) && (IsPlainLocalPush(second) || second.opcode == kOpPushInt);
+            const bool local =
+                IsPlainLocalPush(op) && (IsPlainLocalPush(second) || second.opcode == kOpPushInt);
             const int localForm = second.opcode == kOpPushInt ? 1 : 0;  // LL or LC
             if (operatorIndex >= 0 && IsIntStore(fourth)) {
                 if (local && IsLocalSetStore(fourth))
-                    op.kind = static_cast<uint16_t>((localForm ? kFuseStoreLCMul : kFuseStoreLLMul) + operatorIndex);
+                    op.kind = static_cast<uint16_t>((localForm ? kFuseStoreLCMul : kFuseStoreLLMul) +
+                                                    operatorIndex);
                 else
                     op.kind = static_cast<uint16_t>(kFuseStoreMul + operatorIndex);
                 op.next = Delta(k, follow(k + 4));
@@ -205,7 +232,8 @@ decoded:
             }
             if (operatorIndex >= 0 && IsConditionalJump(fourth)) {
                 if (local)
-                    op.kind = static_cast<uint16_t>((localForm ? kFuseTestLCMul : kFuseTestLLMul) + operatorIndex);
+                    op.kind =
+                        static_cast<uint16_t>((localForm ? kFuseTestLCMul : kFuseTestLLMul) + operatorIndex);
                 else
                     op.kind = static_cast<uint16_t>(kFuseTestMul + operatorIndex);
                 op.next = Delta(k, follow(k + 4));
@@ -258,11 +286,15 @@ void DropAllCodeTranslations() {
     ++TranslationGeneration;
 }
 
-uint32_t GetCodeTranslationGeneration() { return TranslationGeneration; }
+uint32_t GetCodeTranslationGeneration() {
+    return TranslationGeneration;
+}
 
 void SetCodeTranslationEnabled(bool enabled) {
     if (!enabled) DropAllCodeTranslations();
     TranslationEnabled = enabled;
 }
 
-bool IsCodeTranslationEnabled() { return TranslationEnabled; }
+bool IsCodeTranslationEnabled() {
+    return TranslationEnabled;
+}

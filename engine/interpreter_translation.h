@@ -14,74 +14,74 @@
 // The int operators the records run themselves: name, opcode word and the
 // result of a (left) and b (right). The results are the operators' own
 // (engine/operators.cpp); the equivalence tests hold the two together.
-#define LUMETO_FAST_INT_OPERATORS(X)                            \
-    X(Mul, 0x0100, WrapMul(a, b))                                \
-    X(Div, 0x0108, ScriptDivInt(a, b))                           \
-    X(Mod, 0x0110, ScriptModInt(a, b))                           \
-    X(Add, 0x0118, WrapAdd(a, b))                                \
-    X(Sub, 0x0120, WrapSub(a, b))                                \
-    X(Shr, 0x0128, ScriptShr(a, b))                              \
-    X(Shl, 0x0130, ScriptShl(a, b))                              \
-    X(LessEqual, 0x0138, a <= b ? 1 : 0)                         \
-    X(Less, 0x0140, a < b ? 1 : 0)                               \
-    X(GreaterEqual, 0x0148, a >= b ? -1 : 0)                     \
-    X(Greater, 0x0150, a > b ? 1 : 0)                            \
-    X(Equal, 0x0158, a == b ? 1 : 0)                             \
-    X(NotEqual, 0x0160, a != b ? 1 : 0)                          \
-    X(Xor, 0x0168, a ^ b)                                        \
-    X(LogicalAnd, 0x0170, (a != 0 && b != 0) ? 1 : 0)            \
-    X(LogicalOr, 0x0178, (a != 0 || b != 0) ? 1 : 0)             \
-    X(And, 0x0180, a & b)                                        \
+#define LUMETO_FAST_INT_OPERATORS(X)                  \
+    X(Mul, 0x0100, WrapMul(a, b))                     \
+    X(Div, 0x0108, ScriptDivInt(a, b))                \
+    X(Mod, 0x0110, ScriptModInt(a, b))                \
+    X(Add, 0x0118, WrapAdd(a, b))                     \
+    X(Sub, 0x0120, WrapSub(a, b))                     \
+    X(Shr, 0x0128, ScriptShr(a, b))                   \
+    X(Shl, 0x0130, ScriptShl(a, b))                   \
+    X(LessEqual, 0x0138, a <= b ? 1 : 0)              \
+    X(Less, 0x0140, a < b ? 1 : 0)                    \
+    X(GreaterEqual, 0x0148, a >= b ? -1 : 0)          \
+    X(Greater, 0x0150, a > b ? 1 : 0)                 \
+    X(Equal, 0x0158, a == b ? 1 : 0)                  \
+    X(NotEqual, 0x0160, a != b ? 1 : 0)               \
+    X(Xor, 0x0168, a ^ b)                             \
+    X(LogicalAnd, 0x0170, (a != 0 && b != 0) ? 1 : 0) \
+    X(LogicalOr, 0x0178, (a != 0 || b != 0) ? 1 : 0)  \
+    X(And, 0x0180, a& b)                              \
     X(Or, 0x0188, a | b)
 
 // Record kinds that stand for one instruction.
-#define LUMETO_FAST_SINGLE_KINDS(X)                                                          \
-    X(Leave)          /* end of the decode: the rest runs in place */                     \
-    X(General)        /* the opcode through the general routines */                        \
-    X(Unknown)        /* a word that is no opcode: reported, the next word follows */      \
-    X(Line)           /* line mark (followed by another line mark) */                      \
-    X(PushInt)                                                                               \
-    X(PushFloat)                                                                             \
-    X(PushVar)        /* 0x0802 of an int, float or string */                               \
-    X(PushElement)    /* 0x0837 of an int or float element */                              \
-    X(Assign)         /* int assignment to a variable, any operator, keep or pop */       \
-    X(AssignElement)  /* int or float assignment to an array element */                   \
-    X(Jump)                                                                                  \
-    X(JumpIfTrue)                                                                            \
-    X(JumpIfFalse)                                                                           \
-    X(Pop)                                                                                   \
-    X(Builtin)        /* 0x0834 and 0x0835 of a plain built-in */                           \
-    X(PushStore)      /* fused: push an int, assign it (x = 5, i += 1, x = y) */
+#define LUMETO_FAST_SINGLE_KINDS(X)                                                \
+    X(Leave)   /* end of the decode: the rest runs in place */                     \
+    X(General) /* the opcode through the general routines */                       \
+    X(Unknown) /* a word that is no opcode: reported, the next word follows */     \
+    X(Line)    /* line mark (followed by another line mark) */                     \
+    X(PushInt)                                                                     \
+    X(PushFloat)                                                                   \
+    X(PushVar)       /* 0x0802 of an int, float or string */                       \
+    X(PushElement)   /* 0x0837 of an int or float element */                       \
+    X(Assign)        /* int assignment to a variable, any operator, keep or pop */ \
+    X(AssignElement) /* int or float assignment to an array element */             \
+    X(Jump)                                                                        \
+    X(JumpIfTrue)                                                                  \
+    X(JumpIfFalse)                                                                 \
+    X(Pop)                                                                         \
+    X(Builtin)   /* 0x0834 and 0x0835 of a plain built-in */                       \
+    X(PushStore) /* fused: push an int, assign it (x = 5, i += 1, x = y) */
 
 enum TFastKind : uint16_t {
 #define X(name) kFast##name,
     LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, opcode, expression) kFast##name,
-    LUMETO_FAST_INT_OPERATORS(X)      // the operator alone
+        LUMETO_FAST_INT_OPERATORS(X)  // the operator alone
 #undef X
 #define X(name, opcode, expression) kFuseStore##name,
-    LUMETO_FAST_INT_OPERATORS(X)      // push, push, operator, assign to a variable
+    LUMETO_FAST_INT_OPERATORS(X)  // push, push, operator, assign to a variable
 #undef X
 #define X(name, opcode, expression) kFuseTest##name,
-    LUMETO_FAST_INT_OPERATORS(X)      // push, push, operator, conditional jump
+    LUMETO_FAST_INT_OPERATORS(X)  // push, push, operator, conditional jump
 #undef X
-    // The same runs when every variable is a plain int local (L) and the
-    // second push may be a constant (C): the operands are found by their
-    // slots without a scope test.
+// The same runs when every variable is a plain int local (L) and the
+// second push may be a constant (C): the operands are found by their
+// slots without a scope test.
 #define X(name, opcode, expression) kFuseStoreLL##name,
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, opcode, expression) kFuseStoreLC##name,
-    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, opcode, expression) kFuseTestLL##name,
-    LUMETO_FAST_INT_OPERATORS(X)
+            LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, opcode, expression) kFuseTestLC##name,
-    LUMETO_FAST_INT_OPERATORS(X)
+                LUMETO_FAST_INT_OPERATORS(X)
 #undef X
-    kFastKindCount,
+                    kFastKindCount,
     // A line mark whose next record runs as kind k has kind kFastLineThen + k:
     // the mark is done on the way into k's handler.
     kFastLineThen = kFastKindCount,
@@ -101,7 +101,8 @@ struct TFastOp {
     int16_t small;    // local slot, line, argument count
     uint32_t word;    // name hash, constant, float bits or selector
     uint32_t offset;  // code offset of the instruction
-    int32_t target;   // jump: target record; assignment: operator | pop << 8 | type << 12; built-in: call-site index
+    int32_t target;  // jump: target record; assignment: operator | pop << 8 | type << 12; built-in: call-site
+                     // index
     // Bytes from this record to the record to go on with: for the first
     // record of a fused run, behind the run; for a jump with a target
     // record, that target (both followed through unconditional jumps).
@@ -133,8 +134,9 @@ inline int32_t FindFastOp(const TCodeTranslation& translation, uint32_t offset) 
     const uint64_t bits = translation.starts[offset >> 6];
     const uint32_t bit = offset & 63;
     if (((bits >> bit) & 1) == 0) return -1;
-    return static_cast<int32_t>(translation.rankBefore[offset >> 6] +
-                                static_cast<uint32_t>(__builtin_popcountll(bits & ((uint64_t{1} << bit) - 1))));
+    return static_cast<int32_t>(
+        translation.rankBefore[offset >> 6] +
+        static_cast<uint32_t>(__builtin_popcountll(bits & ((uint64_t{1} << bit) - 1))));
 }
 
 // Decodes the block. The translation reads only bytes the engine never
