@@ -4,12 +4,13 @@
 // a line mark before each statement, and with a built-in call in the body
 // (x = max(i, 3), Lua's math.max). Each benchmark iteration runs the script
 // loop and then the Lua loop, each timed on its own in the thread's
-// processor time, so a busy machine slows both alike; after the repetitions
-// one line per case gives the median of the repetitions' ratios, as
-// "locals: ... 0.93x Lua".
+// processor time; a repetition compares the fastest run of each. After the
+// repetitions one line per case gives the median of the repetitions'
+// ratios, as "locals: ... 0.93x Lua".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <lua.hpp>
@@ -216,19 +217,21 @@ void BM_ScriptBesideLua(benchmark::State& state) {
         state.SkipWithError((Script->error + Lua->error).c_str());
         return;
     }
-    int64_t scriptTime = 0, luaTime = 0;
+    // The fastest run of each loop in this repetition: on a shared machine a
+    // run can lose its processor's core to another program's thread for a
+    // while, and the fastest runs are the ones that did not.
+    int64_t scriptBest = INT64_MAX, luaBest = INT64_MAX;
     for (auto _ : state) {
         const int64_t t0 = ThreadNs();
         benchmark::DoNotOptimize(Script->Run(c));
         const int64_t t1 = ThreadNs();
         benchmark::DoNotOptimize(Lua->Run(c));
         const int64_t t2 = ThreadNs();
-        scriptTime += t1 - t0;
-        luaTime += t2 - t1;
+        scriptBest = std::min(scriptBest, t1 - t0);
+        luaBest = std::min(luaBest, t2 - t1);
     }
-    const double turns = static_cast<double>(state.iterations()) * kTurns;
-    const double scriptNs = static_cast<double>(scriptTime) / turns;
-    const double luaNs = static_cast<double>(luaTime) / turns;
+    const double scriptNs = static_cast<double>(scriptBest) / kTurns;
+    const double luaNs = static_cast<double>(luaBest) / kTurns;
     state.counters["script_ns_per_turn"] = scriptNs;
     state.counters["lua_ns_per_turn"] = luaNs;
     state.counters["script_vs_lua"] = scriptNs / luaNs;
@@ -250,7 +253,8 @@ double Median(std::vector<double> values) {
 }
 
 void PrintSummary() {
-    std::printf("\nMedians of %d repetitions, %d turns a run (ns per turn):\n", kRepetitions, kTurns);
+    std::printf("\nMedians of %d repetitions of the fastest run, %d turns a run (ns per turn):\n",
+                kRepetitions, kTurns);
     const double locals = Median(Samples[0].scriptNs);
     for (int c = 0; c < kCaseCount; ++c) {
         if (Samples[c].ratios.empty()) continue;

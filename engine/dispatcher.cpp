@@ -16,6 +16,8 @@
 #include "engine/threads.h"
 #include "engine/values.h"
 
+uint32_t BuiltinRegistryGeneration = 1;
+
 namespace {
 
 // Size of the call record behind the opcode word, and of the whole call.
@@ -39,7 +41,6 @@ struct TIndexSlot {
 };
 std::vector<TIndexSlot> Index;
 size_t IndexMask = 0;
-uint32_t RegistryGeneration = 1;
 
 void RebuildIndex() {
     size_t size = 64;
@@ -107,7 +108,7 @@ void RegisterBuiltins(const TBuiltinEntry* table, size_t count) {
         for (int k = 0; k < n; ++k) AddRow(entry, selectors[k]);
     }
     RebuildIndex();
-    if (++RegistryGeneration == 0) RegistryGeneration = 1;
+    if (++BuiltinRegistryGeneration == 0) BuiltinRegistryGeneration = 1;
 }
 
 const TRegisteredBuiltin* FindBuiltin(uint32_t selector) { return Search(selector); }
@@ -121,7 +122,7 @@ void ClearBuiltins() {
     Rows.clear();
     Index.clear();
     IndexMask = 0;
-    if (++RegistryGeneration == 0) RegistryGeneration = 1;
+    if (++BuiltinRegistryGeneration == 0) BuiltinRegistryGeneration = 1;
 }
 
 void CleanUpShortBuiltinStack(int base, int discard) {
@@ -136,8 +137,6 @@ void CleanUpShortBuiltinStack(int base, int discard) {
     }
     CleanUpBuiltinStack(base, discard);
 }
-
-uint32_t GetBuiltinRegistryGeneration() { return RegistryGeneration; }
 
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry) {
     *retry = false;

@@ -115,7 +115,8 @@ const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index);
 void ClearBuiltins();
 // Changes at every registration and clear, never 0: call sites that keep a
 // handler look it up again when it moves.
-uint32_t GetBuiltinRegistryGeneration();
+extern uint32_t BuiltinRegistryGeneration;
+inline uint32_t GetBuiltinRegistryGeneration() { return BuiltinRegistryGeneration; }
 
 // The engine's own built-ins: cross-object calls and events, threads,
 // waits, skip, read and choice state.

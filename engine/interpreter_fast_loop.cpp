@@ -210,54 +210,61 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     // line marks do nothing but note the line, they run from QuietLabels:
     // the mark is noted on the way into the next record's handler. Otherwise
     // LoudLabels sends every mark to `line_slow`.
+    // clang-format off
     static void* const QuietLabels[2 * kFastKindCount] = {
 #define X(name) &&k_##name,
         LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&k_##name,
-            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Store##name,
-                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Test##name,
-                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLL##name,
-                        LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLC##name,
-                            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLL##name,
-                                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLC##name,
-                                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, expression) &&k_Step##name,
+        LUMETO_FAST_COMPARISONS(X)
 #undef X
 #define X(name) &&l_##name,
-                                        LUMETO_FAST_SINGLE_KINDS(X)
+        LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&l_##name,
-                                            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_Store##name,
-                                                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_Test##name,
-                                                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_StoreLL##name,
-                                                        LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_StoreLC##name,
-                                                            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_TestLL##name,
-                                                                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&l_TestLC##name,
-                                                                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, expression) &&l_Step##name,
+        LUMETO_FAST_COMPARISONS(X)
 #undef X
     };
     static void* const LoudLabels[2 * kFastKindCount] = {
@@ -265,51 +272,58 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&k_##name,
-            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Store##name,
-                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_Test##name,
-                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLL##name,
-                        LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_StoreLC##name,
-                            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLL##name,
-                                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&k_TestLC##name,
-                                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, expression) &&k_Step##name,
+        LUMETO_FAST_COMPARISONS(X)
 #undef X
 #define X(name) &&line_slow,
-                                        LUMETO_FAST_SINGLE_KINDS(X)
+        LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                                        LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                                            LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                                                LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, value, expression) &&line_slow,
-                                                                    LUMETO_FAST_INT_OPERATORS(X)
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, expression) &&line_slow,
+        LUMETO_FAST_COMPARISONS(X)
 #undef X
     };
+    // clang-format on
 
     TCallFrame* const f = CurrentFrame;
     TScriptThread* const t = CurrentThread;
@@ -325,17 +339,20 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     // The last line mark noted since the frame's current line was written:
     // the line is written only where something can look at it.
     const TFastOp* lastLine = nullptr;
-    TLineState line;
+    // What a line mark does is looked up again at the first mark after
+    // anything that may have changed it (`line_slow` until then).
+    TLineState line{};
+    bool lineStale;
 
 // Everything another routine may have changed, read again.
-#define LUMETO_RELOAD()                                 \
-    do {                                                \
-        stack = t->stack;                               \
-        sp = f->stackPointer;                           \
-        base = f->localsBase;                           \
-        growAt = t->stackCapacity - kTableHeadroom;     \
-        line = LineStateFor(f, t, code);                \
-        labels = line.quiet ? QuietLabels : LoudLabels; \
+#define LUMETO_RELOAD()                             \
+    do {                                            \
+        stack = t->stack;                           \
+        sp = f->stackPointer;                       \
+        base = f->localsBase;                       \
+        growAt = t->stackCapacity - kTableHeadroom; \
+        lineStale = true;                           \
+        labels = LoudLabels;                        \
     } while (0)
 
 // The frame's code and stack pointers, and its current line, as the
@@ -362,6 +379,21 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     } while (0)
 
 #define LUMETO_DISPATCH() goto* labels[ip->kind]
+
+// Goes on at `taken` when `condition` holds, else at `other`, by a branch:
+// a conditional move would make the next record wait for the condition's
+// operands, chaining every turn of a loop to the arithmetic of the last;
+// the empty asm keeps the compiler from making one.
+#define LUMETO_BRANCH(condition, taken, other) \
+    do {                                       \
+        if (condition) {                       \
+            ip = (taken);                      \
+            asm volatile("");                  \
+            LUMETO_DISPATCH();                 \
+        }                                      \
+        ip = (other);                          \
+        LUMETO_DISPATCH();                     \
+    } while (0)
 
 // The variable an operand names when it is found at once: a local slot below
 // `limit`, a persistent or global variable at its hinted position, a thread
@@ -457,21 +489,15 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     LUMETO_RELOAD();
     LUMETO_DISPATCH();
 
-// Line marks while they only note the line (QuietLabels).
+// Line marks while they only note the line (QuietLabels); the fused
+// forms' marks run straight into their handlers below.
 #define LUMETO_LINE_INTO(label)  \
     l_##label : lastLine = ip++; \
     goto k_##label;
 #define X(name) LUMETO_LINE_INTO(name)
     LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
-#define X(name, value, expression)  \
-    LUMETO_LINE_INTO(name)          \
-    LUMETO_LINE_INTO(Store##name)   \
-    LUMETO_LINE_INTO(Test##name)    \
-    LUMETO_LINE_INTO(StoreLL##name) \
-    LUMETO_LINE_INTO(StoreLC##name) \
-    LUMETO_LINE_INTO(TestLL##name)  \
-    LUMETO_LINE_INTO(TestLC##name)
+#define X(name, value, expression) LUMETO_LINE_INTO(name)
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #undef LUMETO_LINE_INTO
@@ -491,6 +517,10 @@ line_slow : {
     LUMETO_WRITE_BACK(behind);
     f->currentLine = lineNumber;
     TPassHooks& hooks = GetPassHooks();
+    if (lineStale) {
+        line = LineStateFor(f, t, code);
+        lineStale = false;
+    }
     if (line.mode == kLineLookUp) {
         f->readMark = hooks.findReadMark(code + ip->offset + 2);
         if (f->readMark == kReadMarkUnknown) f->readMark = kReadMarkNone;
@@ -679,14 +709,12 @@ k_Jump:
 k_JumpIfTrue:
     if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type != kTypeInt || ip->target < 0)) goto general;
     --sp;
-    ip = stack[sp].i != 0 ? FastOpAt(ip, ip->next) : ip + 1;
-    LUMETO_DISPATCH();
+    LUMETO_BRANCH(stack[sp].i != 0, FastOpAt(ip, ip->next), ip + 1);
 
 k_JumpIfFalse:
     if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type != kTypeInt || ip->target < 0)) goto general;
     --sp;
-    ip = stack[sp].i == 0 ? FastOpAt(ip, ip->next) : ip + 1;
-    LUMETO_DISPATCH();
+    LUMETO_BRANCH(stack[sp].i == 0, FastOpAt(ip, ip->next), ip + 1);
 
 k_Pop:
     if (LUMETO_UNLIKELY(sp < 1 || stack[sp - 1].type >= kTypeString)) goto general;
@@ -755,6 +783,7 @@ push_store_pushed:
 // leave them. A part that cannot run fast gets the slots the parts before
 // it leave, and the general routines from there.
 #define X(name, value, expression)                                                  \
+    l_Store##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */     \
     k_Store##name : {                                                               \
         const int sp0 = sp;                                                         \
         if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                       \
@@ -784,33 +813,33 @@ push_store_pushed:
 #undef X
 
 // push, push, operator, conditional jump: while (a op b).
-#define X(name, value, expression)                                                               \
-    k_Test##name : {                                                                             \
-        const int sp0 = sp;                                                                      \
-        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                    \
-        int32_t a, b;                                                                            \
-        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                                \
-        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto test_pushed_one_##name;                     \
-        LUMETO_FETCH_INT(ip[1], sp0, b, test_pushed_one_##name);                                 \
-        {                                                                                        \
-            const int32_t result = (expression);                                                 \
-            if (ip[3].target < 0) {                                                              \
-                WritePushedInt(&stack[sp0], ip[0], result);                                      \
-                WritePushedInt(&stack[sp0 + 1], ip[1], b);                                       \
-                sp = sp0 + 1;                                                                    \
-                ip += 3;                                                                         \
-                goto general;                                                                    \
-            }                                                                                    \
-            LeaveScratch(&stack[sp0], ip[0]);                                                    \
-            LeaveScratch(&stack[sp0 + 1], ip[1]);                                                \
-            ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next) \
-                                                                  : FastOpAt(ip, ip->next);      \
-            LUMETO_DISPATCH();                                                                   \
-        }                                                                                        \
-        test_pushed_one_##name : WritePushedInt(&stack[sp0], ip[0], a);                          \
-        sp = sp0 + 1;                                                                            \
-        ip += 1;                                                                                 \
-        goto general;                                                                            \
+#define X(name, value, expression)                                                                        \
+    l_Test##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */                            \
+    k_Test##name : {                                                                                      \
+        const int sp0 = sp;                                                                               \
+        if (LUMETO_UNLIKELY(sp0 + 1 >= growAt)) goto general;                                             \
+        int32_t a, b;                                                                                     \
+        LUMETO_FETCH_INT(ip[0], sp0, a, general);                                                         \
+        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt)) goto test_pushed_one_##name;                              \
+        LUMETO_FETCH_INT(ip[1], sp0, b, test_pushed_one_##name);                                          \
+        {                                                                                                 \
+            const int32_t result = (expression);                                                          \
+            if (ip[3].target < 0) {                                                                       \
+                WritePushedInt(&stack[sp0], ip[0], result);                                               \
+                WritePushedInt(&stack[sp0 + 1], ip[1], b);                                                \
+                sp = sp0 + 1;                                                                             \
+                ip += 3;                                                                                  \
+                goto general;                                                                             \
+            }                                                                                             \
+            LeaveScratch(&stack[sp0], ip[0]);                                                             \
+            LeaveScratch(&stack[sp0 + 1], ip[1]);                                                         \
+            LUMETO_BRANCH((result != 0) == (ip[3].opcode == kOpJumpIfTrue), FastOpAt(ip + 3, ip[3].next), \
+                          FastOpAt(ip, ip->next));                                                        \
+        }                                                                                                 \
+        test_pushed_one_##name : WritePushedInt(&stack[sp0], ip[0], a);                                   \
+        sp = sp0 + 1;                                                                                     \
+        ip += 1;                                                                                          \
+        goto general;                                                                                     \
     }
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
@@ -820,6 +849,7 @@ push_store_pushed:
 // check that fails hands the whole run to the general form above, which
 // sorts out which part cannot run fast.
 #define X(name, value, expression)                                                                           \
+    l_StoreLL##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */                            \
     k_StoreLL##name : {                                                                                      \
         const int sp0 = sp;                                                                                  \
         const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
@@ -838,6 +868,7 @@ push_store_pushed:
         ip = FastOpAt(ip, ip->next);                                                                         \
         LUMETO_DISPATCH();                                                                                   \
     }                                                                                                        \
+    l_StoreLC##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */                            \
     k_StoreLC##name : {                                                                                      \
         const int sp0 = sp;                                                                                  \
         const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
@@ -851,6 +882,7 @@ push_store_pushed:
         ip = FastOpAt(ip, ip->next);                                                                         \
         LUMETO_DISPATCH();                                                                                   \
     }                                                                                                        \
+    l_TestLL##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */                             \
     k_TestLL##name : {                                                                                       \
         const int sp0 = sp;                                                                                  \
         const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
@@ -863,10 +895,10 @@ push_store_pushed:
         const int32_t result = (expression);                                                                 \
         stack[sp0].hash = ip[0].word;                                                                        \
         stack[sp0 + 1].hash = ip[1].word;                                                                    \
-        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next)                 \
-                                                              : FastOpAt(ip, ip->next);                      \
-        LUMETO_DISPATCH();                                                                                   \
+        LUMETO_BRANCH((result != 0) == (ip[3].opcode == kOpJumpIfTrue), FastOpAt(ip + 3, ip[3].next),        \
+                      FastOpAt(ip, ip->next));                                                               \
     }                                                                                                        \
+    l_TestLC##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */                             \
     k_TestLC##name : {                                                                                       \
         const int sp0 = sp;                                                                                  \
         const unsigned slotA = static_cast<unsigned>(base + ip[0].small);                                    \
@@ -875,17 +907,63 @@ push_store_pushed:
         const int32_t a = stack[slotA].i, b = static_cast<int32_t>(ip[1].word);                              \
         const int32_t result = (expression);                                                                 \
         stack[sp0].hash = ip[0].word;                                                                        \
-        ip = (result != 0) == (ip[3].opcode == kOpJumpIfTrue) ? FastOpAt(ip + 3, ip[3].next)                 \
-                                                              : FastOpAt(ip, ip->next);                      \
-        LUMETO_DISPATCH();                                                                                   \
+        LUMETO_BRANCH((result != 0) == (ip[3].opcode == kOpJumpIfTrue), FastOpAt(ip + 3, ip[3].next),        \
+                      FastOpAt(ip, ip->next));                                                               \
     }
     LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+
+// A loop's step and test in one record: the LC store i = i + c (or - c), as
+// its own form does, then the loop's test of i with i still in a register.
+// Whatever the test cannot take (a line mark that does more than note the
+// line, a second operand that is not a plain int local) runs from the
+// test's own records.
+#define X(name, expression)                                                                              \
+    l_Step##name : lastLine = ip++; /* the mark, then the run (QuietLabels) */                           \
+    k_Step##name : {                                                                                     \
+        const int sp0 = sp;                                                                              \
+        const unsigned slot = static_cast<unsigned>(base + ip[0].small);                                 \
+        if (LUMETO_UNLIKELY(sp0 + 2 >= growAt || slot >= static_cast<unsigned>(sp0) ||                   \
+                            stack[slot].type != kTypeInt)) {                                             \
+            if (ip[2].opcode == kOpAdd) goto k_StoreLCAdd;                                               \
+            goto k_StoreLCSub;                                                                           \
+        }                                                                                                \
+        const int32_t a = WrapAdd(stack[slot].i, ip[3].next);                                            \
+        stack[slot] = IntValue(ip[3].word, kScopeLocal, a);                                              \
+        const TFastOp& facts = ip[2];                                                                    \
+        if (LUMETO_UNLIKELY(ip->next != ip->target)) {                                                   \
+            /* a line mark between the jump back and the test */                                         \
+            if (labels != QuietLabels) goto step_stored_##name;                                          \
+            lastLine = FastOpAt(ip, ip->next);                                                           \
+        }                                                                                                \
+        int32_t b;                                                                                       \
+        if (facts.flags & kStepConstant) {                                                               \
+            b = facts.target;                                                                            \
+        } else {                                                                                         \
+            const unsigned slotB = static_cast<unsigned>(base + facts.small);                            \
+            if (LUMETO_UNLIKELY(slotB >= static_cast<unsigned>(sp0) || stack[slotB].type != kTypeInt)) { \
+                goto step_stored_##name;                                                                 \
+            }                                                                                            \
+            b = stack[slotB].i;                                                                          \
+            stack[sp0 + 1].hash = static_cast<uint32_t>(facts.target);                                   \
+        }                                                                                                \
+        stack[sp0].hash = facts.word;                                                                    \
+        LUMETO_BRANCH(((expression) != 0) == ((facts.flags & kStepJumpIfTrue) != 0),                     \
+                      FastOpAt(ip, ip[1].target), FastOpAt(ip, ip[1].next));                             \
+        step_stored_##name : /* the step is done: the slot it used, then what follows it */              \
+                             stack[sp0]                                                                  \
+                                 .hash = ip[3].word;                                                     \
+        ip = FastOpAt(ip, ip->next);                                                                     \
+        LUMETO_DISPATCH();                                                                               \
+    }
+    LUMETO_FAST_COMPARISONS(X)
 #undef X
 
 #undef LUMETO_FIND_ELEMENT
 #undef LUMETO_STORE_INT
 #undef LUMETO_FETCH_INT
 #undef LUMETO_FIND
+#undef LUMETO_BRANCH
 #undef LUMETO_DISPATCH
 #undef LUMETO_RESUME
 #undef LUMETO_WRITE_BACK

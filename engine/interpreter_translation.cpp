@@ -10,10 +10,11 @@
 #include "engine/opcodes.h"
 #include "engine/variables.h"
 
+uint32_t CodeTranslationGeneration = 1;
+
 namespace {
 
 std::unordered_map<const uint8_t*, TCodeTranslation*> Translations;
-uint32_t TranslationGeneration = 1;
 bool TranslationEnabled = true;
 
 // The kind of a record for its instruction alone.
@@ -88,6 +89,17 @@ bool IsIntStore(const TFastOp& op) {
 int IntOperatorIndex(const TFastOp& op) {
     return op.kind >= kFastMul && op.kind <= kFastOr ? op.kind - kFastMul : -1;
 }
+// The comparison a local test makes (in LUMETO_FAST_COMPARISONS order), or -1.
+int ComparisonIndex(uint16_t kind) {
+    static const uint16_t kComparisons[] = {kFastLessEqual, kFastLess,  kFastGreaterEqual,
+                                            kFastGreater,   kFastEqual, kFastNotEqual};
+    for (int c = 0; c < 6; ++c) {
+        const int op = kComparisons[c] - kFastMul;
+        if (kind == kFuseTestLCMul + op || kind == kFuseTestLLMul + op) return c;
+    }
+    return -1;
+}
+
 bool IsConditionalJump(const TFastOp& op) {
     return op.kind == kFastJumpIfTrue || op.kind == kFastJumpIfFalse;
 }
@@ -245,6 +257,39 @@ decoded:
             op.next = Delta(k, follow(k + 2));
         }
     }
+    // Loop steps: an LC store of i + c or i - c whose run goes on (through
+    // the jump back, and past a line mark) at the loop's test of i.
+    for (int32_t k = 0; k < last; ++k) {
+        TFastOp& op = ops[static_cast<size_t>(k)];
+        if (op.kind != kFuseStoreLCAdd && op.kind != kFuseStoreLCSub) continue;
+        int32_t test = k + op.next / static_cast<int32_t>(sizeof(TFastOp));
+        if (ops[static_cast<size_t>(test)].kind == kFastLine && test + 1 < last) ++test;
+        const TFastOp& first = ops[static_cast<size_t>(test)];
+        const int comparison = ComparisonIndex(first.kind);
+        TFastOp& store = ops[static_cast<size_t>(k + 3)];
+        // i = i +/- c and then a test of i: one slot throughout.
+        if (comparison < 0 || first.small != store.small || op.small != store.small) continue;
+        const TFastOp& second = ops[static_cast<size_t>(test + 1)];
+        const TFastOp& jump = ops[static_cast<size_t>(test + 3)];
+        if (jump.target < 0) continue;
+        op.kind = static_cast<uint16_t>(kFuseStepLessEqual + comparison);
+        op.target = Delta(k, test);
+        // The test as the step runs it, kept in fields the step's own
+        // constant and operator records do not use, so that the step reads
+        // nothing through the test's records.
+        TFastOp& constant = ops[static_cast<size_t>(k + 1)];
+        TFastOp& step = ops[static_cast<size_t>(k + 2)];
+        constant.target = Delta(k, jump.target);
+        constant.next = Delta(k, test + first.next / static_cast<int32_t>(sizeof(TFastOp)));
+        step.word = first.word;
+        step.small = second.small;
+        step.target = static_cast<int32_t>(second.word);
+        step.flags = static_cast<int16_t>((second.opcode == kOpPushInt ? kStepConstant : 0) |
+                                          (jump.opcode == kOpJumpIfTrue ? kStepJumpIfTrue : 0));
+        // The step as one addition (wrapping, as the subtraction does).
+        const uint32_t c = ops[static_cast<size_t>(k + 1)].word;
+        store.next = static_cast<int32_t>(ops[static_cast<size_t>(k + 2)].opcode == kOpAdd ? c : 0u - c);
+    }
     // A line mark runs on the way into the record behind it.
     for (int32_t k = 0; k < last; ++k) {
         TFastOp& op = ops[static_cast<size_t>(k)];
@@ -264,7 +309,7 @@ TCodeTranslation* GetCodeTranslation(const uint8_t* begin, const uint8_t* end) {
         // Freed code whose address came back without a drop: start again.
         delete found->second;
         Translations.erase(found);
-        ++TranslationGeneration;
+        ++CodeTranslationGeneration;
     }
     TCodeTranslation* translation = BuildCodeTranslation(begin, size);
     Translations.emplace(begin, translation);
@@ -276,18 +321,14 @@ void DropCodeTranslation(const uint8_t* begin) {
     if (found == Translations.end()) return;
     delete found->second;
     Translations.erase(found);
-    ++TranslationGeneration;
+    ++CodeTranslationGeneration;
 }
 
 void DropAllCodeTranslations() {
     if (Translations.empty()) return;
     for (auto& entry : Translations) delete entry.second;
     Translations.clear();
-    ++TranslationGeneration;
-}
-
-uint32_t GetCodeTranslationGeneration() {
-    return TranslationGeneration;
+    ++CodeTranslationGeneration;
 }
 
 void SetCodeTranslationEnabled(bool enabled) {

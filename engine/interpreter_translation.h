@@ -34,6 +34,15 @@
     X(And, 0x0180, a& b)                              \
     X(Or, 0x0188, a | b)
 
+// The comparisons among them, for the loop-step runs (the same results).
+#define LUMETO_FAST_COMPARISONS(X)   \
+    X(LessEqual, a <= b ? 1 : 0)     \
+    X(Less, a < b ? 1 : 0)           \
+    X(GreaterEqual, a >= b ? -1 : 0) \
+    X(Greater, a > b ? 1 : 0)        \
+    X(Equal, a == b ? 1 : 0)         \
+    X(NotEqual, a != b ? 1 : 0)
+
 // Record kinds that stand for one instruction.
 #define LUMETO_FAST_SINGLE_KINDS(X)                                                \
     X(Leave)   /* end of the decode: the rest runs in place */                     \
@@ -53,12 +62,13 @@
     X(Builtin)   /* 0x0834 and 0x0835 of a plain built-in */                       \
     X(PushStore) /* fused: push an int, assign it (x = 5, i += 1, x = y) */
 
+// clang-format off
 enum TFastKind : uint16_t {
 #define X(name) kFast##name,
     LUMETO_FAST_SINGLE_KINDS(X)
 #undef X
 #define X(name, opcode, expression) kFast##name,
-        LUMETO_FAST_INT_OPERATORS(X)  // the operator alone
+    LUMETO_FAST_INT_OPERATORS(X)  // the operator alone
 #undef X
 #define X(name, opcode, expression) kFuseStore##name,
     LUMETO_FAST_INT_OPERATORS(X)  // push, push, operator, assign to a variable
@@ -66,26 +76,42 @@ enum TFastKind : uint16_t {
 #define X(name, opcode, expression) kFuseTest##name,
     LUMETO_FAST_INT_OPERATORS(X)  // push, push, operator, conditional jump
 #undef X
-// The same runs when every variable is a plain int local (L) and the
-// second push may be a constant (C): the operands are found by their
-// slots without a scope test.
+    // The same runs when every variable is a plain int local (L) and the
+    // second push may be a constant (C): the operands are found by their
+    // slots without a scope test.
 #define X(name, opcode, expression) kFuseStoreLL##name,
     LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, opcode, expression) kFuseStoreLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
+    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, opcode, expression) kFuseTestLL##name,
-            LUMETO_FAST_INT_OPERATORS(X)
+    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
 #define X(name, opcode, expression) kFuseTestLC##name,
-                LUMETO_FAST_INT_OPERATORS(X)
+    LUMETO_FAST_INT_OPERATORS(X)
 #undef X
-                    kFastKindCount,
+    // A loop's step and test: i = i + c or i = i - c on one plain int local
+    // (an LC store), then, through the jump back and a line mark, the loop's
+    // test of that local (an LC or LL test) by comparison `name`.
+#define X(name, expression) kFuseStep##name,
+    LUMETO_FAST_COMPARISONS(X)
+#undef X
+    kFastKindCount,
     // A line mark whose next record runs as kind k has kind kFastLineThen + k:
     // the mark is done on the way into k's handler.
     kFastLineThen = kFastKindCount,
 };
+// clang-format on
+
+// A loop step's test, kept in the records of the step's own run: the
+// constant's record holds the bytes from the step to the test's jump target
+// (`target`) and to the record behind the test (`next`); the operator's
+// record holds the test's first name hash (`word`), its second operand's
+// slot (`small`) and name hash or constant (`target`), and these flags; the
+// assignment's record holds the step as one wrapping addend (`next`).
+inline constexpr int16_t kStepConstant = 1;    // the test compares with a constant
+inline constexpr int16_t kStepJumpIfTrue = 2;  // the test jumps when true
 
 // Jump targets that are no record.
 inline constexpr int32_t kTargetUnmapped = -1;  // in the block but not at a decoded instruction
@@ -101,8 +127,9 @@ struct TFastOp {
     int16_t small;    // local slot, line, argument count
     uint32_t word;    // name hash, constant, float bits or selector
     uint32_t offset;  // code offset of the instruction
-    int32_t target;  // jump: target record; assignment: operator | pop << 8 | type << 12; built-in: call-site
-                     // index
+    // Jump: the target record; assignment: operator | pop << 8 | type << 12;
+    // built-in: the call-site index; loop step: bytes to the loop's test.
+    int32_t target;
     // Bytes from this record to the record to go on with: for the first
     // record of a fused run, behind the run; for a jump with a target
     // record, that target (both followed through unconditional jumps).
@@ -153,7 +180,8 @@ void DropCodeTranslation(const uint8_t* begin);
 void DropAllCodeTranslations();
 // Changes each time a translation is dropped: a run holding one checks it
 // after anything that may have freed code.
-uint32_t GetCodeTranslationGeneration();
+extern uint32_t CodeTranslationGeneration;
+inline uint32_t GetCodeTranslationGeneration() { return CodeTranslationGeneration; }
 
 // Translated runs on or off (on at start). Off, every instruction runs in
 // place through the general routines: tests compare the two.

@@ -420,6 +420,113 @@ TEST_F(InterpreterTranslationTest, TheLineHookSeesEachMarkOfAFusedLoopAtItsPlace
     EXPECT_EQ(LinesSeen[0].codeOffset, 29);
 }
 
+namespace {
+
+// Counted loops in the shapes a compiler emits for while and do-while, so
+// that the step i = i +/- 1 and the loop's test of i become one record:
+// every comparison, both jump senses, a constant and a local bound, with
+// and without a line mark between the jump back and the test. A guard ends
+// each loop after 12 turns whatever the test says.
+std::string LoopStepProgram() {
+    const char* const comparisons[] = {"LessEqualInt", "LessInt",  "GreaterEqualInt",
+                                       "GreaterInt",   "EqualInt", "NotEqualInt"};
+    std::string text =
+        ".func main\n    AllocLocals int int int float\n    PushIntConst 5\n"
+        "    AssignIntPop local int _n slot=1\n    PushFloatConst 2.5\n"
+        "    AssignFloatPop local float _f slot=3\n";
+    int n = 0;
+    for (const char* comparison : comparisons) {
+        for (int shape = 0; shape < 32; ++shape) {
+            const bool jumpIfTrue = shape & 1, localBound = shape & 2, line = shape & 4, bottom = shape & 8,
+                       down = shape & 16;
+            const std::string k = std::to_string(n++);
+            const std::string bound = localBound ? "PushVariable local int _n slot=1"
+                                                 : "PushIntConst " + std::to_string(down ? 1 : 5);
+            const std::string test =
+                "    PushVariable local int _i slot=0\n    " + bound + "\n    " + comparison + "\n";
+            const std::string mark = line ? "    SetLineNumber " + std::to_string(100 + n % 50) + "\n" : "";
+            const std::string body =
+                "    PushIntConst 1\n    AddAssignIntPop local int _g slot=2\n"
+                "    PushVariable local int _g slot=2\n    PushIntConst 12\n    GreaterInt\n"
+                "    JumpIfTrue end" +
+                k +
+                "\n"
+                "    PushVariable local int _i slot=0\n    AddAssignIntPop global int @sum@GLOBAL\n"
+                "    PushIntConst " +
+                k + "\n    AddAssignIntPop global int @sum@GLOBAL\n";
+            const std::string step = "    PushVariable local int _i slot=0\n    PushIntConst 1\n    " +
+                                     std::string(down ? "SubInt" : "AddInt") +
+                                     "\n    AssignIntPop local int _i slot=0\n";
+            text +=
+                "    PushIntConst 3\n    AssignIntPop local int _i slot=0\n"
+                "    PushIntConst 0\n    AssignIntPop local int _g slot=2\n";
+            if (!bottom) {
+                text += "top" + k + ":\n" + mark + test;
+                text += jumpIfTrue ? "    JumpIfTrue body" + k + "\n    Jump end" + k + "\nbody" + k + ":\n"
+                                   : "    JumpIfFalse end" + k + "\n";
+                text += body + step + "    Jump top" + k + "\n";
+            } else {
+                text += "top" + k + ":\n" + body + step + mark + test;
+                text += jumpIfTrue ? "    JumpIfTrue top" + k + "\n"
+                                   : "    JumpIfFalse end" + k + "\n    Jump top" + k + "\n";
+            }
+            // Two constants keep the names the loop's last run left in the two
+            // slots above the stack (a constant's push leaves the name).
+            text += "end" + k + ":\n    PushIntConst 7\n    PushIntConst 8\n";
+        }
+    }
+    // A test that names its slot otherwise than the step does (the slot
+    // names the variable; the pushes name their values).
+    text +=
+        "    PushIntConst 0\n    AssignIntPop local int _i slot=0\nktop:\n"
+        "    PushVariable local int _i slot=0\n    PushIntConst 1\n    AddInt\n"
+        "    AssignIntPop local int _i slot=0\n"
+        "    PushVariable local int _alias slot=0\n    PushIntConst 4\n    LessInt\n    JumpIfTrue ktop\n"
+        "    PushIntConst 7\n    PushIntConst 8\n";
+    // A step of one local and a test of another: two records.
+    text +=
+        "    PushIntConst 0\n    AssignIntPop local int _i slot=0\n"
+        "    PushIntConst 0\n    AssignIntPop local int _g slot=2\nhtop:\n"
+        "    PushVariable local int _g slot=2\n    PushIntConst 4\n    LessInt\n    JumpIfFalse hend\n"
+        "    PushVariable local int _g slot=2\n    PushIntConst 1\n    AddInt\n"
+        "    AssignIntPop local int _g slot=2\n"
+        "    PushVariable local int _i slot=0\n    PushIntConst 1\n    AddInt\n"
+        "    AssignIntPop local int _i slot=0\n    Jump htop\nhend:\n";
+    // Steps whose own operands turn them down: a bound that is a float
+    // (reported by the test's push each turn), a counter that is a float.
+    text +=
+        "    PushIntConst 0\n    AssignIntPop local int _i slot=0\n"
+        "    PushIntConst 0\n    AssignIntPop local int _g slot=2\nftop:\n"
+        "    PushVariable local int _i slot=0\n    PushVariable local int _f slot=3\n    LessInt\n"
+        "    JumpIfFalse fend\n    PushIntConst 1\n    AddAssignIntPop local int _g slot=2\n"
+        "    PushVariable local int _g slot=2\n    PushIntConst 3\n    GreaterInt\n    JumpIfTrue fend\n"
+        "    PushVariable local int _i slot=0\n    PushIntConst 1\n    AddInt\n"
+        "    AssignIntPop local int _i slot=0\n    Jump ftop\nfend:\n";
+    text +=
+        "    PushIntConst 0\n    AssignIntPop local int _g slot=2\ngtop:\n"
+        "    PushVariable local int _f slot=3\n    PushIntConst 1\n    AddInt\n"
+        "    AssignIntPop local int _f slot=3\n    PushVariable local int _f slot=3\n    PushIntConst 9\n"
+        "    LessInt\n    JumpIfTrue gtop\n";
+    return text + "    ReturnFromFunction\n";
+}
+
+}  // namespace
+
+TEST_F(InterpreterTranslationTest, LoopStepsAndTestsGiveTheGeneralResult) {
+    const std::string text = LoopStepProgram();
+    // Marks that only note the line, and marks that do more (read marks).
+    ExpectSameBothWays(text, kPlain);
+    ExpectSameBothWays(text, kReadMarks);
+    // The steps were made at all.
+    TScriptObject* object = Load("steps", text);
+    ASSERT_NE(object, nullptr);
+    TCodeTranslation* t = BuildCodeTranslation(object->code, object->codeSize);
+    int steps = 0;
+    for (const TFastOp& op : t->ops) steps += op.kind >= kFuseStepLessEqual && op.kind < kFastKindCount;
+    delete t;
+    EXPECT_EQ(steps, 6 * 32 + 3);
+}
+
 TEST_F(InterpreterTranslationTest, ErrorsInsideFusedRunsAreReportedAsTheInstructionsReportThem) {
     const char* const text = R"(
 .func main
