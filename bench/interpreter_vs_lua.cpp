@@ -2,11 +2,10 @@
 // `while (i < n) { s = s + i; i = i + 1; }`, written as the bytecode a
 // compiler emits: on locals, on globals, on thread variables, on locals with
 // a line mark before each statement, and with a built-in call in the body
-// (x = max(i, 3), Lua's math.max). Each benchmark iteration runs the script
-// loop and then the Lua loop, each timed on its own in the thread's
-// processor time; a repetition compares the fastest run of each. After the
-// repetitions one line per case gives the median of the repetitions'
-// ratios, as "locals: ... 0.93x Lua".
+// (x = max(i, 3), Lua's math.max); the line marks once more with read marks. Each benchmark iteration runs
+// the script loop and then the Lua loop, each timed on its own in the thread's processor time; a repetition
+// compares the fastest run of each. After the repetitions one line per case gives the median of the
+// repetitions' ratios, as "locals: ... 0.93x Lua".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,6 +108,7 @@ std::string Program() {
            LoopFunction("globals", "global int @s@GLOBAL", "global int @i@GLOBAL", false) +
            LoopFunction("threads", "thread int %s@GLOBAL", "thread int %i@GLOBAL", false) +
            LoopFunction("lines", "local int _s slot=0", "local int _i slot=1", true) +
+           LoopFunction("marks", "local int _s slot=0", "local int _i slot=1", true) +
            ".func builtin\n    AllocLocals int int\n" + Replace(kBuiltinLoop, "{T}", std::to_string(kTurns));
 }
 
@@ -120,11 +120,33 @@ const char* const kLuaLoops[] = {
     "local n = ... S, I = 0, 0 while I < n do S = S + I I = I + 1 end return S",
     "local n = ... local t = {s = 0, i = 0} while t.i < n do t.s = t.s + t.i t.i = t.i + 1 end return t.s",
     "local n = ... local s, i = 0, 0 while i < n do s = s + i i = i + 1 end return s",
+    "local n = ... local s, i = 0, 0 while i < n do s = s + i i = i + 1 end return s",
     "local n = ... local max, i, x = math.max, 0, 0 while i < n do x = max(i, 3) i = i + 1 end return x",
 };
-const char* const kCaseNames[] = {"locals", "globals", "threads", "lines", "builtin"};
-constexpr int kCaseCount = 5;
-const int32_t kExpected[] = {kSum, kSum, kSum, kSum, kTurns - 1};
+// "marks" is "lines" with the object's read marks, as the main script of a
+// game runs (each mark tests and sets its line's bit).
+const char* const kCaseNames[] = {"locals", "globals", "threads", "lines", "marks", "builtin"};
+constexpr int kCaseCount = 6;
+constexpr int kLinesCase = 3;
+constexpr int kMarksCase = 4;
+const int32_t kExpected[] = {kSum, kSum, kSum, kSum, kSum, kTurns - 1};
+
+// The read marks of the "marks" case: one record, as the save files keep it.
+uint8_t MarkBits[64];
+TReadMark* FindBenchReadMark(const uint8_t*) {
+    return reinterpret_cast<TReadMark*>(MarkBits);
+}
+int TestAndSetBenchMark(TReadMark* record, int line) {
+    uint8_t* bits = reinterpret_cast<uint8_t*>(record);
+    const int at = line & 511;
+    const int old = bits[at >> 3] >> (at & 7) & 1;
+    bits[at >> 3] = static_cast<uint8_t>(bits[at >> 3] | 1 << (at & 7));
+    return old;
+}
+uint8_t* BenchReadMarkBits(TReadMark* record, uint32_t* lineCount) {
+    *lineCount = 512;
+    return reinterpret_cast<uint8_t*>(record);
+}
 
 struct TScriptMachine {
     TScriptThread* thread = nullptr;
@@ -156,6 +178,12 @@ struct TScriptMachine {
         ClearBuiltins();
     }
     int32_t Run(int c) {
+        ResetPassHooks();
+        if (c == kMarksCase) {
+            GetPassHooks().findReadMark = FindBenchReadMark;
+            GetPassHooks().testAndSetReadMark = TestAndSetBenchMark;
+            GetPassHooks().readMarkBits = BenchReadMarkBits;
+        }
         ResetThread(thread);
         thread->frames[0].code = entries[c];
         SetVmState(kVmRun);
@@ -260,7 +288,7 @@ void PrintSummary() {
         if (Samples[c].ratios.empty()) continue;
         const double scriptNs = Median(Samples[c].scriptNs);
         std::string extra;
-        if (c == 3 && locals > 0) {
+        if ((c == kLinesCase || c == kMarksCase) && locals > 0) {
             char text[64];
             std::snprintf(text, sizeof text, ", %+.0f%% over locals", (scriptNs / locals - 1) * 100);
             extra = text;

@@ -40,6 +40,7 @@ void NoInputSnapshot() {}
 void NoDebuggerAttached(int) {}
 TReadMark* NoReadMarksLoaded(const uint8_t*) { return kReadMarkNone; }
 int NoReadMarkBit(TReadMark*, int) { return 0; }
+uint8_t* NoReadMarkBits(TReadMark*, uint32_t*) { return nullptr; }
 
 constexpr TPassHooks kNoOpHooks = {
     .isFrameDue = NoFrameDue,
@@ -54,6 +55,7 @@ constexpr TPassHooks kNoOpHooks = {
     .lineHook = NoDebuggerAttached,
     .findReadMark = NoReadMarksLoaded,
     .testAndSetReadMark = NoReadMarkBit,
+    .readMarkBits = NoReadMarkBits,
 };
 TPassHooks PassHooks = kNoOpHooks;
 

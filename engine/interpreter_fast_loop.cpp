@@ -38,6 +38,10 @@ struct TLineState {
     bool alwaysRead;  // the object is on the always-read list
     bool debugger;    // a line hook is installed
     bool quiet;       // a mark only notes the line
+    // kLineMarked: the record's bits when its owner lets marks set them in
+    // place (TPassHooks::readMarkBits), and the lines they hold.
+    uint8_t* markBits;
+    uint32_t markLines;
 };
 
 bool IsQuietLine(const TLineState& line) {
@@ -63,7 +67,27 @@ TLineState LineStateFor(const TCallFrame* f, const TScriptThread* t, const uint8
     }
     line.debugger = IsLineHookInstalled();
     line.quiet = IsQuietLine(line);
+    if (line.mode == kLineMarked) line.markBits = GetPassHooks().readMarkBits(f->readMark, &line.markLines);
     return line;
+}
+
+// Tests and sets a line's bit in place; false when the line lies outside
+// the bits (the record's owner decides then).
+inline bool MarkLineInPlace(TLineState& line, int lineNumber) {
+    const uint32_t at = static_cast<uint16_t>(lineNumber);
+    if (line.markBits == nullptr || at >= line.markLines) return false;
+    uint8_t& byte = line.markBits[at >> 3];
+    const uint8_t bit = static_cast<uint8_t>(1u << (at & 7));
+    const int old = (byte & bit) != 0 ? 1 : 0;
+    byte = static_cast<uint8_t>(byte | bit);
+    // The mark leaves the flag at the bit's old value, or at 1 for an object
+    // on the always-read list.
+    const int read = line.alwaysRead ? 1 : old;
+    if (read != line.knownRead) {
+        SetAlreadyRead(read);
+        line.knownRead = read;
+    }
+    return true;
 }
 
 // The increment/decrement code and then the unary operator of a read.
@@ -208,8 +232,9 @@ inline int32_t WrapIndex(int32_t index, int32_t extent) {
 void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     // Handlers by record kind, then the line-mark variants of each kind. While
     // line marks do nothing but note the line, they run from QuietLabels:
-    // the mark is noted on the way into the next record's handler. Otherwise
-    // LoudLabels sends every mark to `line_slow`.
+    // the mark is noted on the way into the next record's handler. While
+    // they set read-mark bits that lie in place, MarkedLabels sends them to
+    // `line_marked`. Otherwise LoudLabels sends every mark to `line_slow`.
     // clang-format off
     static void* const QuietLabels[2 * kFastKindCount] = {
 #define X(name) &&k_##name,
@@ -323,6 +348,62 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_FAST_COMPARISONS(X)
 #undef X
     };
+    static void* const MarkedLabels[2 * kFastKindCount] = {
+#define X(name) &&k_##name,
+        LUMETO_FAST_SINGLE_KINDS(X)
+#undef X
+#define X(name, value, expression) &&k_##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_Store##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_Test##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_StoreLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_StoreLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_TestLL##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&k_TestLC##name,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, expression) &&k_Step##name,
+        LUMETO_FAST_COMPARISONS(X)
+#undef X
+#define X(name) &&line_marked,
+        LUMETO_FAST_SINGLE_KINDS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, value, expression) &&line_marked,
+        LUMETO_FAST_INT_OPERATORS(X)
+#undef X
+#define X(name, expression) &&line_marked,
+        LUMETO_FAST_COMPARISONS(X)
+#undef X
+    };
     // clang-format on
 
     TCallFrame* const f = CurrentFrame;
@@ -343,6 +424,12 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     // anything that may have changed it (`line_slow` until then).
     TLineState line{};
     bool lineStale;
+
+// The label table for what line marks do now.
+#define LUMETO_LINE_LABELS()                                                                 \
+    (line.quiet                                                               ? QuietLabels  \
+     : line.mode == kLineMarked && line.markBits != nullptr && !line.debugger ? MarkedLabels \
+                                                                              : LoudLabels)
 
 // Everything another routine may have changed, read again.
 #define LUMETO_RELOAD()                             \
@@ -527,12 +614,15 @@ line_slow : {
         line.mode = f->readMark != kReadMarkNone ? kLineMarked
                     : t->frameIndex == 0         ? kLineClearRead
                                                  : kLineQuiet;
+        if (line.mode == kLineMarked) line.markBits = hooks.readMarkBits(f->readMark, &line.markLines);
     }
     if (line.mode == kLineMarked) {
-        // The mark's bit index is the operand's 16 bits unsigned.
-        const int old = hooks.testAndSetReadMark(f->readMark, lineNumber & 0xFFFF);
-        SetAlreadyRead(old);
-        line.knownRead = old != 0 ? 1 : 0;
+        if (!MarkLineInPlace(line, lineNumber)) {
+            // The mark's bit index is the operand's 16 bits unsigned.
+            const int old = hooks.testAndSetReadMark(f->readMark, lineNumber & 0xFFFF);
+            SetAlreadyRead(old);
+            line.knownRead = old != 0 ? 1 : 0;
+        }
     } else if (line.mode == kLineClearRead && !line.alwaysRead && line.knownRead != 0) {
         SetAlreadyRead(0);
         line.knownRead = 0;
@@ -542,7 +632,7 @@ line_slow : {
         line.knownRead = 1;
     }
     line.quiet = IsQuietLine(line);
-    labels = line.quiet ? QuietLabels : LoudLabels;
+    labels = LUMETO_LINE_LABELS();
     if (line.debugger) {
         hooks.lineHook(lineNumber);
         LUMETO_RESUME(behind);
@@ -550,6 +640,12 @@ line_slow : {
     ++ip;
     LUMETO_DISPATCH();
 }
+
+line_marked:
+    // A mark on thread 0 whose bit lies in place: nothing to write back.
+    if (LUMETO_UNLIKELY(!MarkLineInPlace(line, ip->small))) goto line_slow;
+    lastLine = ip++;
+    LUMETO_DISPATCH();
 
 k_Leave:
     LUMETO_WRITE_BACK(code + ip->offset);
@@ -968,4 +1064,5 @@ push_store_pushed:
 #undef LUMETO_RESUME
 #undef LUMETO_WRITE_BACK
 #undef LUMETO_RELOAD
+#undef LUMETO_LINE_LABELS
 }

@@ -25,12 +25,19 @@ uint8_t ReadBits[64];
 TReadMark* FindTestReadMark(const uint8_t*) {
     return reinterpret_cast<TReadMark*>(ReadBits);
 }
+// Lines from 16 up are kept by the owner at bit line % 400 + 100, so that a
+// mark of such a line set in place would show.
 int TestAndSetTestBit(TReadMark* record, int line) {
     uint8_t* bits = reinterpret_cast<uint8_t*>(record);
-    const int at = line % 512;
+    const int at = line < 16 ? line : line % 400 + 100;
     const int old = (bits[at / 8] >> (at % 8)) & 1;
     bits[at / 8] = static_cast<uint8_t>(bits[at / 8] | 1 << (at % 8));
     return old;
+}
+
+uint8_t* TestReadMarkBits(TReadMark* record, uint32_t* lineCount) {
+    *lineCount = 16;
+    return reinterpret_cast<uint8_t*>(record);
 }
 
 // The lines a line hook saw, with the frame as the hook found it.
@@ -49,11 +56,13 @@ void RecordLine(int line) {
 
 // How a program is run.
 enum TRunSetup {
-    kPlain,        // thread 0, no read marks
-    kReadMarks,    // thread 0 with a read-mark record
-    kAlwaysRead,   // thread 0 with the object on the always-read list
-    kOtherThread,  // a thread other than thread 0
-    kDebugger,     // a line hook installed
+    kPlain,               // thread 0, no read marks
+    kReadMarks,           // thread 0 with a read-mark record
+    kReadMarkBits,        // the same record with its bits in place for the marks
+    kMarksAndAlwaysRead,  // those, and the object on the always-read list
+    kAlwaysRead,          // thread 0 with the object on the always-read list
+    kOtherThread,         // a thread other than thread 0
+    kDebugger,            // a line hook installed
 };
 
 std::string Hex(uint64_t v) {
@@ -173,10 +182,13 @@ protected:
         std::memset(ReadBits, 0, sizeof ReadBits);
         LinesSeen.clear();
         ResetPassHooks();
-        if (setup == kReadMarks) {
+        if (setup == kReadMarks || setup == kReadMarkBits || setup == kMarksAndAlwaysRead) {
             GetPassHooks().findReadMark = FindTestReadMark;
             GetPassHooks().testAndSetReadMark = TestAndSetTestBit;
         }
+        // The bits of lines 0 to 15 in place; later lines go to the owner.
+        if (setup == kReadMarkBits || setup == kMarksAndAlwaysRead)
+            GetPassHooks().readMarkBits = TestReadMarkBits;
         if (setup == kDebugger) GetPassHooks().lineHook = RecordLine;
         SetNextThreadId(100, false);
         main_thread = NewThread(setup == kOtherThread ? 77 : 0);
@@ -190,7 +202,7 @@ protected:
         Fresh(setup);
         TScriptObject* object = Load("prog", text, 512);
         if (object == nullptr) return "no object";
-        if (setup == kAlwaysRead) SetAlwaysReadList("XX PROG.LMO");
+        if (setup == kAlwaysRead || setup == kMarksAndAlwaysRead) SetAlwaysReadList("XX PROG.LMO");
         LineHookCode = object->code;
         main_thread->frames[0].code = Function(object, "main");
         if (passes == 0) {
@@ -306,12 +318,15 @@ std::string CompoundProgram() {
 
 // A loop with a line mark before each statement: int steps, a built-in kept
 // and dropped, a string read, a call into a function of the same block,
-// the read flag read back each turn.
+// the read flag logged each turn.
 const char* const kLineLoop = R"(
 .func main
     AllocLocals int int string int
     PushStringConst "ab"
     AssignStringPop local string _s slot=2
+    PushIntConst 64
+    CallBuiltin dim_create# 1
+    AssignIntArrayPop global int[] @log@GLOBAL
 loop:
     SetLineNumber 10
     PushVariable local int _i slot=0
@@ -338,9 +353,15 @@ loop:
     CallBuiltinDrop abs 1
     PushVariable local string _s slot=2
     AssignStringPop global string @s@GLOBAL
+    SetLineNumber 8
+    PushIntConst 1
+    AddAssignIntPop local int _k slot=3
     SetLineNumber 15
     CallBuiltin is_already_read 0
-    AddAssignIntPop global int @reads@GLOBAL
+    PushVariable global int @n@GLOBAL
+    AssignElementIntPop global int @log@GLOBAL idx=1
+    PushIntConst 1
+    AddAssignIntPop global int @n@GLOBAL
     SetLineNumber 16
     SetLineNumber 17
     PushVariable local int _i slot=0
@@ -358,7 +379,10 @@ done:
     AssignIntPop global int @h@GLOBAL
     SetLineNumber 31
     CallBuiltin is_already_read 0
-    AddAssignIntPop global int @reads@GLOBAL
+    PushVariable global int @n@GLOBAL
+    AssignElementIntPop global int @log@GLOBAL idx=1
+    PushIntConst 1
+    AddAssignIntPop global int @n@GLOBAL
     PushVariable global int @h@GLOBAL
     ReturnFromFunction
 )";
@@ -389,6 +413,8 @@ TEST_F(InterpreterTranslationTest, LineMarksReadMarksAndTheLineHookAreKeptInEver
     } cases[] = {
         {kPlain, "thread 0 without read marks: the read flag is cleared at frame 0, not deeper"},
         {kReadMarks, "read marks: each line's bit, the flag read again the second turn"},
+        {kReadMarkBits, "read marks set in place"},
+        {kMarksAndAlwaysRead, "read marks set in place on an object that counts as read anyway"},
         {kAlwaysRead, "an object on the always-read list reads as read everywhere"},
         {kOtherThread, "another thread leaves the read flag alone"},
         {kDebugger, "the line hook sees every mark with the frame written back"},
@@ -397,27 +423,32 @@ TEST_F(InterpreterTranslationTest, LineMarksReadMarksAndTheLineHookAreKeptInEver
         SCOPED_TRACE(c.shows);
         ExpectSameBothWays(kLineLoop, c.setup);
     }
-    // The marks were done at all: the read-mark bits of lines 10 to 17 and 30.
-    Run(kLineLoop, true, kReadMarks);
-    EXPECT_EQ(ReadBits[1], 0xFC);
-    EXPECT_EQ(ReadBits[2], 0x03);
-    EXPECT_EQ(ReadBits[3], 0xC0);
-    EXPECT_GT(GlobalInt("@reads@GLOBAL"), 0);
+    // The marks were done at all: the read-mark bits of lines 8 and 10 to 15,
+    // and of lines 16, 17, 30 and 31 where the owner keeps them (116 to 131).
+    Run(kLineLoop, true, kReadMarkBits);
+    EXPECT_EQ(ReadBits[1], 0xFD);
+    EXPECT_EQ(ReadBits[14], 0x30);
+    EXPECT_EQ(ReadBits[16], 0x0C);
+    // The flag after line 15: unread in the first turn, read after.
+    const TScriptValue* log = Global("@log@GLOBAL");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(ArrayElements(log->arr)[0].i, 0);
+    EXPECT_EQ(ArrayElements(log->arr)[2].i, 1);
 }
 
 TEST_F(InterpreterTranslationTest, TheLineHookSeesEachMarkOfAFusedLoopAtItsPlace) {
     Run(kLineLoop, true, kDebugger);
-    // 12 turns of lines 10 to 17 and 30 to 31, then line 10 once more.
-    ASSERT_EQ(LinesSeen.size(), 12u * 10 + 1);
-    const int order[] = {10, 11, 12, 13, 14, 15, 16, 17, 30, 31};
+    // 12 turns of lines 10 to 14, 8, 15 to 17, 30 and 31, then line 10 once more.
+    const int order[] = {10, 11, 12, 13, 14, 8, 15, 16, 17, 30, 31};
+    ASSERT_EQ(LinesSeen.size(), 12u * 11 + 1);
     for (size_t k = 0; k < LinesSeen.size(); ++k) {
-        EXPECT_EQ(LinesSeen[k].line, order[k % 10]) << k;
+        EXPECT_EQ(LinesSeen[k].line, order[k % 11]) << k;
         EXPECT_EQ(LinesSeen[k].currentLine, LinesSeen[k].line) << k;
     }
     // The code pointer stands behind the mark: the first mark of main
-    // follows AllocLocals (8 bytes) and the string's push and assignment
-    // (7 + 10 bytes), so behind it is offset 25 + 4.
-    EXPECT_EQ(LinesSeen[0].codeOffset, 29);
+    // follows AllocLocals (8 bytes), the string's push and assignment (7 + 10)
+    // and the array's creation (6 + 8 + 10), so behind it is offset 49 + 4.
+    EXPECT_EQ(LinesSeen[0].codeOffset, 53);
 }
 
 namespace {
@@ -517,6 +548,7 @@ TEST_F(InterpreterTranslationTest, LoopStepsAndTestsGiveTheGeneralResult) {
     // Marks that only note the line, and marks that do more (read marks).
     ExpectSameBothWays(text, kPlain);
     ExpectSameBothWays(text, kReadMarks);
+    ExpectSameBothWays(text, kReadMarkBits);
     // The steps were made at all.
     TScriptObject* object = Load("steps", text);
     ASSERT_NE(object, nullptr);
