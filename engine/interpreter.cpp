@@ -1,4 +1,6 @@
-// The interpreter pass and the dispatch loop over the opcode word.
+// The interpreter pass, the loop that runs a thread's frames (each block in
+// its translated form, engine/interpreter_translation.h, and in place where
+// the translation does not reach) and the general routine of every opcode.
 #include "engine/interpreter.h"
 
 #include <cstdlib>

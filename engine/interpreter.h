@@ -23,7 +23,9 @@ int RunInterpreter();
 // RunInterpreter is this call repeated (tests drive single passes).
 int RunInterpreterPass();
 // Runs the current thread from its current frame until VmState is not 0
-// (the body of one thread's turn).
+// (the body of one thread's turn). Code runs from its block's translated
+// form; every result, report, cache word and line mark is the one the
+// instructions give run one by one.
 void RunCurrentThread();
 
 // Flags of the loop.

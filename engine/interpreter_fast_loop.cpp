@@ -1,12 +1,10 @@
 // The translated run of a code block: its records dispatched by computed
-// goto with the frame's code and stack pointers, the locals base and the
-// variable tables in registers. Each record does exactly what its
-// instruction does through the general routines, or hands the instruction
-// to them; a fused run is its parts back to back without a dispatch
-// between them, and it hands the first part that cannot run fast to the
-// general routines where that part stands.
-#include <cstring>
-
+// goto with the frame's code and stack pointers and the locals base in
+// registers. Each record does exactly what its instruction does through
+// the general routines, or hands the instruction to them; a fused run is
+// its parts back to back without a dispatch between them, and it hands the
+// first part that cannot run fast to the general routines where that part
+// stands.
 #include "engine/byte_reader.h"
 #include "engine/dispatcher.h"
 #include "engine/errors.h"
@@ -24,7 +22,8 @@
 
 namespace {
 
-// What a line mark does besides noting the line, fixed for a run.
+// What a line mark does besides noting the line; it changes only where the
+// run leaves its records (a built-in, a general routine, a hook).
 enum TLineMode : int {
     kLineQuiet,      // not thread 0, or a deeper frame of an object without read marks
     kLineClearRead,  // thread 0, frame 0, no read marks: the already-read flag is cleared
@@ -416,7 +415,7 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
     // used (no fast record changes them).
     TScriptValue* stack;
     int sp, base, growAt;
-    void* const* labels;  // QuietLabels or LoudLabels
+    void* const* labels;  // QuietLabels, MarkedLabels or LoudLabels
     // The last line mark noted since the frame's current line was written:
     // the line is written only where something can look at it.
     const TFastOp* lastLine = nullptr;
