@@ -960,3 +960,65 @@ TEST_F(InterpreterTranslationTest, ACallSiteFollowsTheRegistryWhenItChanges) {
     EXPECT_EQ(run(), 0) << "no built-in: reported, int 0";
     EXPECT_EQ(BoxesContaining("組み込み関数"), 1);
 }
+
+TEST_F(InterpreterTranslationTest, AnyBytesTranslateIntoRecordsInsideTheBlock) {
+    // Blocks of pseudo-random bytes, mostly real opcode words with random
+    // operands: the decode reads nothing outside the block, every record
+    // maps back to itself, and every record's targets name records.
+    // Counted operands that end exactly at the block's end, or 1 to 4 bytes
+    // after it: the last is a record only when it fits.
+    for (uint16_t opcode : {kOpPushString, kOpAllocLocals, kOpSwitch, kOpAddPendingText}) {
+        const int unit = opcode == kOpSwitch ? 4 : 1;
+        for (int missing = 0; missing <= 4; ++missing) {
+            std::vector<uint8_t> code = {
+                0x00, 0x08, 1, 0, 0, 0, static_cast<uint8_t>(opcode), static_cast<uint8_t>(opcode >> 8),
+                3,    0};
+            code.resize(code.size() + 3 * unit - missing, 0);
+            TCodeTranslation* t = BuildCodeTranslation(code.data(), static_cast<uint32_t>(code.size()));
+            EXPECT_EQ(t->ops.size(), missing == 0 ? 3u : 2u) << opcode << " " << missing;
+            EXPECT_EQ(t->ops.back().kind, kFastLeave);
+            delete t;
+        }
+    }
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int block = 0; block < 3000; ++block) {
+        std::vector<uint8_t> code(1 + next() % 160);
+        for (size_t at = 0; at < code.size(); ++at) {
+            if (next() % 3 == 0 && at + 1 < code.size()) {
+                const uint16_t word = kOpcodeTable[next() % kOpcodeCount].code;
+                code[at] = static_cast<uint8_t>(word);
+                code[++at] = static_cast<uint8_t>(word >> 8);
+            } else {
+                code[at] = static_cast<uint8_t>(next() % 7 == 0 ? 0xFF : next());
+            }
+        }
+        // A copy of exactly the block's size, so that ASan sees a read past it.
+        std::vector<uint8_t> exact(code);
+        TCodeTranslation* t = BuildCodeTranslation(exact.data(), static_cast<uint32_t>(exact.size()));
+        const int32_t count = static_cast<int32_t>(t->ops.size());
+        ASSERT_GE(count, 1);
+        EXPECT_EQ(t->ops.back().kind, kFastLeave);
+        for (int32_t k = 0; k + 1 < count; ++k) {
+            const TFastOp& op = t->ops[static_cast<size_t>(k)];
+            ASSERT_LT(op.offset, exact.size()) << block;
+            EXPECT_EQ(FindFastOp(*t, op.offset), k) << block;
+            EXPECT_GT(t->ops[static_cast<size_t>(k + 1)].offset, op.offset) << block;
+            const bool jump =
+                op.opcode == kOpJump || op.opcode == kOpJumpIfTrue || op.opcode == kOpJumpIfFalse;
+            if (jump && op.target >= 0) {
+                EXPECT_LT(op.target, count) << block;
+                EXPECT_EQ(k + op.next / static_cast<int32_t>(sizeof(TFastOp)), op.target) << block;
+            }
+            if (op.kind >= kFuseStoreMul && op.kind < kFastKindCount) {
+                const int32_t behind = k + op.next / static_cast<int32_t>(sizeof(TFastOp));
+                EXPECT_GE(behind, 0) << block;
+                EXPECT_LT(behind, count) << block;
+            }
+        }
+        delete t;
+    }
+}
