@@ -1,5 +1,7 @@
 ; The demo's start object.
-; "$init@GLOBAL" sets a global, registers the start-event handler and logs.
+; "$init@GLOBAL" sets a global, registers the start-event handler, logs,
+; draws the demo's picture into the display page (a background, a band and
+; two squares), logs the page's size and shows the picture for half a second.
 ; Every run counts itself in a persistent variable, starts a worker thread,
 ; calls a function, waits for the worker, logs what it saw and ends; the
 ; engine then restarts from "start". The second run ends the game with
@@ -19,6 +21,47 @@
     PushVariable global string @title@GLOBAL
     PushStringConst "init"
     CallBuiltinDrop debugout 2
+    SetLineNumber 3
+    CallBuiltin get_frontbuffer 0
+    AssignIntPop global int @screen@GLOBAL
+    ; grp_boxfill: page, x, y, width, height, colour (r | g << 8 | b << 16).
+    PushIntConst 0x603020                   ; dark blue
+    PushIntConst 480
+    PushIntConst 640
+    PushIntConst 0
+    PushIntConst 0
+    PushVariable global int @screen@GLOBAL
+    CallBuiltinDrop grp_boxfill 6
+    PushIntConst 0x3040E0                   ; red
+    PushIntConst 120
+    PushIntConst 560
+    PushIntConst 40
+    PushIntConst 40
+    PushVariable global int @screen@GLOBAL
+    CallBuiltinDrop grp_boxfill 6
+    PushIntConst 0x60C040                   ; green
+    PushIntConst 160
+    PushIntConst 160
+    PushIntConst 240
+    PushIntConst 80
+    PushVariable global int @screen@GLOBAL
+    CallBuiltinDrop grp_boxfill 6
+    PushIntConst 0x40D0F0                   ; yellow
+    PushIntConst 160
+    PushIntConst 160
+    PushIntConst 240
+    PushIntConst 400
+    PushVariable global int @screen@GLOBAL
+    CallBuiltinDrop grp_boxfill 6
+    PushVariable global int @screen@GLOBAL
+    CallBuiltin page_len_y 1
+    PushVariable global int @screen@GLOBAL
+    CallBuiltin page_len_x 1
+    PushStringConst "screen"
+    CallBuiltinDrop debugout 3
+    SetLineNumber 4
+    PushIntConst 500
+    CallBuiltinDrop wait 1
     PushIntConst 0
     ReturnFromFunction
 

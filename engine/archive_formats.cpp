@@ -41,6 +41,27 @@ uint64_t GetArchiveIndexExtent(const uint8_t* header) {
     }
 }
 
+uint64_t GetArchiveEntrySize(int version) {
+    switch (version) {
+        case 1: return kEntrySizeV1;
+        case 2: return kEntrySizeV2;
+        case 3: return kEntrySizeV3;
+        default: return 0;
+    }
+}
+
+bool IsArchiveEntryPlausible(int version, const uint8_t* entry, uint64_t extent, uint64_t fileLength) {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    switch (version) {
+        case 1: offset = LoadLe32(entry + 4); break;  // sizes come from the next entry
+        case 2: offset = LoadLe32(entry + 4); size = LoadLe32(entry + 8); break;
+        case 3: offset = LoadLe32(entry + 8); size = LoadLe32(entry + 12); break;
+        default: return false;
+    }
+    return offset >= extent && offset + size <= fileLength;
+}
+
 bool ReadArchiveIndex(const uint8_t* data, size_t length, uint64_t fileLength, TArchive* record) {
     ClearIndex(record);
     if (length < static_cast<size_t>(kArchiveHeaderSize) ||
@@ -52,6 +73,10 @@ bool ReadArchiveIndex(const uint8_t* data, size_t length, uint64_t fileLength, T
     // The index must be present in full, both in what was read and in the
     // file; the count is trusted only after this.
     if (version == 0 || count == 0 || extent > length || extent > fileLength) return false;
+
+    const uint64_t entrySize = GetArchiveEntrySize(version);
+    for (uint64_t at = kArchiveHeaderSize; at + entrySize <= extent; at += entrySize)
+        if (!IsArchiveEntryPlausible(version, data + at, extent, fileLength)) return false;
 
     TByteReader reader = MakeByteReader(data, static_cast<size_t>(extent));
     SkipBytes(reader, kArchiveHeaderSize);

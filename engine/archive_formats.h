@@ -25,6 +25,14 @@ uint64_t GetArchiveIndexExtent(const uint8_t* header);
 // (so no entry reaches past it). The record is left empty then.
 bool ReadArchiveIndex(const uint8_t* data, size_t length, uint64_t fileLength, TArchive* record);
 
+// Bytes of one index entry of the archive version (1, 2 or 3), else 0.
+uint64_t GetArchiveEntrySize(int version);
+// Whether one entry's bytes (GetArchiveEntrySize of them) can belong to an
+// archive of `fileLength` bytes whose index ends at `extent`: its data starts
+// behind the index and ends inside the file. Lets a reader refuse a damaged
+// index before it has read all of it.
+bool IsArchiveEntryPlausible(int version, const uint8_t* entry, uint64_t extent, uint64_t fileLength);
+
 // Binary searches of the ascending indexes; null when the key is absent.
 const TArchiveEntry* FindArchiveEntry(const TArchive& record, uint32_t key);
 const TArchiveEntry64* FindArchiveEntry64(const TArchive& record, uint64_t key);

@@ -68,10 +68,21 @@ bool ReadArchiveFile(FILE* file, uint64_t fileLength, TArchive* record) {
         return false;
     uint64_t extent = GetArchiveIndexExtent(header);
     if (extent == 0 || extent > fileLength) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(extent));
-    std::memcpy(bytes.data(), header, sizeof header);
-    size_t rest = bytes.size() - sizeof header;
-    if (std::fread(bytes.data() + sizeof header, 1, rest, file) != rest) return false;
+    // The index is read a piece at a time and each entry is checked as it
+    // comes, so a damaged count (a huge file of zeros, say) is refused after
+    // its first entries instead of after reading and holding it all.
+    const int version = GetArchiveVersion(header);
+    const uint64_t entrySize = GetArchiveEntrySize(version);
+    std::vector<uint8_t> bytes(header, header + sizeof header);
+    uint64_t checked = sizeof header;
+    while (bytes.size() < extent) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(extent - bytes.size(), 1u << 16));
+        const size_t before = bytes.size();
+        bytes.resize(before + piece);
+        if (std::fread(bytes.data() + before, 1, piece, file) != piece) return false;
+        for (; checked + entrySize <= bytes.size(); checked += entrySize)
+            if (!IsArchiveEntryPlausible(version, bytes.data() + checked, extent, fileLength)) return false;
+    }
     return ReadArchiveIndex(bytes.data(), bytes.size(), fileLength, record);
 }
 

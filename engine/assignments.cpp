@@ -174,11 +174,11 @@ void AssignToVariable(const TVarOperand& op, int offset, int type, bool pop) {
 
 void AssignToElement(const TVarOperand& given, int offset, int type, bool pop) {
     if (CurrentFrame->stackPointer < ElementIndexCount(given.flags) + 1) return ReportStackUnderflow();
-    // The array is looked up as the kind this opcode writes, whatever the
-    // operand's type bits say, so an int never lands on a string record.
-    TVarOperand op = given;
-    op.flags = static_cast<int16_t>((static_cast<uint16_t>(op.flags) & ~0x0700u) | (type << 8));
-    TArrayElement* e = PopArrayElement(op, 1);
+    // The array is looked up (and a missing one made) as the operand's
+    // flags say; it must hold the kind of element this opcode writes, so an
+    // int never lands on a string record.
+    const TVarOperand& op = given;
+    TArrayElement* e = PopArrayElement(op, 1, type);
     TScriptValue* top = TopValue();
 
     if (type == kTypeString) {

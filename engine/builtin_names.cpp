@@ -1,7 +1,6 @@
-// The agreed registry of built-in names: every script name with the
-// subsystem that implements it and its selector where it does not follow
-// from the CRC-32 rule. Generated once from the list of built-ins and kept
-// by hand since; RegisterBuiltins and the tests read it.
+// The table of built-in names: every script name with the subsystem that
+// implements it and its selector where it does not follow from the CRC-32
+// rule. Kept by hand; RegisterBuiltins, the assembler and the tests read it.
 #include "engine/builtin_names.h"
 
 #include <cstring>
@@ -163,11 +162,11 @@ constexpr TBuiltinName kNames[] = {
     {"strtime$", "text files, registry, variables and system queries", kBuiltinPlain, 0, {0, 0}},
     {"volume_setup_dialog", "text files, registry, variables and system queries", kBuiltinPlain, 0, {0, 0}},
     // system requests
-    {"is_save_menu_disable", "system requests", kBuiltinPlain, 0, {0, 0}},
-    {"save_disable", "system requests", kBuiltinPlain, 0, {0, 0}},
-    {"save_enable", "system requests", kBuiltinPlain, 0, {0, 0}},
-    {"save_menu_disable", "system requests", kBuiltinPlain, 0, {0, 0}},
-    {"save_menu_enable", "system requests", kBuiltinPlain, 0, {0, 0}},
+    {"is_save_menu_disable", "system requests", kBuiltinPlain, 2, {0x4FFAB7C4, 0x08F7AD08}},
+    {"save_disable", "system requests", kBuiltinPlain, 2, {0x7C3B36C5, 0x3B362C09}},
+    {"save_enable", "system requests", kBuiltinPlain, 2, {0x1BB47604, 0x5CB96CC8}},
+    {"save_menu_disable", "system requests", kBuiltinPlain, 2, {0x44B5C4ED, 0x03B8DE21}},
+    {"save_menu_enable", "system requests", kBuiltinPlain, 2, {0x4D849AA6, 0x0A89806A}},
     {"system_request_begin", "system requests", kBuiltinPlain, 1, {0xC438BA98, 0}},
     {"system_request_end", "system requests", kBuiltinPlain, 1, {0x3378635D, 0}},
     // settings

@@ -1,7 +1,8 @@
-// The one agreed table of every built-in's script name and selector. A
-// selector is Crc32String("$" + name + "@LUMETO_INTER") unless the table
-// writes it out (builtin_nop answers to two). A subsystem that adds its
-// built-ins finds their selectors here already agreed.
+// The one table of every built-in's script name and selector. A selector
+// is Crc32String("$" + name + "@LUMETO_INTER") unless the table writes it
+// out (builtin_nop answers to two). A subsystem that adds its built-ins
+// finds their names and selectors here already, as compiled scripts use
+// them.
 #pragma once
 #include <cstddef>
 #include <cstdint>

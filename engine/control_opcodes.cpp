@@ -258,6 +258,29 @@ void SetLineNumber(uint8_t* operand) {
     hooks.lineHook(line);
 }
 
+// 0x083E and 0x083F trust their opcode, as the operators do: the payload is
+// read as a float (or an int) whatever the type word says, converted, and
+// the type word set to match. A record on top is released first: its
+// pointer is no number, so it converts from 0.
+void ConvertTopValue(bool toInt) {
+    TScriptValue* top = TopValue();
+    if (top->type >= kTypeString && top->type <= kTypeStringArray) {
+        ReleaseValue(top);
+        top->raw = 0;
+    }
+    if (toInt) {
+        const int32_t n = FloatToIntTruncate(top->f);
+        top->raw = 0;
+        top->i = n;
+        top->type = kTypeInt;
+    } else {
+        const float v = static_cast<float>(top->i);
+        top->raw = 0;
+        top->f = v;
+        top->type = kTypeFloat;
+    }
+}
+
 // Stores an event target; a flag already raised makes the jump at once.
 void SetEventTarget(uint8_t* TCallFrame::*slot, uint32_t TScriptThread::*flag, uint8_t* target) {
     TCallFrame* f = CurrentFrame;
@@ -443,26 +466,9 @@ void ExecuteControlOpcode(uint16_t opcode, uint8_t* operand) {
         }
         break;
     case kOpFloatToInt:
-        if (f->stackPointer < 1) {
-            ReportStackUnderflow();
-        } else if (TopValue()->type == kTypeFloat) {
-            TScriptValue* top = TopValue();
-            int32_t n = FloatToIntTruncate(top->f);
-            top->raw = 0;
-            top->i = n;
-            top->type = kTypeInt;
-        }
-        break;
     case kOpIntToFloat:
-        if (f->stackPointer < 1) {
-            ReportStackUnderflow();
-        } else if (TopValue()->type == kTypeInt) {
-            TScriptValue* top = TopValue();
-            float v = static_cast<float>(top->i);
-            top->raw = 0;
-            top->f = v;
-            top->type = kTypeFloat;
-        }
+        if (f->stackPointer < 1) ReportStackUnderflow();
+        else ConvertTopValue(opcode == kOpFloatToInt);
         break;
     case kOpAddPendingText:
     case kOpMessage:

@@ -101,7 +101,7 @@ void RegisterBuiltins(const TBuiltinEntry* table, size_t count) {
         const TBuiltinEntry& entry = table[i];
         if (entry.name == nullptr) continue;
         if (FindBuiltinName(entry.name) == nullptr) {
-            DebugLog(("built-in outside the agreed name table: " + std::string(entry.name)).c_str());
+            DebugLog(("built-in outside the name table: " + std::string(entry.name)).c_str());
         }
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(entry.name, selectors);

@@ -54,7 +54,7 @@ constexpr TBuiltinEntry FrameBuiltin(const char* name, TFrameBuiltinHandler hand
 }
 
 // Adds the rows to the registry under the selectors of their names (the
-// agreed table of engine/builtin_names.h; a name with two selectors answers
+// name table of engine/builtin_names.h; a name with two selectors answers
 // to both). A name that the table does not know is registered under the
 // CRC-32 rule and logged. A later row for a selector replaces the earlier.
 // Registration sorts; CallBuiltin itself never allocates.

@@ -66,7 +66,7 @@ void PushHandlerCall(TScriptThread* thread, uint8_t* handler, const std::vector<
 
 }  // namespace
 
-// Step 1 of raising: the top n values move off the stack (deepest first)
+// Raising begins here: the top n values move off the stack (deepest first)
 // without being released; the optional result takes their place.
 std::vector<TScriptValue> TakeArguments(int argumentCount, int resultFlag) {
     std::vector<TScriptValue> arguments;

@@ -22,8 +22,10 @@
 
 namespace {
 
-// Objects larger than this are taken as damaged rather than allocated.
-constexpr int64_t kMaxObjectFileSize = int64_t{1} << 30;
+// Objects larger than this are taken as damaged rather than read and copied:
+// a compiled scenario is a few megabytes, and a file's size is the only
+// thing to judge it by before it is read.
+constexpr int64_t kMaxObjectFileSize = int64_t{64} << 20;
 
 // A zeroed block of `size` bytes plus the engine's 32 spare bytes, or null.
 void* AllocateWithSlack(size_t size) { return std::calloc(1, size + 32); }
@@ -87,7 +89,9 @@ std::string CheckedStoredName(const char* name) {
 
 TScriptObject* RecordFor(const std::string& storedName) {
     if (TScriptObject* existing = FindObjectByName(storedName.c_str())) return existing;
-    return static_cast<TScriptObject*>(std::calloc(1, sizeof(TScriptObject)));
+    auto* object = static_cast<TScriptObject*>(MemAlloc(sizeof(TScriptObject)));
+    std::memset(object, 0, sizeof(TScriptObject));
+    return object;
 }
 
 void ShowLoadFailure(const char* name) {
@@ -117,11 +121,9 @@ TObjectReadError ReadObjectImage(const uint8_t* bytes, size_t size, TObjectImage
     if (codeSize > ByteReaderRemaining(reader)) return kObjectShortCode;
     const size_t codeAt = reader.position;
 
-    if (entry != kNoEntry && entry >= codeSize) return kObjectBadOffset;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = LoadLe32(bytes + tableAt + static_cast<size_t>(i) * 8 + 4);
-        if (offset >= codeSize) return kObjectBadOffset;
-    }
+    // Entry and function offsets are not checked here: every address made
+    // from one is bounded where it is made (see GetObjectEntry), and running
+    // outside the code is the interpreter's error.
     if (image->scrambled && GetObjectScrambleTransform() == nullptr) return kObjectUnknownScramble;
 
     image->functions = static_cast<TFunctionEntry*>(AllocateWithSlack(static_cast<size_t>(count) * sizeof(TFunctionEntry)));

@@ -24,7 +24,6 @@ enum TObjectReadError : int32_t {
     kObjectShortHeader,      // fewer bytes than the header, table or code size word
     kObjectBadMagic,         // neither magic
     kObjectShortCode,        // the code block runs past the end of the file
-    kObjectBadOffset,        // a function or the entry lies outside the code block
     kObjectUnknownScramble,  // scrambled, and no transform is known
     kObjectNoMemory,
 };
@@ -41,8 +40,9 @@ struct TObjectImage {
     uint8_t* code = nullptr;  // descrambled
 };
 
-// Reads and checks an image from (bytes, size): every count and offset is
-// checked against the bytes before use, and the code is descrambled.
+// Reads and checks an image from (bytes, size): every count and size is
+// checked against the bytes before use, and the code is descrambled. Entry
+// and function offsets are kept as they are, also past the code.
 // On an error nothing stays allocated.
 TObjectReadError ReadObjectImage(const uint8_t* bytes, size_t size, TObjectImage* image);
 void FreeObjectImage(TObjectImage* image);

@@ -1,19 +1,11 @@
-// The replaceable transform of scrambled object code and its default.
+// The replaceable transform of scrambled object code (none until one is set).
 #include "engine/object_scramble.h"
 
 namespace {
 
-TObjectScrambleTransform Transform = DefaultObjectScramble;
+TObjectScrambleTransform Transform = nullptr;
 
 }  // namespace
-
-void DefaultObjectScramble(uint8_t* code, size_t size, bool /*forward*/) {
-    uint32_t state = 0x4C4D5831u ^ static_cast<uint32_t>(size);
-    for (size_t i = 0; i < size; ++i) {
-        state = state * 1103515245u + 12345u;
-        code[i] ^= static_cast<uint8_t>(state >> 16);
-    }
-}
 
 void SetObjectScrambleTransform(TObjectScrambleTransform transform) { Transform = transform; }
 

@@ -1,6 +1,9 @@
 // The code-block transform of scrambled objects ("LumetoObjX1.000"): one
 // replaceable in-place transform used by the loader to descramble and by
-// the object writer to scramble.
+// the object writer to scramble. None is built in: without one the loader
+// reads plain objects only and refuses scrambled ones as unreadable, and
+// the writer refuses to write them. Whoever holds the transform a game's
+// objects were made with installs it before the first load.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,15 +13,7 @@
 // the original bytes back.
 using TObjectScrambleTransform = void (*)(uint8_t* code, size_t size, bool forward);
 
-// The built-in default: every byte is XORed with a key stream from a 32-bit
-// linear congruential generator (state = state x 1103515245 + 12345,
-// starting at 0x4C4D5831 ^ size; the key byte is bits 16-23 of the new
-// state), so scrambling and descrambling are the same operation and a
-// block's key depends on its length.
-void DefaultObjectScramble(uint8_t* code, size_t size, bool forward);
-
-// Replaces the transform; null means none is known, so scrambled objects
-// are refused as unreadable.
+// Replaces the transform; null (the start state) means none is known.
 void SetObjectScrambleTransform(TObjectScrambleTransform transform);
 TObjectScrambleTransform GetObjectScrambleTransform();
 

@@ -94,11 +94,14 @@ bool FindCodeBlock(const void* address, const uint8_t** begin, const uint8_t** e
     return false;
 }
 
+uint8_t* CodeAddressAt(const TScriptObject* object, uint32_t offset) {
+    return object->code + (offset < object->codeSize ? offset : object->codeSize);
+}
+
 uint8_t* FindFunctionInObject(const TScriptObject* object, uint32_t hash) {
     if (object == nullptr || object->code == nullptr) return nullptr;
     for (uint32_t i = 0; i < object->functionCount; ++i) {
-        // The loader has checked every offset against the code size.
-        if (object->functions[i].nameHash == hash) return object->code + object->functions[i].codeOffset;
+        if (object->functions[i].nameHash == hash) return CodeAddressAt(object, object->functions[i].codeOffset);
     }
     return nullptr;
 }
@@ -134,8 +137,7 @@ uint8_t* FindFunctionFrom(const TScriptObject* current, uint32_t hash) {
 
 uint8_t* GetObjectEntry(const TScriptObject* object) {
     if (object == nullptr || object->code == nullptr || object->entryOffset == kNoEntry) return nullptr;
-    if (object->entryOffset >= object->codeSize) return nullptr;
-    return object->code + object->entryOffset;
+    return CodeAddressAt(object, object->entryOffset);
 }
 
 TScriptObject* RunObjectEntry(const char* name) {
@@ -219,3 +221,9 @@ void SetReadMarkHooks(const TReadMarkHooks& hooks) {
 }
 
 const TReadMarkHooks& GetReadMarkHooks() { return ReadMarkHooks; }
+
+void ForgetAllReadMarks() {
+    for (TScriptObject* o = ObjectListHead; o != nullptr; o = o->next) o->readMark = nullptr;
+    for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next)
+        for (int k = 0; k <= t->frameIndex && k < kMaxFrames; ++k) t->frames[k].readMark = kReadMarkUnknown;
+}

@@ -50,7 +50,13 @@ TScriptObject* GetCurrentObject();
 // false when none does. Bounds a frame's operand reads.
 bool FindCodeBlock(const void* address, const uint8_t** begin, const uint8_t** end);
 
-// The first function with that name hash in one object, or null.
+// The address of a code offset of the object. An offset at or past the end
+// of the code gives the code's end, which lies in no object's code: the
+// interpreter refuses to run there ("コードの範囲外を実行しようとしました").
+uint8_t* CodeAddressAt(const TScriptObject* object, uint32_t offset);
+
+// The first function with that name hash in one object (CodeAddressAt of
+// its offset), or null.
 uint8_t* FindFunctionInObject(const TScriptObject* object, uint32_t hash);
 // The code address of the function: the current object first, then every
 // object in list order. When no object has it, development mode is forced
@@ -63,8 +69,8 @@ uint8_t* FindFunctionFrom(const TScriptObject* current, uint32_t hash);
 // The same search without any report: null when missing.
 uint8_t* LookUpFunction(uint32_t hash);
 
-// The entry address of the object, or null when it has none (or the entry
-// lies outside its code).
+// The entry address of the object (CodeAddressAt of the entry offset), or
+// null when it has none.
 uint8_t* GetObjectEntry(const TScriptObject* object);
 
 // Loads the object, resets the current thread and points its frame 0 at the
@@ -91,13 +97,17 @@ uint32_t GetObjectCodeGeneration();
 // The read-mark list belongs to the save files. Until it installs its own,
 // the list is empty: no object gets a record and no name is found.
 struct TReadMarkHooks {
-    // Step 7 of a load: the record for the object (upper-cased name, line
-    // count), made or reused by the list's rules; null for none.
+    // Called by every load once the code is in: the record for the object
+    // (upper-cased name, line count), made or reused by the list's rules;
+    // null for none.
     TReadMark* (*linkObject)(const char* storedName, uint32_t lineCount);
     // Whether the list holds a record of that stored name (ignoring case).
     bool (*hasRecord)(const char* storedName);
 };
 void SetReadMarkHooks(const TReadMarkHooks& hooks);
+// The list is freed (at exit, or by a test): every object and every frame
+// forgets its record, so none is used after it is gone.
+void ForgetAllReadMarks();
 const TReadMarkHooks& GetReadMarkHooks();
 
 // --- Loader entry points (engine/object_loader.cpp) -------------------------

@@ -39,17 +39,21 @@ const char* UserDataDir() {
     return UserDataDirBuffer;
 }
 
-const char* MakeUserDataPath(const char* relativePath) {
-    UserDataPathBuffer[0] = '\0';
-    if (relativePath == nullptr) return UserDataPathBuffer;
-    // Convert first: in CP932 a backslash byte can be the second byte of a
+bool MakeUserDataRelative(const char* relativePath, std::string* relative) {
+    if (relativePath == nullptr) return false;
+    // Converted first: in CP932 a backslash byte can be the second byte of a
     // double-byte character, in UTF-8 it cannot.
-    std::string relative = platform::ToUtf8(relativePath);
-    for (char& c : relative) {
+    *relative = platform::ToUtf8(relativePath);
+    for (char& c : *relative) {
         if (c == '\\') c = '/';
     }
-    if (!IsSafeRelativePath(relative)) return UserDataPathBuffer;
+    return IsSafeRelativePath(*relative);
+}
 
+const char* MakeUserDataPath(const char* relativePath) {
+    UserDataPathBuffer[0] = '\0';
+    std::string relative;
+    if (!MakeUserDataRelative(relativePath, &relative)) return UserDataPathBuffer;
     std::string full;
     if (UserDataDirBuffer[0] != '\0') {
         full = UserDataDirBuffer;

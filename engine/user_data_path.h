@@ -2,6 +2,7 @@
 // (debug log, saves, system file, read marks, glyph caches).
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Room for the folder itself and for one finished path, terminator included.
 inline constexpr size_t kUserDataDirSize = 512;
@@ -23,3 +24,8 @@ const char* UserDataDir();
 // then "" (which no file open accepts), never a shortened path that names
 // another file.
 const char* MakeUserDataPath(const char* relativePath);
+
+// The same path as a relative disk path below UserDataDir ('/'-separated,
+// UTF-8), for the writers that open files beneath that folder; false for
+// the paths MakeUserDataPath refuses.
+bool MakeUserDataRelative(const char* relativePath, std::string* relative);

@@ -269,10 +269,11 @@ void PushVariable(const TVarOperand& op) {
 namespace {
 
 // The array record an element access addresses, or null after a report.
-TScriptArray* FindElementArray(const TVarOperand& op, int operands) {
+TScriptArray* FindElementArray(const TVarOperand& op, int operands, int accessType) {
     if (!CheckLocalTarget(op, operands)) return nullptr;
     int scope = VarScope(op.flags);
     int elementType = ElementType(op.flags);
+    if (accessType < 0) accessType = elementType;
     TScriptValue* v = FindVariable(op.hash, scope, op.slot);
     if (!v) {
         ReportScriptError("Array : イニシャライズされていない配列を参照しました");
@@ -280,12 +281,12 @@ TScriptArray* FindElementArray(const TVarOperand& op, int operands) {
         fresh.hash = op.hash;
         fresh.type = static_cast<int16_t>(elementType + kTypeIntArray);
         fresh.scope = static_cast<int16_t>(scope);
-        fresh.arr = NewScriptArray(elementType, 1, 1, 1);
+        InitValue(&fresh);  // a string array's element is an empty text
         v = StoreVariable(&fresh, op.slot);
         if (!v) return nullptr;
     }
     bool isArray = v->type >= kTypeIntArray && v->type <= kTypeStringArray && v->arr;
-    if (!isArray || (v->arr->elementType == kTypeString) != (elementType == kTypeString)) {
+    if (!isArray || (v->arr->elementType == kTypeString) != (accessType == kTypeString)) {
         ReportScriptError("Array : 配列ではない変数を配列として参照しました");
         return nullptr;
     }
@@ -294,9 +295,9 @@ TScriptArray* FindElementArray(const TVarOperand& op, int operands) {
 
 }  // namespace
 
-TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands) {
+TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands, int accessType) {
     int indexCount = ElementIndexCount(op.flags);
-    TScriptArray* a = FindElementArray(op, indexCount + extraOperands);
+    TScriptArray* a = FindElementArray(op, indexCount + extraOperands, accessType);
     if (!a) {
         for (int k = 0; k < indexCount; ++k) PopInt();
         return nullptr;

@@ -80,12 +80,16 @@ inline int ElementIndexCount(int16_t flags) {
     return n < 1 ? 1 : n > 3 ? 3 : n;
 }
 // Pops the indexes of an element access and gives the element they
-// address in the array variable of type element type + 3 (created after
-// the "uninitialised" report when missing). `extraOperands` values lie
-// below the indexes (an assignment's right operand). Null, after a report,
-// when the variable holds no array of the kind, a local names an operand
-// slot, or the array has no element; the indexes are popped in every case.
-TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands);
+// address in the array variable of type element type + 3 (the operand
+// flags' element type; created as InitValue makes it, after the
+// "uninitialised" report, when missing). `extraOperands` values lie below
+// the indexes (an assignment's right operand). `accessType` is the element
+// type the access reads or writes (-1: the flags' own); a string access
+// never reaches a number array, nor a number access a string array. Null,
+// after a report, when the variable holds no array of that kind, a local
+// names an operand slot, or the array has no element; the indexes are
+// popped in every case.
+TArrayElement* PopArrayElement(const TVarOperand& op, int extraOperands, int accessType = -1);
 
 // Hash of the thread variable that holds the case subject.
 inline constexpr uint32_t kCaseSubjectHash = 0x11F91FD3u;

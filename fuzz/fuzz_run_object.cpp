@@ -16,12 +16,21 @@
 // no lock held. A loop without a waiting built-in never gives the pass back;
 // that is legal too and left to the fuzzer's time-out (a watchdog cannot
 // break in safely at an arbitrary point).
+//
+// The engine runs in development mode, so every reported error goes to the
+// debug log: it is written in a scratch folder of this run's own (below
+// $TMPDIR, named on stderr at the start), removed when the run ends
+// normally and kept after a crash.
 #include <setjmp.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
@@ -32,6 +41,7 @@
 #include "engine/objects.h"
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
+#include "engine/user_data_path.h"
 #include "engine/variables.h"
 #include "engine/vm_reset.h"
 #include "platform/exit.h"
@@ -54,6 +64,27 @@ int CountError(TBoxKind kind, const char* text, bool isUtf8) {
     if (++errorsShown > kErrorBudget) SetVmState(kVmEndTurn);
     return PlainPresenter(kind, text, isUtf8);
 }
+// This run's scratch folder for the debug log.
+std::string ScratchFolder;
+
+void RemoveScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(ScratchFolder, error);
+}
+
+void UseScratchFolder() {
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp != nullptr && temp[0] != '\0' ? temp : "/tmp") + "/lumeto-fuzz-run-object.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "fuzz_run_object: no scratch folder in %s\n", pattern.c_str());
+        std::abort();
+    }
+    ScratchFolder = pattern;
+    SetUserDataDir(ScratchFolder.c_str());
+    std::atexit(RemoveScratchFolder);
+    std::fprintf(stderr, "fuzz_run_object: debug log in %s\n", ScratchFolder.c_str());
+}
+
 sigjmp_buf escape;
 volatile sig_atomic_t escapeArmed = 0;
 
@@ -61,6 +92,7 @@ void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
+    UseScratchFolder();
     platform::UseVirtualClock(true);
     platform::SetVirtualClock(100000);
     SetReleaseMode(0);

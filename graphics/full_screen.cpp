@@ -1,6 +1,9 @@
 // Window geometry and the full-screen switch (see full_screen.h).
 #include "graphics/full_screen.h"
 
+#include <cstdio>
+
+#include "engine/debug_log.h"
 #include "graphics/display.h"
 #include "platform/window.h"
 #include "shell/services/env_file.h"
@@ -25,9 +28,36 @@ struct TFullScreenState {
     int pageHeight = 0;
     int inFullScreen = 0;
     int switching = 0;
+    int fitCorrectionX = 0;
+    int fitCorrectionY = 0;
 };
 
 TFullScreenState FullScreen;
+
+// The reduced window client sizes and the view scale that fits the game's
+// screen into them.
+struct TReduction {
+    int clientWidth;
+    int clientHeight;
+    int scale;
+};
+constexpr TReduction kReductions[] = {{1024, 576, 800}, {800, 450, 625}};
+
+// Reductions 1 and 2: the reduced client size, and the display shows the
+// whole screen scaled into it. Reduction 0: the screen's own size.
+void ApplyReductionToWindow() {
+    int clientWidth = FullScreen.pageWidth;
+    int clientHeight = FullScreen.pageHeight;
+    if (FullScreen.reduction == 1 || FullScreen.reduction == 2) {
+        const TReduction& reduction = kReductions[FullScreen.reduction - 1];
+        clientWidth = reduction.clientWidth;
+        clientHeight = reduction.clientHeight;
+        SetView(0, 0, FullScreen.pageWidth, FullScreen.pageHeight, reduction.scale, reduction.scale);
+        SetScreenOffset(0, 0);
+    }
+    const TWindowHandle window = GetMainWindow();
+    if (window != platform::kNoWindow) platform::SetClientSize(window, clientWidth, clientHeight);
+}
 
 }  // namespace
 
@@ -59,8 +89,7 @@ int IsFullScreen() { return FullScreen.inFullScreen; }
 void InitWindowGeometry(int width, int height, int) {
     FullScreen.pageWidth = width;
     FullScreen.pageHeight = height;
-    const TWindowHandle window = GetMainWindow();
-    if (window != platform::kNoWindow) platform::SetClientSize(window, width, height);
+    ApplyReductionToWindow();
 }
 
 int SwitchFullScreen(int on) {
@@ -77,11 +106,37 @@ int SwitchFullScreen(int on) {
     return count;
 }
 
-void RequestScreenMode(int on) { SwitchFullScreen(on); }
+void RequestScreenMode(int on) {
+    SwitchFullScreen(on);
+    if (on == 0) return;
+    // The switch stays in window mode until display modes can be taken.
+    static bool NoticeGiven = false;
+    if (NoticeGiven) return;
+    NoticeGiven = true;
+    const char* notice = "lumeto: full screen is not built yet; the window stays in window mode";
+    std::fprintf(stderr, "%s\n", notice);
+    DebugLog(notice);
+}
 
 void ApplyWindowReduction() {
-    // Reduction variants shrink windows of 1280 pixels or more; the window
-    // keeps the game's size until the scaled display exists.
+    // Before the geometry knows the screen there is nothing to size.
+    if (FullScreen.pageWidth <= 0 || FullScreen.pageHeight <= 0) return;
+    // Re-applying the full-screen view comes with full screen itself; in
+    // window mode the client size and the reduced view are all there is.
+    ApplyReductionToWindow();
+}
+
+int GetFullScreenOffsetX() { return FullScreen.fitCorrectionX; }
+int GetFullScreenOffsetY() { return FullScreen.fitCorrectionY; }
+
+void MoveToFullScreenRect(int) {
+    // Only reached in full screen, which no switch reaches yet.
+    static bool NoticeGiven = false;
+    if (NoticeGiven) return;
+    NoticeGiven = true;
+    const char* notice = "lumeto: the full-screen window rectangles are not built yet; the window stays where it is";
+    std::fprintf(stderr, "%s\n", notice);
+    DebugLog(notice);
 }
 
 void FitMenuBarToWorkArea() {}

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -60,6 +61,9 @@ struct TBackend {
     void (*raiseNativeWindow)(TWindowHandle window);
     TFrameInsets (*getFrameInsets)(TWindowHandle window);
     bool (*getScreenSize)(int* width, int* height);
+    // The virtual screen: the bounds of every monitor united, in screen
+    // coordinates (the primary screen's origin is 0, 0).
+    bool (*getVirtualScreenBounds)(TRect* bounds);
     // Shows the client picture (after painting); `area` is what changed.
     void (*presentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
 
@@ -81,6 +85,10 @@ struct TBackend {
     bool (*getCursorPos)(int* x, int* y);
     bool (*setCursorPos)(int x, int y);
     void (*showCursor)(bool show);
+    // Confines the cursor to a screen rectangle (right and bottom edges
+    // excluded); null frees it.
+    void (*clipCursor)(const TRect* screenRect);
+    void (*setCursorShape)(TCursorShape shape);
     // The CapsLock toggle as the device reports it.
     bool (*getCapsLockToggle)();
 

@@ -46,14 +46,14 @@ bool SplitRelative(const std::string& relative, std::vector<std::string>* parts)
 }
 
 // The descriptor of the folder that holds the last part, every folder on the
-// way opened without following a link and created when missing; -1 on
-// failure.
-int OpenParentBeneath(const std::string& diskBase, const std::vector<std::string>& parts) {
+// way opened without following a link and, for a write, created when
+// missing; -1 on failure.
+int OpenParentBeneath(const std::string& diskBase, const std::vector<std::string>& parts, bool create) {
     int folder = ::open(diskBase.empty() ? "." : diskBase.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return -1;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         int next = ::openat(folder, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && ::mkdirat(folder, parts[i].c_str(), 0777) == 0)
+        if (next < 0 && create && errno == ENOENT && ::mkdirat(folder, parts[i].c_str(), 0777) == 0)
             next = ::openat(folder, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(folder);
         if (next < 0) return -1;
@@ -154,7 +154,7 @@ std::FILE* OpenFileBeneath(const std::string& diskBase, const std::string& relat
         case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; fileMode = "ab"; break;
         default: return nullptr;
     }
-    const int folder = OpenParentBeneath(diskBase, parts);
+    const int folder = OpenParentBeneath(diskBase, parts, mode[0] != 'r');
     if (folder < 0) return nullptr;
     // Truncation waits until the file is known to be regular.
     const int opened = ::openat(folder, parts.back().c_str(),
@@ -174,7 +174,7 @@ std::FILE* OpenFileBeneath(const std::string& diskBase, const std::string& relat
 bool ReplaceFileBeneath(const std::string& diskBase, const std::string& relative, const std::string& data) {
     std::vector<std::string> parts;
     if (!SplitRelative(relative, &parts)) return false;
-    const int folder = OpenParentBeneath(diskBase, parts);
+    const int folder = OpenParentBeneath(diskBase, parts, true);
     if (folder < 0) return false;
     const std::string& name = parts.back();
     const std::string temporary =

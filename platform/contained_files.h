@@ -23,7 +23,8 @@ std::FILE* OpenRegularFile(const std::string& diskPath, const char* mode);
 
 // Opens `relative` ('/'-separated, no "." or ".." parts, not absolute) below
 // the folder `diskBase` ("" = the current folder). No component is followed
-// when it is a link; the folders on the way are created when missing, and a
+// when it is a link; for a write the folders on the way are created when
+// missing, and a
 // new file gets mode 0666 less the player's umask. Modes: "rb", "wb"
 // (replace), "ab" (append). Anything but a regular file is refused. Null when
 // it cannot be opened.

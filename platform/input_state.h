@@ -1,8 +1,10 @@
 // Keyboard and mouse state queries and requests: asynchronous key state,
-// CapsLock, synthesized key events, mouse capture, leave tracking, cursor.
+// CapsLock, synthesized key events, mouse capture, leave tracking, cursor
+// position, clip rectangle and shape.
 #pragma once
 #include <cstdint>
 
+#include "platform/window.h"
 #include "platform/window_messages.h"
 
 namespace platform {
@@ -26,6 +28,22 @@ void TrackMouseLeave(TWindowHandle window);
 bool GetCursorPos(int* x, int* y);
 bool SetCursorPos(int x, int y);
 void ShowCursor(bool show);
+
+// Confines the cursor to a rectangle of the screen (right and bottom edges
+// excluded); null lets it move freely again.
+void ClipCursor(const TRect* screenRect);
+// The rectangle the cursor is confined to; false while it is free.
+bool GetCursorClip(TRect* screenRect);
+
+// The cursor's shape over the program's windows: the standard arrow, or the
+// empty cursor that hides it.
+enum TCursorShape : int32_t {
+    kCursorArrow = 0,
+    kCursorEmpty = 1,
+};
+// Sets the shape and returns the one it replaces.
+TCursorShape SetCursorShape(TCursorShape shape);
+TCursorShape GetCursorShape();
 
 }  // namespace platform
 

@@ -26,6 +26,9 @@ TWindowHandle CaptureWindow = kNoWindow;
 TWindowHandle LeaveTrackingWindow = kNoWindow;
 int CursorX = 0;
 int CursorY = 0;
+bool CursorClipped = false;
+TRect CursorClip;
+TCursorShape CursorShape = kCursorArrow;
 
 struct TDrop {
     std::vector<std::string> paths;  // engine text
@@ -95,29 +98,109 @@ TWindowHandle MouseTarget(TWindowHandle window, int* x, int* y) {
     return CaptureWindow;
 }
 
+// The scan code a US keyboard gives for a virtual-key code (0 when none).
+uint32_t ScanCodeForVirtualKey(uint32_t virtualKey) {
+    struct TScanRange {
+        uint32_t firstKey;
+        uint32_t lastKey;
+        const uint8_t* codes;
+    };
+    // Rows of the main block in key order.
+    static constexpr uint8_t kDigits[] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+    static constexpr uint8_t kLetters[] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static constexpr uint8_t kKeypad[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49,
+                                          0x37, 0x4E, 0x00, 0x4A, 0x53};  // 0-9, * + separator - .
+    static constexpr uint8_t kFunctionKeys[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58,
+                                                0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x76};
+    static constexpr TScanRange kRanges[] = {
+        {'0', '9', kDigits},
+        {'A', 'Z', kLetters},
+        {VK_NUMPAD0, VK_DECIMAL, kKeypad},
+        {VK_F1, VK_F24, kFunctionKeys},
+    };
+    for (const TScanRange& range : kRanges)
+        if (virtualKey >= range.firstKey && virtualKey <= range.lastKey) return range.codes[virtualKey - range.firstKey];
+    constexpr uint32_t kE = kScanExtended;
+    switch (virtualKey) {
+        case VK_ESCAPE: return 0x01;
+        case VK_BACK: return 0x0E;
+        case VK_TAB: return 0x0F;
+        case VK_RETURN: return 0x1C;
+        case VK_CONTROL: case VK_LCONTROL: return 0x1D;
+        case VK_RCONTROL: return kE | 0x1D;
+        case VK_SHIFT: case VK_LSHIFT: return 0x2A;
+        case VK_RSHIFT: return 0x36;
+        case VK_MENU: case VK_LMENU: return 0x38;
+        case VK_RMENU: return kE | 0x38;
+        case VK_SPACE: return 0x39;
+        case VK_CAPITAL: return 0x3A;
+        case VK_NUMLOCK: return kE | 0x45;
+        case VK_PAUSE: return 0x45;
+        case VK_SCROLL: return 0x46;
+        case VK_SNAPSHOT: return kE | 0x37;
+        case VK_HOME: return kE | 0x47;
+        case VK_UP: return kE | 0x48;
+        case VK_PRIOR: return kE | 0x49;
+        case VK_LEFT: return kE | 0x4B;
+        case VK_CLEAR: return 0x4C;
+        case VK_RIGHT: return kE | 0x4D;
+        case VK_END: return kE | 0x4F;
+        case VK_DOWN: return kE | 0x50;
+        case VK_NEXT: return kE | 0x51;
+        case VK_INSERT: return kE | 0x52;
+        case VK_DELETE: return kE | 0x53;
+        case VK_LWIN: return kE | 0x5B;
+        case VK_RWIN: return kE | 0x5C;
+        case VK_APPS: return kE | 0x5D;
+        case VK_OEM_MINUS: return 0x0C;
+        case VK_OEM_PLUS: return 0x0D;
+        case VK_OEM_4: return 0x1A;
+        case VK_OEM_6: return 0x1B;
+        case VK_OEM_1: return 0x27;
+        case VK_OEM_7: return 0x28;
+        case VK_OEM_3: return 0x29;
+        case VK_OEM_5: return 0x2B;
+        case VK_OEM_COMMA: return 0x33;
+        case VK_OEM_PERIOD: return 0x34;
+        case VK_OEM_2: return 0x35;
+        case VK_OEM_102: return 0x56;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
-void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode) {
+void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode, TKeyText text) {
     if (virtualKey == 0 || virtualKey >= 256) return;
     const bool wasHeld = KeyHeld[virtualKey];
     SetKeyWithSides(virtualKey, down);
     if (virtualKey == VK_CAPITAL && down && !repeat) CapsLockToggled = !CapsLockToggled;
     const bool alt = KeyHeld[VK_MENU];
-    // Alt itself is a system key also on its release, when it is no longer held.
-    const bool system = alt || virtualKey == VK_F1 + 9 || GenericKey(virtualKey) == VK_MENU;
+    const bool control = KeyHeld[VK_CONTROL];
+    // Alt itself is a system key also on its release, when it is no longer
+    // held; with Ctrl held (Ctrl+Alt, AltGr) nothing is.
+    const bool system = !control && (alt || virtualKey == VK_F10 || GenericKey(virtualKey) == VK_MENU);
     const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    // lParam: repeat count, scan code, context (Alt), previous state, transition.
-    uint32_t lParam = 1 | ((scanCode & 0xFF) << 16);
+    if (scanCode == 0) scanCode = ScanCodeForVirtualKey(virtualKey);
+    // lParam: repeat count, scan code and extended bit, context (Alt),
+    // previous state, transition.
+    uint32_t lParam = 1 | ((scanCode & 0x1FF) << 16);
     if (alt) lParam |= 1u << 29;
     if (down ? (repeat || wasHeld) : true) lParam |= 1u << 30;
     if (!down) lParam |= 1u << 31;
-    const uint32_t character = down ? CharacterForKey(virtualKey) : 0;
+    // Ctrl+Alt combinations give no character on a layout without AltGr
+    // characters.
+    uint32_t character = down && !(alt && control) ? CharacterForKey(virtualKey) : 0;
+    if (text == kKeyTextControlOnly && character >= 0x20) character = 0;
     PostInputMessage(window, message, GenericKey(virtualKey), static_cast<TLParam>(static_cast<int32_t>(lParam)), character);
 }
 
 void DeliverText(TWindowHandle window, const std::string& utf8) {
     const std::string engineText = FromUtf8(utf8);
-    for (unsigned char byte : engineText) PostMessage(window, WM_CHAR, byte, 1);
+    const uint32_t message = KeyHeld[VK_MENU] && !KeyHeld[VK_CONTROL] ? WM_SYSCHAR : WM_CHAR;
+    for (unsigned char byte : engineText) PostInputMessage(window, message, byte, 1);
 }
 
 void DeliverMouseMove(TWindowHandle window, int x, int y) {
@@ -221,6 +304,9 @@ void ResetNativeInputState() {
     ButtonsHeld = 0;
     CaptureWindow = kNoWindow;
     LeaveTrackingWindow = kNoWindow;
+    CursorClipped = false;
+    CursorClip = TRect{};
+    CursorShape = kCursorArrow;
     OpenDrops.clear();
 }
 
@@ -299,6 +385,28 @@ void ShowCursor(bool show) {
     const TBackend& backend = GetBackend();
     if (backend.showCursor) backend.showCursor(show);
 }
+
+void ClipCursor(const TRect* screenRect) {
+    CursorClipped = screenRect != nullptr;
+    CursorClip = screenRect ? *screenRect : TRect{};
+    const TBackend& backend = GetBackend();
+    if (backend.clipCursor) backend.clipCursor(screenRect);
+}
+
+bool GetCursorClip(TRect* screenRect) {
+    if (CursorClipped) *screenRect = CursorClip;
+    return CursorClipped;
+}
+
+TCursorShape SetCursorShape(TCursorShape shape) {
+    const TCursorShape previous = CursorShape;
+    CursorShape = shape;
+    const TBackend& backend = GetBackend();
+    if (backend.setCursorShape) backend.setCursorShape(shape);
+    return previous;
+}
+
+TCursorShape GetCursorShape() { return CursorShape; }
 
 // ---- dropped files ------------------------------------------------------
 

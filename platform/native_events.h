@@ -14,11 +14,33 @@ namespace platform {
 // Mouse buttons as backends number them.
 enum TMouseButton { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2, kMouseX1 = 3, kMouseX2 = 4 };
 
-// A key going down (repeat: auto-repeat) or up, as a virtual-key code.
-// With Alt held (or for F10) it becomes WM_SYSKEYDOWN/WM_SYSKEYUP.
-void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode = 0);
-// A character typed through text input that no key message carries (engine
-// text bytes: one WM_CHAR per byte, lead byte first).
+// Scan codes as Windows puts them in bits 16-24 of a key message's lParam:
+// the set-1 code in the low byte, kScanExtended for the keys of the extended
+// set (the right-hand Ctrl and Alt, the arrows and the navigation block
+// beside the keypad, the keypad's Enter and divide, NumLock, ...).
+inline constexpr uint32_t kScanExtended = 0x100;
+
+// Where a key down's character comes from.
+enum TKeyText {
+    // Translated from the key and the modifiers held (TranslateMessage).
+    kKeyTextTranslated,
+    // Only control characters (Backspace, Tab, Enter, Esc, Ctrl+letter) come
+    // with the key; printable text arrives separately through DeliverText,
+    // as the device's text input gives it for the keyboard's own layout.
+    kKeyTextControlOnly,
+};
+
+// A key going down (repeat: auto-repeat) or up, as a virtual-key code, with
+// its scan code (0: the one a US keyboard gives for that virtual key, for
+// backends whose devices report none). With Alt held and
+// Ctrl not held (or for F10) it becomes WM_SYSKEYDOWN/WM_SYSKEYUP; Ctrl+Alt
+// (AltGr) keys are ordinary key messages, as on Windows.
+void DeliverKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat, uint32_t scanCode = 0,
+                TKeyText text = kKeyTextTranslated);
+// Text the device's text input produced (the keyboard's layout or the input
+// method): one WM_CHAR per engine-text byte, lead byte first, queued with
+// the device input so it stays behind the key that typed it (WM_SYSCHAR
+// while Alt is held without Ctrl).
 void DeliverText(TWindowHandle window, const std::string& utf8);
 // Client coordinates.
 void DeliverMouseMove(TWindowHandle window, int x, int y);

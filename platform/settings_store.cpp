@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <mutex>
 
 #include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -24,6 +26,7 @@ namespace {
 // with a dot, so no level can be this name, "." or "..".
 constexpr const char* kValuesFileName = ".values";
 constexpr const char* kFileHeader = "lumeto-settings 1";
+constexpr const char* kLockFileName = ".lock";
 
 std::mutex StoreLock;
 std::string FolderOverride;
@@ -262,8 +265,10 @@ std::vector<TStoredValue> ReadValues(const std::string& folder, bool* readable =
         size_t tab2 = line.find('\t', tab1 + 1);
         if (tab2 == std::string_view::npos) continue;
         std::string_view typeText = line.substr(0, tab1);
+        // At most five digits: a longer field is damage, and is never summed.
+        if (typeText.empty() || typeText.size() >= 6) continue;
         int type = 0;
-        bool digits = !typeText.empty() && typeText.size() < 6;
+        bool digits = true;
         for (char c : typeText) {
             if (c < '0' || c > '9') digits = false;
             else type = type * 10 + (c - '0');
@@ -335,6 +340,22 @@ bool WriteValues(const std::string& folder, const std::vector<TStoredValue>& val
     return true;
 }
 
+// Another process may change the same key at the same time: each
+// read-modify-write holds the key's lock file, so neither loses the other's
+// values. The lock goes with the descriptor when the process ends.
+struct TKeyLock {
+    int descriptor = -1;
+    explicit TKeyLock(const std::string& folder) {
+        descriptor = ::open((folder + "/" + kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor >= 0) ::flock(descriptor, LOCK_EX);
+    }
+    ~TKeyLock() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    TKeyLock(const TKeyLock&) = delete;
+    TKeyLock& operator=(const TKeyLock&) = delete;
+};
+
 // Subfolders of a key folder are its subkeys; the values file and any
 // leftover temporary file start with a dot and are not.
 std::vector<std::string> SubkeyFolderNames(const std::string& folder) {
@@ -358,6 +379,12 @@ void SetSettingsFolderForTest(const std::string& folder) {
 
 void SetSettingsRenameFailureForTest(bool fail) {
     FailRenames.store(fail);
+}
+
+int RemoveStaleSettingsFiles(int root, std::string_view keyPath) {
+    std::lock_guard<std::mutex> guard(StoreLock);
+    const std::string folder = KeyFolder(root, keyPath);
+    return folder.empty() ? 0 : RemoveStaleTemporaryFiles(folder);
 }
 
 std::string GetSettingsKeyFolder(int root, std::string_view keyPath) {
@@ -384,6 +411,7 @@ int WriteSetting(int root, std::string_view keyPath, std::string_view name, int 
     std::lock_guard<std::mutex> guard(StoreLock);
     std::string folder = KeyFolder(root, keyPath);
     if (folder.empty() || !MakeFolders(folder)) return -1;
+    const TKeyLock keyLock(folder);
     bool readable = false;
     std::vector<TStoredValue> values = ReadValues(folder, &readable);
     if (!readable) return -1;
@@ -403,6 +431,7 @@ int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name
     std::lock_guard<std::mutex> guard(StoreLock);
     std::string folder = KeyFolder(root, keyPath);
     if (folder.empty() || !IsFolder(folder)) return -1;
+    const TKeyLock keyLock(folder);
     bool readable = false;
     std::vector<TStoredValue> values = ReadValues(folder, &readable);
     if (!readable) return -1;
@@ -456,7 +485,7 @@ int DeleteSettingsKey(int root, std::string_view keyPath) {
     while (dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
-        if (name == kValuesFileName || name.starts_with(tempPrefix)) ownFiles.push_back(folder + "/" + entry->d_name);
+        if (name == kValuesFileName || name == kLockFileName || name.starts_with(tempPrefix)) ownFiles.push_back(folder + "/" + entry->d_name);
         else foreign = true;
     }
     ::closedir(dir);

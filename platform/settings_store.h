@@ -44,6 +44,10 @@ bool ReadSetting(int root, std::string_view keyPath, std::string_view name, int*
 // 0 on success, -1 on failure.
 int WriteSetting(int root, std::string_view keyPath, std::string_view name, int type,
                  std::string_view data, bool flush);
+// Removes the temporary files a killed write left in the key's folder
+// (each write holds the key's lock, so none of them is still wanted); their
+// count.
+int RemoveStaleSettingsFiles(int root, std::string_view keyPath);
 // Removes one value: 0 when it existed and is gone, else -1.
 int DeleteSettingValue(int root, std::string_view keyPath, std::string_view name);
 

@@ -62,6 +62,7 @@ inline constexpr uint32_t VK_DECIMAL = 0x6E;
 inline constexpr uint32_t VK_DIVIDE = 0x6F;
 inline constexpr uint32_t VK_F1 = 0x70;  // F1..F24 are 0x70..0x87
 inline constexpr uint32_t VK_F4 = VK_F1 + 3;
+inline constexpr uint32_t VK_F10 = VK_F1 + 9;
 inline constexpr uint32_t VK_F12 = 0x7B;
 inline constexpr uint32_t VK_F24 = 0x87;
 inline constexpr uint32_t VK_NUMLOCK = 0x90;
@@ -83,5 +84,6 @@ inline constexpr uint32_t VK_OEM_4 = 0xDB;       // [{
 inline constexpr uint32_t VK_OEM_5 = 0xDC;       // \|
 inline constexpr uint32_t VK_OEM_6 = 0xDD;       // ]}
 inline constexpr uint32_t VK_OEM_7 = 0xDE;       // '"
+inline constexpr uint32_t VK_OEM_102 = 0xE2;     // <> beside the left Shift; on Japanese keyboards \_
 
 }  // namespace platform

@@ -107,6 +107,9 @@ bool ScreenToClient(TWindowHandle window, int* x, int* y);
 
 // Size of the screen the window is on (the primary screen for kNoWindow).
 bool GetScreenSize(TWindowHandle window, int* width, int* height);
+// The virtual screen: every monitor's bounds united, in screen coordinates;
+// with one monitor the primary screen. False when no screen is known.
+bool GetVirtualScreenBounds(TRect* bounds);
 
 // Messages. PostMessage queues; SendMessage calls the window procedure at
 // once and returns its result (0 for an unknown window).

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "platform/backend.h"
@@ -60,21 +61,33 @@ void SetClientGeometry(TWindowHandle window, int x, int y, int clientWidth, int 
     }
 }
 
+// The keyboard focus moves to `to`: the window losing it is sent
+// WM_KILLFOCUS (wParam: the one gaining it), the one gaining it WM_SETFOCUS
+// (wParam: the one losing it), as Windows sends them.
+void MoveFocus(TWindowHandle to) {
+    const TWindowHandle from = FocusWindow;
+    if (from == to) return;
+    FocusWindow = to;
+    if (from != kNoWindow) SendMessage(from, WM_KILLFOCUS, to, 0);
+    // A handler of WM_KILLFOCUS may have moved the focus on already.
+    if (to != kNoWindow && FocusWindow == to) SendMessage(to, WM_SETFOCUS, from, 0);
+}
+
 // When `window` hides or goes, the focus passes to its owner if that is
 // shown, else to the first shown window left, as Windows activates another.
 void PassFocusFrom(TWindowHandle window, TWindowHandle owner) {
     if (FocusWindow != window) return;
-    FocusWindow = kNoWindow;
     if (TWindowRecord* record = FindWindowRecord(owner); record && record->state.visible && !record->destroying) {
-        FocusWindow = owner;
+        MoveFocus(owner);
         return;
     }
     for (auto& [handle, other] : WindowTable) {
         if (handle != window && other->state.visible && !other->destroying) {
-            FocusWindow = handle;
+            MoveFocus(handle);
             return;
         }
     }
+    MoveFocus(kNoWindow);
 }
 
 }  // namespace
@@ -119,17 +132,24 @@ TWindowHandle CreateWindow(const TWindowDesc& desc) {
     const int outerHeight = record->state.clientHeight + insets.top + insets.bottom;
     record->state.x = desc.x != TWindowDesc::kCentred ? desc.x : std::max(0, (screenWidth - outerWidth) / 2);
     record->state.y = desc.y != TWindowDesc::kCentred ? desc.y : std::max(0, (screenHeight - outerHeight) / 2);
-    record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
+    // A picture too large for memory makes no window; no exception leaves
+    // the window layer.
+    try {
+        record->picture.assign(static_cast<size_t>(record->state.clientWidth) * record->state.clientHeight, 0xFFFFFF);
+    } catch (const std::bad_alloc&) {
+        return kNoWindow;
+    }
     record->invalid = true;
     record->update = ClientBounds(*record);
     if (backend.createNativeWindow && !backend.createNativeWindow(record->state)) return kNoWindow;
     WindowTable[handle] = std::move(record);
     AllowPosting(handle);
-    if (desc.visible) FocusWindow = handle;
     if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(handle);
         return kNoWindow;
     }
+    // A window created shown is activated once it exists.
+    if (desc.visible && IsWindow(handle)) MoveFocus(handle);
     return handle;
 }
 
@@ -143,13 +163,14 @@ bool DestroyWindow(TWindowHandle window) {
     for (auto& [handle, other] : WindowTable)
         if (other->owner == window) owned.push_back(handle);
     for (TWindowHandle handle : owned) DestroyWindow(handle);
+    // The window loses the focus before it hears of its end, as on Windows.
+    PassFocusFrom(window, record->owner);
     SendMessage(window, WM_DESTROY, 0, 0);
     const TBackend& backend = GetBackend();
     if (backend.destroyNativeWindow) backend.destroyNativeWindow(window);
-    const TWindowHandle owner = record->owner;
     WindowTable.erase(window);
     RemoveQueuedFor(window);
-    PassFocusFrom(window, owner);
+    if (FocusWindow == window) FocusWindow = kNoWindow;
     return true;
 }
 
@@ -223,7 +244,7 @@ bool ShowWindow(TWindowHandle window, bool visible) {
     record->state.visible = visible;
     SyncNative(*record);
     // Showing a window activates it; hiding the active one activates another.
-    if (visible) FocusWindow = window;
+    if (visible) MoveFocus(window);
     else PassFocusFrom(window, record->owner);
     SendMessage(window, WM_SHOWWINDOW, visible ? 1 : 0, 0);
     if (visible) InvalidateRect(window, nullptr);
@@ -247,7 +268,7 @@ bool SetForegroundWindow(TWindowHandle window) {
     if (!FindWindowRecord(window)) return false;
     const TBackend& backend = GetBackend();
     if (backend.raiseNativeWindow) backend.raiseNativeWindow(window);
-    FocusWindow = window;
+    MoveFocus(window);
     return true;
 }
 
@@ -343,6 +364,15 @@ bool GetScreenSize(TWindowHandle, int* width, int* height) {
     }
     const TBackend& backend = GetBackend();
     return backend.getScreenSize && backend.getScreenSize(width, height);
+}
+
+bool GetVirtualScreenBounds(TRect* bounds) {
+    const TBackend& backend = GetBackend();
+    if (backend.getVirtualScreenBounds && backend.getVirtualScreenBounds(bounds)) return true;
+    int width = 0, height = 0;
+    if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
+    *bounds = TRect{0, 0, width, height};
+    return true;
 }
 
 const TNativeWindowState* FindWindowState(TWindowHandle window) {

@@ -9,20 +9,23 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev  # a reference for the blitter benchmarks only
   liblua5.4-dev    # a reference for the string-loop benchmark only
-  # picture, sound and compression libraries
+  # picture, sound and compression libraries (libvorbis-dev also brings
+  # libvorbisfile and libvorbisenc, the tests' Ogg oracle and encoder)
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libogg-dev libvorbis-dev
   # window, input and audio
   libsdl2-dev
   # fonts and text
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  # Korean texts in the in-window menus and dialogs
+  # Korean texts in the in-window menus and dialogs, and the Korean faces
+  # games name (Gulim, Dotum, Batang), drawn with Nanum
   fonts-nanum
   # movies
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # dialogs and menus drawn over the game picture
   libimgui-dev
-  # a real X server for running the window by hand without a display
-  xvfb
+  # a real X server for running the window by hand without a display, and
+  # the X library the tests grab its screen with
+  xvfb libx11-dev
 )
 
 missing=()

@@ -5,11 +5,29 @@
 #include "engine/dispatcher.h"
 #include "engine/number_builtins.h"
 #include "engine/string_builtins.h"
+#include "engine/system_query_builtins.h"
+#include "engine/text_file_builtins.h"
+#include "engine/variable_builtins.h"
+#include "graphics/backlog_builtins.h"
 #include "graphics/blit_builtins.h"
+#include "graphics/display_builtins.h"
+#include "graphics/font_builtins.h"
+#include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
+#include "graphics/picture_builtins.h"
+#include "graphics/sprite_builtins.h"
 #include "shell/input_builtins.h"
+#include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
+#include "shell/save_builtins.h"
+#include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
+#include "shell/services/input_layer_builtins.h"
+#include "shell/services/settings_builtins.h"
+#include "shell/services/text_dialog_builtins.h"
+#include "sound/music_builtins.h"
+#include "sound/sound_effect_builtins.h"
+#include "sound/voice_builtins.h"
 
 void RegisterAllBuiltins() {
     // Script engine: cross-object calls and events, threads and waits, skip
@@ -21,10 +39,40 @@ void RegisterAllBuiltins() {
     RegisterNumberBuiltins();
     RegisterArrayBuiltins();
     RegisterStringBuiltins();
+    // Text files, variables by name, the registry, system queries and the
+    // desktop.
+    RegisterTextFileBuiltins();
+    RegisterVariableBuiltins();
+    RegisterSystemQueryBuiltins();
+    RegisterSettingsBuiltins();
+    RegisterDesktopBuiltins();
+    RegisterTextDialogBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
+    // The input layer: click filter, keyboard lock, key and CapsLock state,
+    // joysticks.
+    RegisterInputLayerBuiltins();
+    // The mouse: queries, click areas and gesture mode.
+    RegisterMouseBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles and the blitters.
+    // Graphics: pages, rectangles, the blitters and pictures.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    RegisterPictureBuiltins();
+    // Free text: fontout and its companions, load_font, set_anti_use.
+    RegisterFontBuiltins();
+    // The message window: console_ calls, carets, the last message.
+    RegisterMessageBuiltins();
+    // The backlog: history counts and positions, the replay, the voice log.
+    RegisterBacklogBuiltins();
+    // Sprites: creation, placing, priorities, queries, definitions and waits.
+    RegisterSpriteBuiltins();
+    // The display page, its zoom and client view, the screen's home.
+    RegisterDisplayBuiltins();
+    // Save slots: the save point, saving, loading and the slot files.
+    RegisterSaveBuiltins();
+    // Sound: music, voice and the sound-effect slots.
+    RegisterMusicBuiltins();
+    RegisterVoiceBuiltins();
+    RegisterSoundEffectBuiltins();
 }

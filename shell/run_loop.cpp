@@ -15,6 +15,7 @@
 #include "graphics/full_screen.h"
 #include "graphics/sprites.h"
 #include "platform/exit.h"
+#include "platform/time.h"
 #include "platform/text_codec.h"
 #include "shell/services/config_getters.h"
 #include "shell/services/main_window.h"
@@ -27,8 +28,8 @@ namespace {
 
 constexpr char kNoEntryMessage[] = "[%s]実行関数が設定されていません。";
 
-// Steps 2 and 3: the start or restart object, with the frame at its entry.
-// False when the object has no entry function (reported).
+// The start or restart object, with the frame at its entry. False when the
+// object has no entry function (reported).
 bool EnterStartObject() {
     std::string name = "start";
     std::string reportedName = "start.lms";
@@ -54,7 +55,8 @@ bool EnterStartObject() {
     return true;
 }
 
-// Step 4.
+// The start event's three arguments: the loaded save's message-window flag
+// (0 on a fresh start), an empty text, and whether the run came from a load.
 void RaiseStartEvent(bool cameFromLoad) {
     if (cameFromLoad) {
         LoadSoundState();
@@ -67,7 +69,8 @@ void RaiseStartEvent(bool cameFromLoad) {
     RaiseEvent(kStartEventKey, 3, 0);
 }
 
-// Step 6.
+// What every return of the interpreter undoes: the display's dirty-tile use,
+// another display page, the window reduction, a playing movie.
 void AfterInterpreterReturn() {
     ReleaseDisplayDirtyMapUse(GetDisplayPage());
     SetDisplayPage(GetMainPage());
@@ -95,5 +98,12 @@ void RunOnce() {
 }
 
 void RunLoop() {
-    for (;;) RunOnce();
+    for (;;) {
+        RunOnce();
+        // A start object whose main thread ends at once makes the interpreter
+        // return before it ever pumps the window's messages: take them here, so a close, Ctrl+C or SIGTERM still ends the game,
+        // and give the processor a millisecond before the next run.
+        PumpMessages();
+        platform::SleepMs(1);
+    }
 }

@@ -10,6 +10,20 @@
 #include "shell/services/registry.h"
 #include "shell/startup.h"
 
+namespace {
+
+bool PlacedKnown = false;
+int PlacedX = 0;
+int PlacedY = 0;
+
+}  // namespace
+
+void RememberPlacedWindowPosition(int x, int y) {
+    PlacedKnown = true;
+    PlacedX = x;
+    PlacedY = y;
+}
+
 void SaveSettings() {
     WriteProgramRegInt("AbnormalTerminateFlg", 0);
     WriteProgramRegInt("WinStat", GetMenuBarAutoHide());
@@ -21,8 +35,10 @@ void SaveSettings() {
     RestoreMciExtensions();
     platform::TRect rect;
     if (IsFullScreen() == 0 && platform::GetWindowRect(GetMainWindow(), &rect)) {
-        WriteProgramRegInt("WinPosX", rect.left);
-        WriteProgramRegInt("WinPosY", rect.top);
+        const platform::TFrameInsets frame = platform::GetFrameInsets(GetMainWindow());
+        const bool frameKnown = frame.left != 0 || frame.top != 0 || frame.right != 0 || frame.bottom != 0;
+        WriteProgramRegInt("WinPosX", frameKnown || !PlacedKnown ? rect.left : PlacedX);
+        WriteProgramRegInt("WinPosY", frameKnown || !PlacedKnown ? rect.top : PlacedY);
     }
     if (GetEnvInt("DELETEREGISTORYATEXIST", 0) != 0) {
         DeleteUserSettings(GetRegGlobalName(), GetRegLocalName());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "engine/archives.h"
@@ -21,6 +22,7 @@
 #include "engine/random.h"
 #include "engine/user_data_path.h"
 #include "engine/vm_reset.h"
+#include "graphics/dirty_tiles.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
 #include "graphics/glyph_cache.h"
@@ -35,6 +37,7 @@
 #include "platform/path_resolver.h"
 #include "platform/program_paths.h"
 #include "platform/program_paths.h"
+#include "platform/settings_store.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/virtual_keys.h"
@@ -55,6 +58,7 @@
 #include "shell/services/platform_services.h"
 #include "shell/services/registry.h"
 #include "shell/run_loop.h"
+#include "shell/save_settings.h"
 #include "shell/shutdown.h"
 #include "shell/services/setting_words.h"
 #include "shell/window_placement.h"
@@ -69,8 +73,8 @@ TPage* MainPage = nullptr;
 
 bool IsDevelopmentMode() { return GetReleaseMode() != 1; }
 
-// Steps 2 and 3: the update pass, then the environment file, with one retry
-// from the program's own folder.
+// The update pass, then the environment file, with one retry from the
+// program's own folder.
 void LocateEnvironmentFile() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         RegisterUpdateArchives();
@@ -93,7 +97,47 @@ void LocateEnvironmentFile() {
     platform::ExitProgram(-1);
 }
 
-// Steps 4 to 7: the user-data folder.
+// The memory box of the allocation wrappers (engine/memory.h), with the
+// same text and caption, then exit code -1.
+[[noreturn]] void EndForLackOfMemory() {
+    platform::ShowMessageBox(platform::FromUtf8("メモリ容量が不足しています。処理を中断します。"), "malloc",
+                             platform::kButtonsOk, platform::kIconStop, false);
+    platform::ExitProgram(-1);
+}
+
+// CLIENT_WIDTH and CLIENT_HEIGHT size the window's picture, the main page
+// and the display: a size that no allocation can hold (or a negative one)
+// ends the start here, before anything is marked running, rather than deep
+// inside an allocation. 16384 pixels a side is past any screen.
+constexpr int kLargestClientSide = 16384;
+
+void RefuseUnallocatableClientSize() {
+    const int width = GetEnvClientWidth();
+    const int height = GetEnvClientHeight();
+    if (width >= 0 && height >= 0 && width <= kLargestClientSide && height <= kLargestClientSide) return;
+    std::fprintf(stderr, "lumeto: CLIENT_WIDTH x CLIENT_HEIGHT (%d x %d) cannot be allocated (0 to %d pixels a side)\n",
+                 width, height, kLargestClientSide);
+    EndForLackOfMemory();
+}
+
+
+// The sprite compositor cuts pages into tiles CLIENT_WIDTH / 8 wide and
+// CLIENT_WIDTH / 6 high: below 8 x 6 pixels the tiles would have no size, so
+// such a client area is refused here, once the environment file has named it.
+void RefuseTinyClientArea() {
+    const int width = GetEnvClientWidth();
+    const int height = GetEnvClientHeight();
+    if (width >= kMinClientWidth && height >= kMinClientHeight) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "CLIENT_WIDTH %d と CLIENT_HEIGHT %d の画面は小さすぎます。\n%d x %d 以上にしてください。", width,
+                  height, kMinClientWidth, kMinClientHeight);
+    ShowErrorBox("%s", platform::FromUtf8(text).c_str());
+    platform::ExitProgram(-1);
+}
+
+// The user-data folder: the development cache's choice, else the current
+// folder, or the documents folder with SAVETOMYDOC.
 void SetUpUserDataFolder() {
     SetUserDataDir("");
     if (IsDevelopmentMode()) ReadDevCacheFirstPass();
@@ -109,11 +153,13 @@ void SetUpUserDataFolder() {
             if (SetUserDataDir(folder.c_str())) CreateFolderPath(folder.c_str());
         }
     }
-    // 7. The development cache file is read whole by each pass, so nothing
+    // The development cache file is read whole by each pass, so nothing
     // stays open to close here.
 }
 
-// Step 9.
+// One instance per game title: a second start is refused. A lock that
+// cannot be made at all ends the start too, saying why, with exit code -1:
+// the game would otherwise vanish without a word.
 void RefuseSecondInstance() {
     const char* title = GetEnvTitleBar();
     switch (platform::AcquireInstanceLock(title)) {
@@ -122,13 +168,25 @@ void RefuseSecondInstance() {
         case platform::kInstanceRunning:
             platform::ShowMessageBox(platform::FromUtf8("既に起動中です"), title, platform::kButtonsOk, platform::kIconStop, false);
             platform::ExitProgram(0);
-        case platform::kInstanceFailed:
-            platform::ExitProgram(0);
+        case platform::kInstanceFailed: {
+            const std::string folder = platform::InstanceLockFolder();
+            // The file name is plain ASCII (other bytes are written as %XX).
+            const std::string path = (folder.empty() ? std::string("(no folder)") : folder) + "/" +
+                                     platform::InstanceLockFileName(title);
+            std::fprintf(stderr, "lumeto: the single-instance lock %s cannot be created\n", path.c_str());
+            platform::ShowMessageBoxUtf8("多重起動を確認するためのロックファイルを作成できません。\n" + path, title,
+                                         platform::kButtonsOk, platform::kIconStop, false);
+            platform::ExitProgram(-1);
+        }
     }
 }
 
-// Step 10.
+// The running mark, after asking in development mode whether a crash last
+// time should discard the archive cache.
 void MarkRunning() {
+    // A write killed before its rename left its temporary file behind.
+    platform::RemoveStaleSettingsFiles(platform::kSettingsUser,
+                                       std::string("Software\\") + GetRegGlobalName() + "\\" + GetRegLocalName());
     if (ReadProgramRegInt("AbnormalTerminateFlg", 0) != 0 && IsDevelopmentMode()) {
         const int answer = platform::ShowMessageBox(
             platform::FromUtf8("前回のプログラム実行時に異常終了が確認されました。\n繰り返し異常終了が確認される場合は"
@@ -139,7 +197,7 @@ void MarkRunning() {
     WriteProgramRegStringFlush("AbnormalTerminateFlg", "1");
 }
 
-// Step 15: the menu variant.
+// The menu variant the environment file asks for.
 TMenuModel ChooseMainMenu() {
     TMenuVariantKeys keys;
     keys.fernMenu = GetEnvFernMenu();
@@ -157,7 +215,8 @@ struct TStoredWindowState {
     int winPosY = -9999;
 };
 
-// Step 18.
+// The settings read at start: difficulty, speed, debug options, editor,
+// always-on-top, full-screen mode and the window's stored state.
 TStoredWindowState ReadRegistrySettings() {
     SetNanido(std::clamp(ReadProgramRegInt("NANIDO", 1), 0, 4));
     SetGameSpeed(std::clamp(ReadProgramRegInt("GameSpeed", 1), 0, 3));
@@ -180,14 +239,11 @@ TStoredWindowState ReadRegistrySettings() {
     return stored;
 }
 
-// Steps 17, 19 and 20.
+// The main window, at the stored position when it is still on the virtual
+// screen, else where the system puts it.
 void CreateMainWindow(TStoredWindowState* stored) {
-    int screenWidth = 0;
-    int screenHeight = 0;
-    platform::GetScreenSize(platform::kNoWindow, &screenWidth, &screenHeight);
-    // One screen: the virtual screen is the primary screen.
     TWindowPlacementInput input;
-    input.screen = MeasureVirtualScreen(0, 0, screenWidth, screenHeight, screenWidth, screenHeight);
+    input.screen = MeasureScreenForPlacement();
     input.storedX = stored->winPosX;
     input.storedY = stored->winPosY;
     input.clientWidth = GetEnvClientWidth();
@@ -211,13 +267,17 @@ void CreateMainWindow(TStoredWindowState* stored) {
     }
     const TWindowHandle window = platform::CreateWindow(desc);
     if (window == platform::kNoWindow) {
+        // Nothing ran yet: the next start is no restart after a crash.
+        WriteProgramRegInt("AbnormalTerminateFlg", 0);
         ShowErrorBox("%s", "CreateWindow failed");
         platform::ExitProgram(-1);
     }
     SetMainWindow(window);
+    platform::TRect placed;
+    if (platform::GetWindowRect(window, &placed)) RememberPlacedWindowPosition(placed.left, placed.top);
 }
 
-// Steps 22 and 23: menu pruning and what runs between its rows.
+// Menu pruning and what runs between its rows.
 void PruneMainMenu() {
     char helpFile[2048];
     GetEnvString("HELP_FILE", helpFile, sizeof helpFile, "none");
@@ -244,7 +304,7 @@ void PruneMainMenu() {
     StoreFullScreenFit(-1);
 }
 
-// Step 24.
+// The screen's geometry for window and full screen.
 void SetUpScreen() {
     const int aspectClass = GetMonitorAspectClass();
     SetWindowReduction(GetWindowReduction());
@@ -258,7 +318,7 @@ void SetUpScreen() {
 void WindowModeCallback(uint32_t) { GoWindowed(); }
 void FullScreenModeCallback(uint32_t) { GoFullScreen(); }
 
-// Step 30: main page, reset, the start script's "$init@GLOBAL".
+// Main page, reset, the start script's "$init@GLOBAL".
 void RunStartScriptInit() {
     MainPage = NewPage(GetEnvClientWidth(), GetEnvClientHeight(), 1);
     SetDisplayPage(MainPage);
@@ -275,6 +335,16 @@ void RunStartScriptInit() {
 }
 
 }  // namespace
+
+TVirtualScreen MeasureScreenForPlacement() {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (!platform::GetScreenSize(platform::kNoWindow, &screenWidth, &screenHeight)) screenWidth = screenHeight = 0;
+    platform::TRect bounds{0, 0, screenWidth, screenHeight};
+    platform::GetVirtualScreenBounds(&bounds);
+    return MeasureVirtualScreen(bounds.left, bounds.top, screenWidth, screenHeight, bounds.right - bounds.left,
+                                bounds.bottom - bounds.top);
+}
 
 int SetTopmost(int value) {
     const int previous = TopmostState;
@@ -293,42 +363,46 @@ void GoFullScreen() { RequestScreenMode(1); }
 TPage* GetMainPage() { return MainPage; }
 
 void StartUp(const char* commandLine, int showCommand) {
-    // 1. COM and the common controls are Windows-only. The screen-saver
-    // restore runs after every exit routine registered later.
+    // COM and the common controls are Windows-only. The screen-saver restore
+    // runs after every exit routine registered later.
     std::atexit(RestoreScreenSaver);
     InstallShutdownSignals();
     InstallProgramHooks();
     RegisterAllBuiltins();
     SeedEngineRand(static_cast<uint32_t>(std::time(nullptr)));
 
-    LocateEnvironmentFile();  // 2, 3
-    SetUpUserDataFolder();    // 4 to 7
-    // 8. The launcher notification (message 0x9005 to other programs'
-    // windows) has no counterpart: there are no other programs' windows to
-    // enumerate here.
-    RefuseSecondInstance();  // 9
-    MarkRunning();           // 10
-    // 11. The MPEG playback mapping: its "local machine" is the store's own
+    LocateEnvironmentFile();
+    RefuseUnallocatableClientSize();
+    RefuseTinyClientArea();
+    SetUpUserDataFolder();
+    // The start-up launcher's notification (message 0x9005 to other
+    // programs' windows) has no counterpart: there are no other programs'
+    // windows to enumerate here.
+    RefuseSecondInstance();
+    MarkRunning();
+    // The MPEG playback mapping: its "local machine" is the store's own
     // machine root, so the system's settings are never touched.
     SetMciExtensionsForRun();
-    if (IsDevelopmentMode()) ShowBootDialog(platform::kNoWindow, "NAMECACHE");  // 12
-    RegisterRemainingArchives();                                                // 13
-    CloseBootDialog();                                                          // 14
+    if (IsDevelopmentMode()) ShowBootDialog(platform::kNoWindow, "NAMECACHE");
+    RegisterRemainingArchives();
+    CloseBootDialog();
     // The multimedia timer period is Windows-only: sleeps here are precise
     // to the millisecond already.
     SetFullScreenHook(SetTopmost);
-    SetMainMenu(ChooseMainMenu());  // 15 (the window class itself is Windows-only)
+    // The window class itself is Windows-only; its menu is the model's.
+    SetMainMenu(ChooseMainMenu());
 
-    AddMessageHandler(MainWindowHandler);  // 16
+    // The handler chain, main window handler first.
+    AddMessageHandler(MainWindowHandler);
     SetDisplayPage(nullptr);
     RegisterFreeAllPages();
     InitInput();
     SetCapsLock(0);
 
-    TStoredWindowState stored = ReadRegistrySettings();  // 18
-    CreateMainWindow(&stored);                           // 17, 19, 20
-    if (IsDevelopmentMode()) ShowDevelopmentStatusBar();  // 21
-    PruneMainMenu();  // 22, 23
+    TStoredWindowState stored = ReadRegistrySettings();
+    CreateMainWindow(&stored);
+    if (IsDevelopmentMode()) ShowDevelopmentStatusBar();
+    PruneMainMenu();
     if (GetEnvLoadSaveDisable() != 1) {
         BuildGlyphCache();
         BuildGlyphCache2();
@@ -339,35 +413,47 @@ void StartUp(const char* commandLine, int showCommand) {
     UpdateMenuState();
     ShowMainMenuBar();
 
-    SetUpScreen();  // 24
-    SetErrorHook(GoWindowed);  // 25
+    SetUpScreen();
+    // Every error box first leaves full screen; Cancel in one ends in order.
+    SetErrorHook(GoWindowed);
     SetExitHook(EmergencyExit);
     SetWindowModeCallback(WindowModeCallback);
     SetFullScreenModeCallback(FullScreenModeCallback);
 
-    DisableIme();  // 26
+    DisableIme();
     if (GetEnvOpalMenu() != 0) SetFullScreenKey(platform::VK_F1 + 1);
     platform::InvalidateRect(GetMainWindow(), nullptr);
     SetTopmost(-1);
     FitMenuBarToWorkArea();
 
-    SwitchScreenSaverOff();  // 27
+    SwitchScreenSaverOff();
     platform::SetTimer(GetMainWindow(), kStartupTimerId, 100);
     if (GetEnvEraseOnSpace() != 0) SetSpaceKeyMode(1);
 
     LoadSoundSpeedSettings();
 
-    SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));  // 29
+    SetImageCacheBudget(ImageCacheBudgetFor(GetFreePhysicalMemory()));
 
     InstallModalFrameHook();
-    RunStartScriptInit();  // 30
+    RunStartScriptInit();
 
-    if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {  // 31
+    // The previous run's full-screen state, unless the game handles screen
+    // modes itself or the position is not to be restored.
+    if (GetEnvIgnoreScreenMode() == 0 && ReadProgramRegInt("SaveScreenpos", 1) != 0) {
         SwitchFullScreen(stored.winStat != 0 ? 1 : 0);
     }
 }
 
 void WinMain(const char* commandLine, int showCommand) {
-    StartUp(commandLine, showCommand);
-    RunLoop();
+    // The last resort for an allocation that throws (the engine's own
+    // allocations end through their box instead): the same box, and the
+    // orderly part of every -1 exit once it is installed.
+    try {
+        StartUp(commandLine, showCommand);
+        RunLoop();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "lumeto: out of memory\n");
+        CallExitHook();
+        EndForLackOfMemory();
+    }
 }

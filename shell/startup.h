@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/window_placement.h"
+
 struct TPage;
 
 // The entry point: start-up, then the run loop. Does not return; the
@@ -38,8 +40,9 @@ void RegisterRemainingArchives();
 int CreateFolderPath(const char* hostPath);
 
 // The user-data folder for SAVETOMYDOC: documents folder / INSTFOL / INSTTO
-// (host path), the names as GetEnvInstFol and GetEnvInstTo give them (a
-// value that is not one plain folder name becomes "LumetoGames").
+// (host path), the names as GetEnvInstFol and GetEnvInstTo give them, each
+// level of a nested name ("Company\Game") a folder of its own (a value that
+// could climb out becomes "LumetoGames").
 std::string MakeMyDocumentsDataDir(const std::string& documentsFolder);
 
 // Always-on-top: -1 re-applies the stored state, any other value stores it;
@@ -50,6 +53,11 @@ int IsTopmost();
 // first leaves full screen).
 void GoWindowed();
 void GoFullScreen();
+
+// The virtual screen the main window is placed on: every monitor's bounds
+// united, as the backend reports them (the primary screen alone when it
+// knows no other).
+TVirtualScreen MeasureScreenForPlacement();
 
 // The main page: created at start-up with the game's screen size and kept
 // for the whole run.

@@ -1,10 +1,24 @@
 // The system file "savedata\lumeto_system.lss": the persistent '#' variables
-// and the name marks. The reader and writer come with the save files; until
-// then no system file is read or written.
+// and the name marks. Read at the first reset of the process, written after
+// every save and at exit. The last copy that read back whole is kept beside
+// it ("savedata\lumeto_system.bak"), and a file that cannot be read never
+// replaces that copy.
 #pragma once
+#include <cstdint>
+#include <string>
 
-// Reads the system file into the persistent variables; false when nothing
-// was read (the persistent table then starts empty).
+// Reads the system file (else its kept copy) into the persistent variables
+// and the name marks; false when neither could be read (the persistent
+// table then starts empty).
 bool ReadSystemFile();
-// Writes the persistent variables to the system file.
+// Writes the persistent variables and the name marks (nothing when saving is
+// disabled or no persistent variable exists).
 void WriteSystemFile();
+
+// The name marks: 10,000 CRC-32 words, 0 = free.
+uint32_t* GetNameMarks();
+
+// The file's bytes for the current persistent variables (tests).
+std::string EncodeSystemFile();
+// Forgets the header and name marks (tests).
+void ResetSystemFile();

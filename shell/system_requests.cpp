@@ -1,6 +1,8 @@
 // System-request state.
 #include "shell/system_requests.h"
 
+#include "shell/services/mouse_state.h"
+
 namespace {
 
 int CurrentRequest;
@@ -19,4 +21,19 @@ void ClearSystemRequests() {
 
 int GetPendingSystemRequest() {
     return PendingRequest;
+}
+
+int GetCurrentSystemRequest() {
+    return CurrentRequest;
+}
+
+int AcceptSystemRequest(int code) {
+    if (code == ActiveRequest) return 0;
+    AcceptedRequest = 1;
+    return 1;
+}
+
+void PostSystemRequest(int code) {
+    const bool screenOrClose = code >= 92 && code <= 95;
+    if (screenOrClose || IsMouseDisabled() == 0) PendingRequest = code;
 }

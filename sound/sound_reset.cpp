@@ -1,6 +1,10 @@
 // The sound reset.
 #include "sound/sound_reset.h"
 
+#include "sound/sound_channels.h"
+#include "sound/sound_slots.h"
+#include "sound/sound_streams.h"
+
 namespace {
 
 int KeepSoundFlag;
@@ -12,7 +16,10 @@ void ResetSound() {
         KeepSoundFlag = 0;
         return;
     }
-    // No stream, slot or channel exists before the sound modules are built.
+    // Returns once the stream thread has freed every stream.
+    StopAllStreams();
+    ResetSoundSlots();
+    ResetSoundChannels();
 }
 
 void KeepSoundOnce() {

@@ -1,6 +1,5 @@
-// Stopping and clearing all sound at every reset and at teardown. The
-// streams, slots and channel banks come with the sound modules; until then no
-// sound plays and a reset has nothing to stop.
+// Stopping and clearing all sound at every reset of the virtual machine, at
+// teardown and before a movie.
 #pragma once
 
 // Stops every stream and clears the slots and channel banks; after

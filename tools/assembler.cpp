@@ -357,7 +357,7 @@ bool AssembleLine(TAsmState& st, std::string_view text) {
 }  // namespace
 
 uint32_t BuiltinSelector(std::string_view name) {
-    // The agreed table writes some selectors out; the rest follow the rule.
+    // The name table writes some selectors out; the rest follow the rule.
     uint32_t selectors[2] = {0, 0};
     GetBuiltinSelectors(std::string(name).c_str(), selectors);
     return selectors[0];

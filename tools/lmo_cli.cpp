@@ -1,6 +1,7 @@
 // lumeto-lmo: assembles a bytecode text into a ".lmo" object.
 //   lumeto-lmo [-x] [-lines N] input.txt output.lmo
-// -x writes the scrambled variant; -lines sets the read-mark line count
+// -x writes the scrambled variant (only where a code transform is installed;
+// none is built in, so it fails with a message); -lines sets the read-mark line count
 // (default: the highest line a line opcode names).
 #include <cerrno>
 #include <cstdio>

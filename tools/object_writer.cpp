@@ -1,5 +1,5 @@
 // The ".lmo" writer: header, function table, code size and code, the code
-// scrambled with the engine's own transform for the scrambled variant.
+// scrambled with the installed transform for the scrambled variant.
 #include "tools/object_writer.h"
 
 #include <algorithm>
@@ -56,8 +56,9 @@ uint32_t LineCountOf(const TAssembly& assembly, int64_t requested) {
 
 bool WriteObjectBytes(const TAssembly& assembly, const TObjectWriteOptions& options, std::vector<uint8_t>* bytes,
                       std::string* error) {
-    // The loader refuses an entry or function that starts at or past the end
-    // of the code: such a file is no object, so it is not written.
+    // An entry or function label with no code after it is an author's
+    // mistake (the loader takes such a file, and a call there stops with an
+    // out-of-range error), so the writer refuses it.
     const size_t codeSize = assembly.code.size();
     bool outside = assembly.entryOffset >= 0 && static_cast<size_t>(assembly.entryOffset) >= codeSize;
     for (const TAsmFunction& f : assembly.functions) outside = outside || f.offset >= codeSize;

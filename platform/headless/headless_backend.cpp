@@ -2,6 +2,7 @@
 // records and client pictures, input arrives through the control calls,
 // boxes are answered from a queue tests fill, the ClipboardText is a string,
 // and the clock is virtual (it moves only when advanced or slept).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -33,10 +34,16 @@ std::map<TWindowHandle, int> PresentCounts;
 bool CapsLock = false;
 int ScreenWidth = 1920;
 int ScreenHeight = 1080;
+// Monitors besides the primary one, as a test sets them (none by default).
+std::vector<TRect> OtherMonitors;
+TFrameInsets WindowFrame;
 TWindowHandle CaptureWindow = kNoWindow;
 int CursorX = 0;
 int CursorY = 0;
 bool CursorVisible = true;
+bool CursorClipped = false;
+TRect CursorClip;
+TCursorShape CursorShape = kCursorArrow;
 const std::vector<TDisplayMode> kDefaultDisplayModes = {
     {640, 480, 32, 60},  {800, 600, 32, 60},   {1024, 768, 32, 60}, {1280, 720, 32, 60},
     {1280, 800, 32, 60}, {1280, 1024, 32, 60}, {1366, 768, 32, 60}, {1920, 1080, 32, 60},
@@ -81,9 +88,14 @@ void Quit() {
     DisplayModes = kDefaultDisplayModes;
     ScreenWidth = 1920;
     ScreenHeight = 1080;
+    OtherMonitors.clear();
+    WindowFrame = TFrameInsets{};
     CapsLock = false;
     CursorX = CursorY = 0;
     CursorVisible = true;
+    CursorClipped = false;
+    CursorClip = TRect{};
+    CursorShape = kCursorArrow;
 }
 
 bool CreateNative(const TNativeWindowState&) { return true; }
@@ -94,11 +106,23 @@ void DestroyNative(TWindowHandle window) {
 }
 void UpdateNative(const TNativeWindowState&) {}
 void RaiseNative(TWindowHandle) {}
-TFrameInsets FrameInsets(TWindowHandle) { return {}; }
+TFrameInsets FrameInsets(TWindowHandle) { return WindowFrame; }
 
 bool ScreenSize(int* width, int* height) {
     *width = ScreenWidth;
     *height = ScreenHeight;
+    return true;
+}
+
+bool VirtualScreenBounds(TRect* bounds) {
+    TRect united{0, 0, ScreenWidth, ScreenHeight};
+    for (const TRect& monitor : OtherMonitors) {
+        united.left = std::min(united.left, monitor.left);
+        united.top = std::min(united.top, monitor.top);
+        united.right = std::max(united.right, monitor.right);
+        united.bottom = std::max(united.bottom, monitor.bottom);
+    }
+    *bounds = united;
     return true;
 }
 
@@ -154,6 +178,21 @@ bool SetCursor(int x, int y) {
 }
 
 void ShowCursorNative(bool show) { CursorVisible = show; }
+
+void ClipCursorNative(const TRect* screenRect) {
+    CursorClipped = screenRect != nullptr;
+    CursorClip = screenRect ? *screenRect : TRect{};
+}
+
+void SetCursorShapeNative(TCursorShape shape) { CursorShape = shape; }
+
+// An injected pointer event moves the device's cursor there, as a real
+// mouse does.
+void FollowInjectedPointer(TWindowHandle window, int x, int y) {
+    if (!ClientToScreen(window, &x, &y)) return;
+    CursorX = x;
+    CursorY = y;
+}
 bool CapsToggle() { return CapsLock; }
 
 bool DisplayMode(int index, TDisplayMode* mode) {
@@ -212,6 +251,7 @@ extern const TBackend kHeadlessBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = FrameInsets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
@@ -223,6 +263,8 @@ extern const TBackend kHeadlessBackend = {
     .getCursorPos = GetCursor,
     .setCursorPos = SetCursor,
     .showCursor = ShowCursorNative,
+    .clipCursor = ClipCursorNative,
+    .setCursorShape = SetCursorShapeNative,
     .getCapsLockToggle = CapsToggle,
     .getDisplayMode = DisplayMode,
     .getDesktopDisplayMode = DesktopMode,
@@ -270,14 +312,25 @@ void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, boo
     DeliverKey(window, virtualKey, down, repeat);
 }
 
-void HeadlessInjectMouseMove(TWindowHandle window, int x, int y) { DeliverMouseMove(window, x, y); }
+void HeadlessInjectMouseMove(TWindowHandle window, int x, int y) {
+    FollowInjectedPointer(window, x, y);
+    DeliverMouseMove(window, x, y);
+}
 
 void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y) {
     if (button < 0 || button > 4) return;
+    FollowInjectedPointer(window, x, y);
     DeliverMouseButton(window, static_cast<TMouseButton>(button), down, x, y, false);
 }
 
+void HeadlessInjectMouseDoubleClick(TWindowHandle window, int button, int x, int y) {
+    if (button < 0 || button > 2) return;
+    FollowInjectedPointer(window, x, y);
+    DeliverMouseButton(window, static_cast<TMouseButton>(button), true, x, y, true);
+}
+
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y) { DeliverWheel(window, notches, x, y); }
+void HeadlessInjectMouseLeave(TWindowHandle window) { DeliverMouseLeave(window); }
 void HeadlessInjectClose(TWindowHandle window) { DeliverClose(window); }
 void HeadlessInjectFocus(TWindowHandle window, bool gained) { DeliverFocus(window, gained); }
 
@@ -297,6 +350,10 @@ void HeadlessSetScreenSize(int width, int height) {
     ScreenHeight = height;
 }
 
+void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors) { OtherMonitors = monitors; }
+
+void HeadlessSetFrameInsets(const TFrameInsets& insets) { WindowFrame = insets; }
+
 uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y) {
     const TClientPicture picture = GetClientPicture(window);
     if (!picture.pixels || x < 0 || y < 0 || x >= picture.width || y >= picture.height) return 0;
@@ -315,5 +372,12 @@ void HeadlessGetCursor(int* x, int* y, bool* visible) {
     *y = CursorY;
     *visible = CursorVisible;
 }
+
+bool HeadlessGetCursorClip(TRect* screenRect) {
+    if (CursorClipped) *screenRect = CursorClip;
+    return CursorClipped;
+}
+
+TCursorShape HeadlessGetCursorShape() { return CursorShape; }
 
 }  // namespace platform

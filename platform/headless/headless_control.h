@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_state.h"
+#include "platform/joystick.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -38,18 +40,33 @@ void HeadlessSetScreenSaverEnabled(bool on);
 // at the next pump. Coordinates are client coordinates of `window`.
 void HeadlessInjectKey(TWindowHandle window, uint32_t virtualKey, bool down, bool repeat = false);
 void HeadlessInjectMouseMove(TWindowHandle window, int x, int y);
-// button: 0 left, 1 right, 2 middle.
+// button: 0 left, 1 right, 2 middle. Pointer events also move the cursor.
 void HeadlessInjectMouseButton(TWindowHandle window, int button, bool down, int x, int y);
+// The second press of a double click (button 0, 1 or 2).
+void HeadlessInjectMouseDoubleClick(TWindowHandle window, int button, int x, int y);
 void HeadlessInjectWheel(TWindowHandle window, int notches, int x, int y);
+// The pointer leaves the window (WM_MOUSELEAVE when it was asked for).
+void HeadlessInjectMouseLeave(TWindowHandle window);
 void HeadlessInjectClose(TWindowHandle window);
 void HeadlessInjectFocus(TWindowHandle window, bool gained);
 // Paths are UTF-8 as a desktop delivers them.
 void HeadlessInjectDrop(TWindowHandle window, const std::vector<std::string>& pathsUtf8);
 void HeadlessSetCapsLock(bool on);
 
+// Joystick `index` (0 or 1) plugged in with this reading (set again to move
+// it), or taken away; none is plugged in at the start.
+void HeadlessSetJoystick(int index, const TJoystickReading& reading);
+void HeadlessUnplugJoystick(int index);
+
 // The headless screen size (default 1920 x 1080) and its display modes
 // (default: common sizes from 640 x 480 to 1920 x 1080 at 32 bits, 60 Hz).
 void HeadlessSetScreenSize(int width, int height);
+// Monitors besides the primary one (screen coordinates; none by default):
+// the virtual screen is their bounds united with the primary screen's.
+void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors);
+// The frame every window reports (none by default, as a window manager
+// that tells no frame sizes).
+void HeadlessSetFrameInsets(const TFrameInsets& insets);
 void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes);
 
 // A window's client picture pixel (b | g << 8 | r << 16), 0 outside.
@@ -60,5 +77,9 @@ int HeadlessPresentCount(TWindowHandle window);
 // Whether the mouse is captured by a window; the cursor position.
 TWindowHandle HeadlessCaptureWindow();
 void HeadlessGetCursor(int* x, int* y, bool* visible);
+// The rectangle the device confines the cursor to (false while free) and
+// the shape it shows.
+bool HeadlessGetCursorClip(TRect* screenRect);
+TCursorShape HeadlessGetCursorShape();
 
 }  // namespace platform

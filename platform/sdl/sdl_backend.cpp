@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct TSdlWindow {
     // Sizes this backend asked for lately: their resize events are its own
     // echo, not the player resizing the window.
     std::vector<std::pair<int, int>> requestedSizes;
+    // The texture took painted rectangles since the last frame was shown.
+    bool presentPending = false;
+    int presentCount = 0;
 };
 
 std::map<TWindowHandle, TSdlWindow> SdlWindows;
@@ -45,6 +49,10 @@ bool DropOpen = false;
 // Clipboard used when the video driver has none (dummy driver).
 std::string LocalClipboard;
 bool LocalClipboardSet = false;
+// The empty cursor that hides the pointer, made on first use; null when the
+// video driver has no cursors (the pointer is hidden instead).
+SDL_Cursor* EmptyCursor = nullptr;
+bool EmptyCursorTried = false;
 
 TWindowHandle HandleOf(uint32_t sdlId) {
     auto found = BySdlId.find(sdlId);
@@ -86,6 +94,9 @@ void Quit() {
     BySdlId.clear();
     PendingDrop.clear();
     DropOpen = false;
+    if (EmptyCursor) SDL_FreeCursor(EmptyCursor);
+    EmptyCursor = nullptr;
+    EmptyCursorTried = false;
     if (SdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SdlStarted = false;
 }
@@ -209,6 +220,28 @@ bool ScreenSize(int* width, int* height) {
     return true;
 }
 
+bool VirtualScreenBounds(TRect* bounds) {
+    bool any = false;
+    TRect united;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < count; ++index) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(index, &r) != 0) continue;
+        const TRect one{r.x, r.y, r.x + r.w, r.y + r.h};
+        if (!any) {
+            united = one;
+            any = true;
+            continue;
+        }
+        united.left = std::min(united.left, one.left);
+        united.top = std::min(united.top, one.top);
+        united.right = std::max(united.right, one.right);
+        united.bottom = std::max(united.bottom, one.bottom);
+    }
+    if (any) *bounds = united;
+    return any;
+}
+
 // One frame of a window: the last client picture between the bars, scaled
 // with the window, and the interface over it, in one pass.
 void ComposeNoPresent(TWindowHandle window) {
@@ -236,22 +269,56 @@ void Compose(TWindowHandle window) {
     if (!native || !native->renderer) return;
     ComposeNoPresent(window);
     SDL_RenderPresent(native->renderer);
+    native->presentPending = false;
+    ++native->presentCount;
 }
 
-void Present(TWindowHandle window, const TClientPicture& picture, const TRect&) {
+// Copies a rectangle of the client picture into the texture.
+void UploadRect(SDL_Texture* texture, const TClientPicture& picture, const SDL_Rect& rect) {
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &rect, &locked, &pitch) != 0) return;
+    const size_t rowBytes = static_cast<size_t>(rect.w) * 4;
+    for (int row = 0; row < rect.h; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked) + static_cast<size_t>(row) * pitch,
+                    picture.pixels + static_cast<size_t>(rect.y + row) * picture.width + rect.x, rowBytes);
+    SDL_UnlockTexture(texture);
+}
+
+// After a paint: only the painted rectangle goes into the texture; the
+// frame is shown once the pump has taken every pending message.
+void Present(TWindowHandle window, const TClientPicture& picture, const TRect& area) {
     TSdlWindow* native = Find(window);
     if (!native || !native->renderer || !picture.pixels || picture.width <= 0 || picture.height <= 0) return;
+    SDL_Rect rect{std::max(0, area.left), std::max(0, area.top), 0, 0};
+    rect.w = std::min(area.right, picture.width) - rect.x;
+    rect.h = std::min(area.bottom, picture.height) - rect.y;
     if (!native->texture || native->textureWidth != picture.width || native->textureHeight != picture.height) {
         if (native->texture) SDL_DestroyTexture(native->texture);
-        // The picture's words are 0x00RRGGBB, which is SDL's RGB888.
+        // The picture's words are 0x00RRGGBB, which is SDL's RGB888: 24-bit
+        // colour in 32-bit words, the layout renderers take without converting.
         native->texture = SDL_CreateTexture(native->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                             picture.width, picture.height);
         native->textureWidth = picture.width;
         native->textureHeight = picture.height;
         if (!native->texture) return;
+        // A new texture holds nothing yet: all of the picture goes in.
+        rect = SDL_Rect{0, 0, picture.width, picture.height};
     }
-    SDL_UpdateTexture(native->texture, nullptr, picture.pixels, picture.width * 4);
-    Compose(window);
+    if (rect.w <= 0 || rect.h <= 0) return;
+    UploadRect(native->texture, picture, rect);
+    native->presentPending = true;
+}
+
+// The texture's contents are gone (the renderer was reset): every window is
+// painted again in full into a new texture.
+void DropTextures() {
+    for (auto& [handle, native] : SdlWindows) {
+        if (native.texture) SDL_DestroyTexture(native.texture);
+        native.texture = nullptr;
+        native.textureWidth = native.textureHeight = 0;
+        InvalidateRect(handle, nullptr);
+    }
 }
 
 TMouseButton ButtonOf(uint8_t sdlButton, bool* known) {
@@ -264,12 +331,6 @@ TMouseButton ButtonOf(uint8_t sdlButton, bool* known) {
         case SDL_BUTTON_X2: return kMouseX2;
         default: *known = false; return kMouseLeft;
     }
-}
-
-bool IsAscii(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    return true;
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -319,18 +380,22 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const TWindowHandle window = HandleOf(event.key.windowID);
-            const uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            const SDL_Keysym& key = event.key.keysym;
+            const uint32_t vk = VirtualKeyFromSdl(key.sym, key.scancode, key.mod);
             if (window != kNoWindow && SdlViewTakeEvent(window, event)) break;
+            // While SDL's text input runs, printable characters come from it
+            // (the keyboard's own layout, or the input method); the key
+            // messages then carry only the control characters.
+            const TKeyText text = SDL_IsTextInputActive() ? kKeyTextControlOnly : kKeyTextTranslated;
             if (window != kNoWindow && vk != 0)
-                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0, event.key.keysym.scancode);
+                DeliverKey(window, vk, event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                           WindowsScanCodeFromSdl(key.scancode), text);
             break;
         }
         case SDL_TEXTINPUT: {
-            // ASCII characters come from their key messages; composed text
-            // (the input method) has no key message of its own.
             const TWindowHandle window = HandleOf(event.text.windowID);
             if (window != kNoWindow && SdlViewTakeEvent(window, event)) break;
-            if (window != kNoWindow && !IsAscii(event.text.text)) DeliverText(window, event.text.text);
+            if (window != kNoWindow) DeliverText(window, event.text.text);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -392,6 +457,8 @@ void HandleEvent(const SDL_Event& event) {
             DropOpen = false;
             break;
         }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: DropTextures(); break;
         case SDL_QUIT: {
             // A signal or the session ending: close the first window as its
             // close box would.
@@ -400,8 +467,9 @@ void HandleEvent(const SDL_Event& event) {
             break;
         }
         default:
-            // Every other event (controllers, audio devices, user events) is
-            // not a window message.
+            // Every other event (audio devices, user events) is not a window
+            // message; joysticks and controllers are read by their poll
+            // (sdl_joystick.cpp).
             break;
     }
 }
@@ -428,11 +496,28 @@ void DrawWantedFrames() {
     DrawingInterface = false;
 }
 
+// Whether the pump's next look finds nothing: no queued message, no window
+// to paint and no timer due.
+bool PumpEndsNow() {
+    TMessage next;
+    return GetQueuedMessageCount() == 0 && !TakePaint(&next) && !TakeTimer(&next, false);
+}
+
+// Painted windows show their frame once per pump, after its last message.
+void PresentPainted() {
+    if (DrawingInterface || !PumpEndsNow()) return;
+    DrawingInterface = true;
+    for (auto& [handle, native] : SdlWindows)
+        if (native.presentPending) Compose(handle);
+    DrawingInterface = false;
+}
+
 void Gather() {
     if (!SdlStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
     DrawWantedFrames();
+    PresentPainted();
 }
 
 bool Wait(uint32_t timeoutMs) {
@@ -534,6 +619,39 @@ bool GetCursor(int* x, int* y) {
 
 bool SetCursor(int x, int y) { return SDL_WarpMouseGlobal(x, y) == 0; }
 void ShowCursorNative(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+// SDL confines the pointer per window, in window coordinates: the screen
+// rectangle is mapped into each window's client area (below its menu bar).
+void ClipCursorNative(const TRect* screenRect) {
+    for (auto& [handle, native] : SdlWindows) {
+        if (!native.window) continue;
+        if (!screenRect) {
+            SDL_SetWindowMouseRect(native.window, nullptr);
+            continue;
+        }
+        int left = screenRect->left, top = screenRect->top;
+        int right = screenRect->right, bottom = screenRect->bottom;
+        if (!ScreenToClient(handle, &left, &top) || !ScreenToClient(handle, &right, &bottom)) continue;
+        const SDL_Rect area{left, top + ClientTop(handle), right - left, bottom - top};
+        SDL_SetWindowMouseRect(native.window, area.w > 0 && area.h > 0 ? &area : nullptr);
+    }
+}
+
+void SetCursorShapeNative(TCursorShape shape) {
+    if (!SdlStarted) return;
+    if (shape == kCursorEmpty) {
+        if (!EmptyCursorTried) {
+            EmptyCursorTried = true;
+            static const Uint8 kNoBits[1] = {0};
+            EmptyCursor = SDL_CreateCursor(kNoBits, kNoBits, 8, 1, 0, 0);
+        }
+        if (EmptyCursor) SDL_SetCursor(EmptyCursor);
+        else SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    if (!EmptyCursor) SDL_ShowCursor(SDL_ENABLE);
+}
 bool CapsToggle() { return (SDL_GetModState() & KMOD_CAPS) != 0; }
 
 TDisplayMode FromSdl(const SDL_DisplayMode& mode) {
@@ -574,6 +692,7 @@ extern const TBackend kSdlBackend = {
     .raiseNativeWindow = RaiseNative,
     .getFrameInsets = Insets,
     .getScreenSize = ScreenSize,
+    .getVirtualScreenBounds = VirtualScreenBounds,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
@@ -585,6 +704,8 @@ extern const TBackend kSdlBackend = {
     .getCursorPos = GetCursor,
     .setCursorPos = SetCursor,
     .showCursor = ShowCursorNative,
+    .clipCursor = ClipCursorNative,
+    .setCursorShape = SetCursorShapeNative,
     .getCapsLockToggle = CapsToggle,
     .getDisplayMode = DisplayMode,
     .getDesktopDisplayMode = DesktopMode,
@@ -619,5 +740,10 @@ bool SdlReadWindowPixels(TWindowHandle window, std::vector<uint32_t>* pixels, in
 }
 
 void SdlDrawWantedFrames() { DrawWantedFrames(); }
+
+int SdlPresentCount(TWindowHandle window) {
+    TSdlWindow* native = Find(window);
+    return native ? native->presentCount : 0;
+}
 
 }  // namespace platform

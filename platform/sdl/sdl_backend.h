@@ -16,5 +16,7 @@ uint32_t SdlWindowId(TWindowHandle window);
 bool SdlReadWindowPixels(TWindowHandle window, std::vector<uint32_t>* pixels, int* width, int* height);
 // Draws the frames the interface wants now (as the event pump does).
 void SdlDrawWantedFrames();
+// Frames the window has shown (SDL_RenderPresent calls).
+int SdlPresentCount(TWindowHandle window);
 
 }  // namespace platform

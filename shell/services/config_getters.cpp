@@ -16,6 +16,7 @@
 #include "platform/text_codec.h"
 #include "platform/window.h"
 #include "shell/services/env_file.h"
+#include "shell/services/input_joystick.h"
 #include "shell/services/main_window.h"
 #include "shell/services/main_menu.h"
 #include "shell/services/registry.h"
@@ -245,7 +246,8 @@ namespace {
 const char* LoadFolderName(char* buffer, const char* key) {
     if (buffer[0] == '\0') {
         GetEnvString(key, buffer, kFolderNameSize, kDefaultInstallFolder);
-        if (!IsPlainNamePart(buffer) || std::strchr(buffer, ':') != nullptr) {
+        // Nested folders are fine; a drive letter or a climb is not.
+        if (!IsNestedNamePath(buffer) || std::strchr(buffer, ':') != nullptr) {
             CopyBounded(buffer, kFolderNameSize, kDefaultInstallFolder);
         }
     }
@@ -297,8 +299,10 @@ void SetJoyUse(int value) {
     JoyUse = value;
     WriteProgramRegInt("JoyUse", value);
     if (TMenuModel* menu = GetMainMenu()) CheckMenuCommand(menu, kMenuJoystick, value != 0);
-    // Selecting the joystick in the input layer (none, joystick 0, both)
-    // waits for the input layer's joystick support.
+    // 0 none, 1 the first joystick, 2 both; another value selects nothing new.
+    if (value == 0) SelectJoystick(-1);
+    else if (value == 1) SelectJoystick(0);
+    else if (value == 2) SelectJoystick(2);
 }
 
 int GetJoyUse() { return JoyUse; }

@@ -63,10 +63,10 @@ const char* GetEnvTitleBar();
 const char* GetEnvAltGender();
 
 // INSTFOL and INSTTO (default "LumetoGames", at most 259 bytes): the two
-// folders of the user data under the documents folder. A value that is not
-// one plain folder name (see IsPlainNamePart; also no drive colon) is
-// refused and the default used, so the file cannot send user data
-// elsewhere.
+// folders of the user data under the documents folder, each one name or
+// nested names ("Company\Game"). A value that could lead elsewhere (not
+// IsNestedNamePath: absolute, "." or ".." at a level; or a drive colon) is
+// refused and the default used.
 const char* GetEnvInstFol();
 const char* GetEnvInstTo();
 

@@ -197,6 +197,29 @@ bool IsPlainNamePart(const char* name) {
     return true;
 }
 
+std::vector<std::string> SplitNamePath(const char* name) {
+    std::vector<std::string> parts(1);
+    if (name == nullptr) return parts;
+    const std::string_view text(name);
+    for (size_t i = 0, width; i < text.size(); i += width) {
+        width = platform::CharWidthAt(text, i);
+        if (width == 1 && (text[i] == '\\' || text[i] == '/')) {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back().append(text.substr(i, width));
+    }
+    return parts;
+}
+
+bool IsNestedNamePath(const char* name) {
+    if (name == nullptr || std::strlen(name) > 255) return false;
+    for (const std::string& part : SplitNamePath(name)) {
+        if (!IsPlainNamePart(part.c_str())) return false;
+    }
+    return true;
+}
+
 int ParseDecimalInt(const char* text) {
     if (text == nullptr) return 0;
     const char* p = text;

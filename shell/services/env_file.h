@@ -1,6 +1,8 @@
 // The environment file: the game's fixed key/value configuration, read once
 // at start into an in-memory list and looked up by key with a default.
 #pragma once
+#include <string>
+#include <vector>
 #include <cstddef>
 
 // One entry of the environment file, in file order. The list owns both
@@ -53,3 +55,13 @@ int ParseDecimalInt(const char* text);
 // control byte, at most 255 bytes. Names the file gives for folders and
 // keys must be plain so they cannot lead outside their parent.
 bool IsPlainNamePart(const char* name);
+
+// The levels of a nested name such as "Company\Game": the parts between
+// "\" or "/" separators (a trail byte of a double-byte character is no
+// separator). Empty parts are kept, so a leading, trailing or doubled
+// separator shows as one.
+std::vector<std::string> SplitNamePath(const char* name);
+// True when `name` is one or more plain names (IsPlainNamePart) joined by
+// "\" or "/": nested, but never absolute, never empty at a level and never
+// climbing out with "." or "..". At most 255 bytes in all.
+bool IsNestedNamePath(const char* name);

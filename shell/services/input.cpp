@@ -1,6 +1,7 @@
-// The input handler of the main window's chain, which feeds the live input
-// slots from key, button and wheel messages, and the input reset, CapsLock
-// and Space-key switches start-up uses (see input.h).
+// The input handler of the main window's chain: key, button, wheel and
+// mouse-move messages into the live input slots through the key map, the
+// skip and auto modes from Shift, Ctrl and CapsLock, the pointer's mode,
+// and the input reset, CapsLock and Space-key switches.
 #include "shell/services/input.h"
 
 #include <cstdint>
@@ -9,11 +10,17 @@
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/input_joystick.h"
 #include "shell/services/input_state.h"
 #include "shell/services/main_window.h"
 #include "shell/services/mouse_state.h"
 
 namespace {
+
+// A child window's button going down, told to its parent. No child windows
+// exist yet; the movie window will be one.
+constexpr uint32_t WM_PARENTNOTIFY = 0x0210;
 
 // Key-map bits: which slots a key records.
 enum : uint16_t {
@@ -28,13 +35,6 @@ enum : uint16_t {
     kMapErase = 256,
 };
 
-constexpr int kSlotTab = 128;
-constexpr int kSlotShiftTab = 129;
-constexpr int kSlotUp = 132;
-constexpr int kSlotDown = 133;
-constexpr int kSlotRight = 134;
-constexpr int kSlotLeft = 135;
-
 // The bits in the order a press or release applies them.
 struct TMapBit {
     uint16_t bit;
@@ -42,16 +42,16 @@ struct TMapBit {
 };
 constexpr TMapBit kMapOrder[] = {
     {kMapOwn, -1},          {kMapDecide, kInputDecide}, {kMapCancel, kInputCancel},
-    {kMapMiddle, kInputMiddle}, {kMapUp, kSlotUp},      {kMapDown, kSlotDown},
-    {kMapRight, kSlotRight}, {kMapLeft, kSlotLeft},     {kMapErase, kInputErase},
+    {kMapMiddle, kInputMiddle}, {kMapUp, kInputUp},     {kMapDown, kInputDown},
+    {kMapRight, kInputRight}, {kMapLeft, kInputLeft},   {kMapErase, kInputErase},
 };
 
-struct TKeyMap {
+struct TKeyTable {
     uint16_t entry[256] = {};
 };
 
-constexpr TKeyMap MakeInitialKeyMap() {
-    TKeyMap map;
+constexpr TKeyTable MakeInitialKeyMap() {
+    TKeyTable map;
     const uint8_t ownOnly[] = {0x05, 0x09, 0x0C, 0x17, 0x21, 0x22, 0x24, 0x2F, 0x40, 0x59, 0x61,
                                0x63, 0x65, 0x67, 0x69, 0x90, 0x91};
     for (uint8_t code : ownOnly) map.entry[code] = kMapOwn;
@@ -62,82 +62,138 @@ constexpr TKeyMap MakeInitialKeyMap() {
     for (uint8_t code : {0x1B, 0x23, 0x2D, 0x2E, 0x5A, 0x60}) map.entry[code] = kMapOwn | kMapCancel;
     for (uint8_t code : {0x26, 0x68}) map.entry[code] = kMapOwn | kMapUp;
     for (uint8_t code : {0x28, 0x62}) map.entry[code] = kMapOwn | kMapDown;
+    // Right shares its slot with numpad 4 and Left with numpad 6.
     for (uint8_t code : {0x27, 0x64}) map.entry[code] = kMapOwn | kMapRight;
     for (uint8_t code : {0x25, 0x66}) map.entry[code] = kMapOwn | kMapLeft;
     for (uint8_t code : {0x10, 0x11, 0x14}) map.entry[code] = kMapOwn | kMapMiddle;
     return map;
 }
 
-TKeyMap KeyMap = MakeInitialKeyMap();
-
-// A press of decide or cancel first ends skipping (fast-forward keeps
-// running); every press marks the slot held and stamps it.
-void PressSlot(int slot) {
-    if ((slot == kInputDecide || slot == kInputCancel) && IsFastForward() == 0) SetSkipMode(kSkipModeOff);
-    RecordInputPress(slot);
+// Keys that leave the pointer in mouse mode: Shift, Ctrl, Space, F1-F24.
+constexpr TKeyTable MakeNoSwitchKeys() {
+    TKeyTable keys;
+    for (uint8_t code : {0x10, 0x11, 0x20}) keys.entry[code] = 1;
+    for (int code = 0x70; code <= 0x87; ++code) keys.entry[code] = 1;
+    return keys;
 }
+
+TKeyTable KeyMap = MakeInitialKeyMap();
+constexpr TKeyTable kNoSwitchKeys = MakeNoSwitchKeys();
+int KeyboardLocked = 0;
+int SkipKeyAutoFlag = 0;
+
+bool IsInputDisabled() { return IsMouseDisabled() != 0; }
 
 void ApplyKeyMap(uint32_t code, bool press) {
     const uint16_t entry = KeyMap.entry[code];
     for (const TMapBit& step : kMapOrder) {
         if ((entry & step.bit) == 0) continue;
         const int slot = step.slot < 0 ? static_cast<int>(code) : step.slot;
-        if (press) PressSlot(slot);
+        if (press) RecordInputPress(slot);
         else RecordInputRelease(slot);
     }
 }
 
+// Shift skips read text, Ctrl everything (or as set_fast_mode with
+// CTRLKEYDEF), CapsLock ends skipping; each remembers whether auto mode was
+// on, so releasing Shift or Ctrl goes back to it. Fast-forward keeps running.
+void SwitchSkipOnKeyDown(uint32_t code) {
+    if (code == platform::VK_SHIFT) {
+        // CapsLock skipping on: Shift changes nothing.
+        if (platform::IsCapsLockToggled() && !IsInputDisabled()) return;
+        SkipKeyAutoFlag |= IsAutoMode();
+        if (IsFastForward() == 0) SetSkipMode(kSkipModeReadText);
+    } else if (code == platform::VK_CONTROL) {
+        SkipKeyAutoFlag |= IsAutoMode();
+        if (IsFastForward() == 0) SetSkipMode(GetEnvCtrlKeyDef() == 0 ? kSkipModeForce : kSkipModeFast);
+    } else if (code == platform::VK_CAPITAL) {
+        SkipKeyAutoFlag |= IsAutoMode();
+        if (IsFastForward() == 0) SetSkipMode(kSkipModeOff);
+    }
+}
+
+void SwitchSkipOnKeyUp(uint32_t code) {
+    if (code == platform::VK_SHIFT || code == platform::VK_CONTROL) {
+        if (IsFastForward() == 0) SetSkipMode(SkipKeyAutoFlag != 0 ? kSkipModeAuto : kSkipModeOff);
+        SkipKeyAutoFlag = 0;
+    } else if (code == platform::VK_CAPITAL) {
+        SkipKeyAutoFlag |= IsAutoMode();
+        if (IsFastForward() == 0) SetSkipMode(kSkipModeOff);
+    }
+}
+
+bool TabRecordsItsSlots(uint32_t code) {
+    return code == platform::VK_TAB && (KeyMap.entry[code] & kMapOwn) != 0;
+}
+
 void OnKeyDown(uint32_t code) {
-    if (code == platform::VK_TAB && (KeyMap.entry[code] & kMapOwn) != 0) {
-        if (platform::GetAsyncKeyState(platform::VK_SHIFT) < 0) {
-            PressSlot(kSlotShiftTab);
-            PressSlot(kSlotRight);
+    SetLastKey(static_cast<int>(code));
+    // Before the lock: the skip keys work while the keyboard is locked.
+    SwitchSkipOnKeyDown(code);
+    if (kNoSwitchKeys.entry[code] == 0) EnterKeyboardMode();
+    if (KeyboardLocked != 0) return;
+    if (TabRecordsItsSlots(code)) {
+        // The held state only: the "pressed since" bit belongs to scripts.
+        if (platform::IsKeyHeld(platform::VK_SHIFT)) {
+            RecordPlainInputPress(kInputShiftTab);
+            RecordPlainInputPress(kInputRight);
         } else {
-            PressSlot(kSlotTab);
-            PressSlot(kSlotLeft);
+            RecordPlainInputPress(kInputTab);
+            RecordPlainInputPress(kInputLeft);
         }
     }
     ApplyKeyMap(code, true);
 }
 
 void OnKeyUp(uint32_t code) {
-    if (code == platform::VK_TAB && (KeyMap.entry[code] & kMapOwn) != 0) {
-        RecordInputRelease(kSlotTab);
-        RecordInputRelease(kSlotShiftTab);
-        RecordInputRelease(kSlotRight);
-        RecordInputRelease(kSlotLeft);
+    SwitchSkipOnKeyUp(code);
+    if (kNoSwitchKeys.entry[code] == 0) EnterKeyboardMode();
+    if (KeyboardLocked != 0) return;
+    if (TabRecordsItsSlots(code)) {
+        RecordInputRelease(kInputTab);
+        RecordInputRelease(kInputShiftTab);
+        RecordInputRelease(kInputRight);
+        RecordInputRelease(kInputLeft);
     }
     ApplyKeyMap(code, false);
 }
 
-void ReleaseEverySlot() {
-    for (int slot = 0; slot < kInputSlotCount; ++slot) RecordInputRelease(slot);
-}
-
 // Client coordinates taken unsigned, so a captured point left of or above
 // the window counts as outside.
-void OnMousePosition(TWindowHandle window, TLParam lParam) {
+void OnMousePosition(TLParam lParam) {
     const int x = static_cast<int>(platform::LowWord(static_cast<uint32_t>(lParam)));
     const int y = static_cast<int>(platform::HighWord(static_cast<uint32_t>(lParam)));
-    platform::TRect client;
-    if (!platform::GetClientRect(window, &client) || x >= client.right || y >= client.bottom) {
+    if (IsWindowPointInView(x, y) == 0) {
         RecordInputRelease(kInputDecide);
         RecordInputRelease(kInputMiddle);
         RecordInputRelease(kInputCancel);
         return;
     }
-    RecordMousePosition(x, y);
+    TrackMousePoint(x, y);
 }
 
 void OnButton(TWindowHandle window, int slot, bool press, TLParam lParam) {
     if (press) {
         platform::SetCapture(window);
-        PressSlot(slot);
+        RecordInputPress(slot);
     } else {
         platform::ReleaseCapture();
         RecordInputRelease(slot);
     }
-    OnMousePosition(window, lParam);
+    OnMousePosition(lParam);
+}
+
+// A button going down in a child window: a click of its slot.
+void OnParentNotify(TWParam wParam) {
+    int slot = -1;
+    switch (platform::LowWord(wParam)) {
+        case platform::WM_LBUTTONDOWN: slot = kInputDecide; break;
+        case platform::WM_RBUTTONDOWN: slot = kInputCancel; break;
+        case platform::WM_MBUTTONDOWN: slot = kInputMiddle; break;
+        default: return;
+    }
+    RecordInputPress(slot);
+    RecordInputRelease(slot);
 }
 
 }  // namespace
@@ -146,7 +202,7 @@ int32_t InputMessageHandler(TWindowHandle window, uint32_t message, TWParam wPar
     switch (message) {
         case platform::WM_SETFOCUS:
         case platform::WM_KILLFOCUS:
-            ReleaseEverySlot();
+            ReleaseEveryInputSlot();
             break;
         case platform::WM_KEYDOWN:
             if (wParam < 256) OnKeyDown(static_cast<uint32_t>(wParam));
@@ -154,11 +210,20 @@ int32_t InputMessageHandler(TWindowHandle window, uint32_t message, TWParam wPar
         case platform::WM_KEYUP:
             if (wParam < 256) OnKeyUp(static_cast<uint32_t>(wParam));
             break;
+        case platform::WM_SYSKEYDOWN:
+        case platform::WM_SYSKEYUP:
+            // System keys are never recorded; a locked keyboard swallows Alt
+            // so that it opens no menu.
+            if (KeyboardLocked != 0) {
+                SetMessageResult(1);
+                return 1;
+            }
+            break;
         case platform::WM_MOUSEWHEEL: {
             // The wheel stamps its slot without holding it.
             const int delta = platform::WheelDeltaFromWParam(wParam);
-            const int slot = delta > 0 ? kInputWheelForward : (delta < 0 ? kInputWheelBack : -1);
-            if (slot >= 0) RecordInputStamp(slot);
+            if (delta > 0) RecordInputStamp(kInputWheelForward);
+            else if (delta < 0) RecordInputStamp(kInputWheelBack);
             break;
         }
         case platform::WM_LBUTTONDOWN:
@@ -183,7 +248,14 @@ int32_t InputMessageHandler(TWindowHandle window, uint32_t message, TWParam wPar
             OnButton(window, kInputMiddle, false, lParam);
             break;
         case platform::WM_MOUSEMOVE:
-            OnMousePosition(window, lParam);
+            if (IsMouseTracking() != 0) platform::TrackMouseLeave(window);
+            OnMousePosition(lParam);
+            break;
+        case platform::WM_MOUSELEAVE:
+            EndMouseTracking();
+            break;
+        case WM_PARENTNOTIFY:
+            OnParentNotify(wParam);
             break;
         default:
             break;
@@ -195,6 +267,8 @@ void InitInput() {
     // Added once: a second add finds it in the chain and changes nothing.
     AddMessageHandler(InputMessageHandler);
     ClearInputSlots();
+    KeyboardLocked = 0;
+    SetJoystickMode(1);
 }
 
 void SetCapsLock(int on) {
@@ -209,4 +283,10 @@ void SetSpaceKeyMode(int mode) {
     else if (mode == 0) KeyMap.entry[platform::VK_SPACE] = kMapOwn | kMapDecide;
 }
 
-int GetSpaceKeyMode() { return KeyMap.entry[platform::VK_SPACE] == (kMapOwn | kMapErase) ? 1 : 0; }
+int GetKeyMapEntry(int code) { return code >= 0 && code < 256 ? KeyMap.entry[code] : 0; }
+
+int LockKeyboard() {
+    const int wasUnlocked = KeyboardLocked == 0 ? 1 : 0;
+    KeyboardLocked = 1;
+    return wasUnlocked;
+}

@@ -30,7 +30,7 @@ char RegLocalName[kKeyNameSize];
 const char* LoadKeyName(char* buffer, const char* envKey, const char* defaultName) {
     if (buffer[0] == '\0') {
         GetEnvString(envKey, buffer, kKeyNameSize, defaultName);
-        if (!IsPlainRegKeyName(buffer)) CopyBounded(buffer, kKeyNameSize, defaultName);
+        if (!IsRegKeyNamePath(buffer)) CopyBounded(buffer, kKeyNameSize, defaultName);
     }
     return buffer;
 }
@@ -60,7 +60,7 @@ bool IsKeyOrParentOf(const char* ancestor, const char* path) {
 }
 
 int DeleteProgramKey(int root, const char* first, const char* second) {
-    if (!IsPlainRegKeyName(first) || !IsPlainRegKeyName(second)) return -1;
+    if (!IsRegKeyNamePath(first) || !IsRegKeyNamePath(second)) return -1;
     char firstPath[kKeyPathSize];
     std::snprintf(firstPath, sizeof firstPath, "Software\\%s", first);
     TRegKey firstKey;
@@ -83,8 +83,8 @@ int DeleteProgramKey(int root, const char* first, const char* second) {
 
 }  // namespace
 
-bool IsPlainRegKeyName(const char* name) {
-    return IsPlainNamePart(name);
+bool IsRegKeyNamePath(const char* name) {
+    return IsNestedNamePath(name);
 }
 
 const char* GetRegGlobalName() {

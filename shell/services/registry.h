@@ -19,13 +19,14 @@ struct TRegKey {
 
 // Key levels of the program key, from the environment keys REG_GLOBAL
 // (default "LUMETO_SYSTEM") and REG_LOCAL (default "LUMETO_RUNTIME"), read on
-// first use. A value that is not a plain name (empty, a separator, "." or
-// "..") is refused and the default used, so a game cannot reach another
+// first use. Each may name nested keys ("Company\Game"); a value that
+// could climb out (IsNestedNamePath: empty or absolute, "." or ".." at a
+// level) is refused and the default used, so a game cannot reach another
 // program's settings.
 const char* GetRegGlobalName();
 const char* GetRegLocalName();
-// True when `name` can serve as a key level (the rule above).
-bool IsPlainRegKeyName(const char* name);
+// True when `name` can serve as the key levels of one name (the rule above).
+bool IsRegKeyNamePath(const char* name);
 // Forgets the names read, so the next use reads them again (tests).
 void ResetRegKeyNames();
 

@@ -8,6 +8,7 @@
 #include "shell/services/config_getters.h"
 #include "shell/services/env_file.h"
 #include "shell/services/input.h"
+#include "shell/services/input_joystick.h"
 #include "shell/services/input_state.h"
 #include "shell/services/main_window.h"
 #include "shell/services/message_boxes.h"
@@ -37,6 +38,7 @@ void InstallServiceHooks() {
     host.setCapsLock = SetCapsLock;
     host.postMiddleClick = PostMiddleClick;
     host.autoOpenErrorLine = GetAutoOpenErrorLine;
+    GetPassHooks().pollJoystick = PollJoystick;
     GetPassHooks().snapshotInput = SnapshotInput;
 
     ClearVmStages();

@@ -78,20 +78,22 @@ TEST(ArchivePackerTest, LayoutOfEachFormat) {
 TEST(ArchivePackerTest, NamesSharingAKeyMakeNoArchive) {
     // The engine's search would reach only one of two entries with one key.
     const std::vector<TPackFile> clash = {{"A.png", "1"}, {"sub\\a.png", "2"}};
+    const std::string folder = MakeScratchFolder("clash");
+    const std::string path = folder + "/clash.arc";
     for (TPackFormat format : {TPackFormat::kV1, TPackFormat::kV2, TPackFormat::kV3}) {
         EXPECT_NE(ArchiveFault(format, clash), "");
-        EXPECT_FALSE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", format, clash));
+        EXPECT_FALSE(WriteArchive(path, format, clash));
     }
     EXPECT_EQ(ArchiveFault(TPackFormat::kV3, kFiles), "");
     // Damage on purpose still writes what it is asked for.
     TPackDamage damage;
     damage.unsortedKeys = true;
-    EXPECT_TRUE(WriteArchive(LUMETO_BINARY_DIR "/test-scratch/clash.arc", TPackFormat::kV2, clash, damage));
-    std::filesystem::remove(LUMETO_BINARY_DIR "/test-scratch/clash.arc");
+    EXPECT_TRUE(WriteArchive(path, TPackFormat::kV2, clash, damage));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ArchivePackerTest, DataFolderAndFolderInput) {
-    std::string root = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "packer");
+    std::string root = MakeScratchFolder("packer");
     ASSERT_FALSE(root.empty());
     ASSERT_TRUE(WriteDataFolder(root + "/dev", kFiles));
     EXPECT_TRUE(platform::IsRegularFile(root + "/dev/sub/mid.lmo"));

@@ -4,6 +4,8 @@
 #include "engine/archives.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_formats.h"
 #include "engine/archive_formats.h"
 #include "engine/data_files.h"
 #include "platform/headless/headless_control.h"
@@ -23,7 +26,7 @@ class ArchivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetArchives();
-        folder_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "archives");
+        folder_ = MakeScratchFolder("archives");
         ASSERT_FALSE(folder_.empty());
         SetDataDir(folder_.c_str());
         platform::HeadlessClearBoxAnswers();
@@ -246,6 +249,28 @@ TEST_F(ArchivesDeathTest, DamagedArchiveShowsTheBoxAndEnds) {
                     "ファイル\\[broken\\.arc\\]が破損しています。再インストールしてください")
             << FormatName(c.format) << ": " << c.what;
     }
+}
+
+// A huge file of zeros behind a header whose count fills it: refused after
+// its first entries, without reading or holding the whole index.
+TEST_F(ArchivesDeathTest, AHugeDamagedIndexIsRefusedWithoutReadingItAll) {
+    const uint64_t length = uint64_t{1} << 30;
+    {
+        FILE* file = std::fopen(Path("sparse.arc").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        uint8_t header[kArchiveHeaderSize] = {};
+        std::memcpy(header, kArchiveMagicV2, 16);
+        const uint32_t count = static_cast<uint32_t>((length - kArchiveHeaderSize) / 12);
+        std::memcpy(header + 16, &count, 4);
+        ASSERT_EQ(std::fwrite(header, 1, sizeof header, file), sizeof header);
+        ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(length)), 0);
+        std::fclose(file);
+    }
+    EXPECT_EXIT(RegisterArchive("sparse", 0), ::testing::ExitedWithCode(255),
+                "ファイル\\[sparse\\.arc\\]が破損しています");
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 400L * 1024) << "kilobytes held by the refusing child";
 }
 
 }  // namespace

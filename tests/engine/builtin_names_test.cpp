@@ -1,4 +1,4 @@
-// The agreed built-in name table: every written-out selector against its
+// The built-in name table: every written-out selector against its
 // name, every other name's selector by the CRC-32 rule (checked with zlib),
 // unique names and selectors, and the engine's registrations agreeing with
 // the table's kinds.
@@ -21,7 +21,7 @@ struct TWrittenSelector {
     uint32_t selector;
 };
 
-// Selectors that do not follow the rule, as agreed for the scripts.
+// Selectors that do not follow the rule, as compiled scripts hold them.
 const TWrittenSelector kWrittenSelectors[] = {
     {"event_hook_first", 0x1295BBDA},
     {"enable_next_choice", 0x8FE5D6E7},
@@ -104,7 +104,14 @@ const TWrittenSelector kWrittenSelectors[] = {
     {"MahjongComChi", 0xFB7FB744},
     {"MahjongComPon", 0xCA5C98F2},
     {"MahjongAddDora", 0x2E99E98C},
-    {"MahjongComResetHand", 0xBB9D7A7F}
+    {"MahjongComResetHand", 0xBB9D7A7F},
+    // The save switches answer to the selectors compiled games call and to
+    // the rule's.
+    {"is_save_menu_disable", 0x4FFAB7C4}, {"is_save_menu_disable", 0x08F7AD08},
+    {"save_disable", 0x7C3B36C5}, {"save_disable", 0x3B362C09},
+    {"save_enable", 0x1BB47604}, {"save_enable", 0x5CB96CC8},
+    {"save_menu_disable", 0x44B5C4ED}, {"save_menu_disable", 0x03B8DE21},
+    {"save_menu_enable", 0x4D849AA6}, {"save_menu_enable", 0x0A89806A}
 };
 
 uint32_t ZlibRule(const std::string& name) {
@@ -122,7 +129,6 @@ TEST(BuiltinNamesTest, EveryWrittenOutSelectorAnswersForItsName) {
         ASSERT_EQ(n, static_cast<int>(selectors.size()));
         EXPECT_EQ(std::set<uint32_t>(got, got + n), selectors);
     }
-    // builtin_nop is the one name with two selectors.
     uint32_t nop[2];
     EXPECT_EQ(GetBuiltinSelectors("builtin_nop", nop), 2);
     // No other row of the table writes a selector out.
@@ -177,9 +183,9 @@ TEST(BuiltinNamesTest, EngineRegistrationsUseTheTableKindsAndSelectors) {
     for (size_t i = 0; i < GetRegisteredBuiltinCount(); ++i) {
         const TRegisteredBuiltin* row = GetRegisteredBuiltin(i);
         SCOPED_TRACE(row->name);
-        const TBuiltinName* agreed = FindBuiltinName(row->name);
-        ASSERT_NE(agreed, nullptr);
-        EXPECT_EQ(row->kind, agreed->kind);
+        const TBuiltinName* named = FindBuiltinName(row->name);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(row->kind, named->kind);
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(row->name, selectors);
         EXPECT_TRUE(row->selector == selectors[0] || (n == 2 && row->selector == selectors[1]));

@@ -3,7 +3,10 @@
 // marks, conversions, and code from outside that is not trusted.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/control_opcodes.h"
+#include "engine/dispatcher.h"
 #include "engine/vm_reset.h"
 #include "tests/support/vm_fixture.h"
 
@@ -290,21 +293,53 @@ fired:
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
 }
 
-TEST_F(ControlOpcodesTest, CombinedTargetsCheckAThenCThenB) {
+// 0x0843 sets all three targets to one address and then checks each flag:
+// any raised flag makes the jump, and only the targets and flags of the
+// raised ones are cleared (the others stay for a later press).
+TEST_F(ControlOpcodesTest, CombinedTargetsJumpOnAnyRaisedFlagAndKeepTheOthers) {
     const char* text = R"(
 .func main
     SetEventTargets fired
     PushIntConst 1
     AssignIntPop global int @r@GLOBAL
-    ReturnFromFunction
+park:
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    Jump park
 fired:
     PushIntConst 2
     AssignIntPop global int @r@GLOBAL
-    ReturnFromFunction
+    Jump park
 )";
-    main_thread->eventFlagC = 77;
-    RunMain(text);
-    EXPECT_EQ(GlobalInt("@r@GLOBAL"), 2);
+    const struct {
+        const char* raised;  // flags raised before, of "ABC"
+        int r;               // 2: jumped to the target
+        const char* kept;    // targets still set afterwards
+    } cases[] = {
+        {"", 1, "ABC"}, {"A", 2, "BC"}, {"C", 2, "AB"}, {"B", 2, "AC"}, {"AB", 2, "C"}, {"ABC", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("raised: ") + c.raised);
+        SetUp();
+        RegisterEngineCoreBuiltins();  // the wait that parks the frame
+        const std::string raised = c.raised;
+        main_thread->eventFlagA = raised.find('A') != std::string::npos ? 11 : 0;
+        main_thread->eventFlagB = raised.find('B') != std::string::npos ? 22 : 0;
+        main_thread->eventFlagC = raised.find('C') != std::string::npos ? 33 : 0;
+        main_thread->frames[0].waitWord = 5;
+        RunMain(text);
+        EXPECT_EQ(GlobalInt("@r@GLOBAL"), c.r);
+        const TCallFrame& f = main_thread->frames[0];
+        const std::string kept = c.kept;
+        EXPECT_EQ(f.eventTargetA != nullptr, kept.find('A') != std::string::npos);
+        EXPECT_EQ(f.eventTargetB != nullptr, kept.find('B') != std::string::npos);
+        EXPECT_EQ(f.eventTargetC != nullptr, kept.find('C') != std::string::npos);
+        // Every raised flag was taken; the jump also ended the frame's wait.
+        EXPECT_EQ(main_thread->eventFlagA | main_thread->eventFlagB | main_thread->eventFlagC, 0u);
+        if (c.r == 2) EXPECT_EQ(f.waitWord, 0u);
+        TearDown();
+    }
+    ClearBuiltins();
 }
 
 TEST_F(ControlOpcodesTest, UnwindResumesAtTheFirstTargetAhead) {
@@ -335,26 +370,44 @@ resume:
     EXPECT_EQ(GlobalInt("@r@GLOBAL"), 7);
 }
 
-TEST_F(ControlOpcodesTest, ConversionsTruncateAndMendOutOfRangeValues) {
-    struct Case {
+// The converted word is seen through an element store, which takes the top's
+// payload as it is: a typed variable store would convert again and hide a
+// conversion that did nothing.
+TEST_F(ControlOpcodesTest, ConversionsTruncateMendOutOfRangeValuesAndTrustTheirOpcode) {
+    float twoAndAHalf = 2.5f;
+    int32_t twoAndAHalfBits = 0;
+    std::memcpy(&twoAndAHalfBits, &twoAndAHalf, 4);
+    const struct {
         const char* push;
         const char* op;
-        const char* store;
+        bool toInt;
         double expected;
     } cases[] = {
-        {"PushFloatConst 2.75", "FloatToInt", "AssignIntPop global int @r@GLOBAL", 2},
-        {"PushFloatConst -2.75", "FloatToInt", "AssignIntPop global int @r@GLOBAL", -2},
-        {"PushFloatConst 3e9", "FloatToInt", "AssignIntPop global int @r@GLOBAL", INT32_MIN},
-        {"PushFloatConst nan", "FloatToInt", "AssignIntPop global int @r@GLOBAL", INT32_MIN},
-        {"PushIntConst -7", "IntToFloat", "AssignFloatPop global float @r@GLOBAL", -7.0},
+        {"PushFloatConst 2.75", "FloatToInt", true, 2},
+        {"PushFloatConst -2.75", "FloatToInt", true, -2},
+        {"PushFloatConst 3e9", "FloatToInt", true, INT32_MIN},
+        {"PushFloatConst nan", "FloatToInt", true, INT32_MIN},
+        {"PushIntConst -7", "IntToFloat", false, -7.0},
+        // The other type on top: its word is read as the opcode's type.
+        {"PushIntConst 5", "FloatToInt", true, 0},  // 5's bits are a tiny float
+        {"PushFloatConst 2.5", "IntToFloat", false, static_cast<double>(twoAndAHalfBits)},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.push) + " " + c.op);
         SetUp();
-        RunMain(Fill(".func main\n {}\n {}\n {}\n ReturnFromFunction\n", {c.push, c.op, c.store}));
-        TScriptValue* r = Global("@r@GLOBAL");
-        ASSERT_NE(r, nullptr) << c.push;
-        if (r->type == kTypeFloat) EXPECT_FLOAT_EQ(r->f, static_cast<float>(c.expected)) << c.push;
-        else EXPECT_EQ(r->i, static_cast<int32_t>(c.expected)) << c.push;
+        TScriptValue array{};
+        array.hash = Crc32String("@r@GLOBAL");
+        array.scope = kScopeGlobal;
+        array.type = c.toInt ? kTypeIntArray : kTypeFloatArray;
+        InitValue(&array);
+        StoreVariable(&array, nullptr);
+        const std::string store = c.toInt ? "AssignElementIntPop global int @r@GLOBAL idx=1"
+                                          : "AssignElementFloatPop global float @r@GLOBAL idx=1";
+        RunMain(Fill(".func main\n {}\n {}\n PushIntConst 0\n {}\n ReturnFromFunction\n", {c.push, c.op, store}));
+        const TArrayElement& e = ArrayElements(Global("@r@GLOBAL")->arr)[0];
+        if (c.toInt) EXPECT_EQ(e.i, static_cast<int32_t>(c.expected));
+        else EXPECT_FLOAT_EQ(e.f, static_cast<float>(c.expected));
+        EXPECT_EQ(BoxCount(), 0);
         TearDown();
     }
 }

@@ -33,7 +33,7 @@ class DataFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetArchives();
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "datafiles");
+        root_ = MakeScratchFolder("datafiles");
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/game";
         ASSERT_TRUE(WriteDataFolder(folder_, {}));

@@ -11,6 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/user_data_path.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -24,16 +25,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 class DebugLogTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
-                  (std::string("debug_log_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = MakeScratchFolder("debug-log");
         SetUserDataDir(folder_.c_str());
         SetReleaseMode(0);
     }
     void TearDown() override {
+        CloseDebugLog();
         SetUserDataDir("");
         SetReleaseMode(-1);
+        std::filesystem::remove_all(folder_);
     }
     std::string Log() { return ReadFile(folder_ / "debugout.log"); }
     std::filesystem::path folder_;
@@ -114,6 +114,35 @@ TEST_F(DebugLogTest, OpenDebugLogHandsTheLogToTheDesktopOpener) {
     setenv("PATH", oldPath.c_str(), 1);
     for (int i = 0; i < 2000 && !std::filesystem::exists(record); ++i) usleep(10000);
     EXPECT_EQ(ReadFile(record), (folder_ / "debugout.log").string() + std::string(1, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebugLogTest, TheLogStopsGrowingAtItsLimitWithALastLineSayingSo) {
+    const std::string text(2000, 'x');
+    const long entries = kDebugLogLimit / 2000 + 10;
+    for (long k = 0; k < entries; ++k) DebugLog(text.c_str());
+    const std::string log = Log();
+    EXPECT_LE(static_cast<long>(log.size()), kDebugLogLimit + 200);
+    EXPECT_GT(static_cast<long>(log.size()), kDebugLogLimit - 4000);
+    const size_t lastLine = log.rfind('\n', log.size() - 2);
+    EXPECT_NE(log.find("debugout.log", lastLine), std::string::npos) << "the last line says the log is full";
+    DebugLog("after");
+    EXPECT_EQ(Log().size(), log.size()) << "nothing more is written";
+    CloseDebugLog();
+}
+
+TEST_F(DebugLogTest, ALinkWhereTheLogBelongsIsNotFollowed) {
+    const std::filesystem::path elsewhere = folder_.parent_path() / (folder_.filename().string() + "-elsewhere");
+    { std::ofstream(elsewhere) << "kept\n"; }
+    CloseDebugLog();
+    std::filesystem::create_symlink(elsewhere, folder_ / "debugout.log");
+    DebugLog("into the link");
+    EXPECT_EQ(ReadFile(elsewhere), "kept\n");
+    CloseDebugLog();
+    std::filesystem::remove(elsewhere);
 }
 
 }  // namespace

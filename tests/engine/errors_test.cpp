@@ -18,16 +18,14 @@
 #include "platform/headless/headless_control.h"
 #include "platform/text_codec.h"
 #include "engine/message_boxes.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 class ReportScriptErrorTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
-                  (std::string("errors_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = MakeScratchFolder("errors");
         SetUserDataDir(folder_.c_str());
         SetReleaseMode(0);
         ResetSkipModeState();
@@ -39,6 +37,7 @@ protected:
         SetReleaseMode(-1);
         ResetSkipModeState();
         platform::HeadlessClearBoxAnswers();
+        std::filesystem::remove_all(folder_);
     }
     std::string Log() {
         std::ifstream in(folder_ / "debugout.log", std::ios::binary);
@@ -49,9 +48,11 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(ReportScriptErrorTest, ReleaseModeShowsLogsAndChangesNothing) {
+TEST_F(ReportScriptErrorTest, ReleaseModeShowsNothingLogsNothingAndLeavesSkippingOn) {
     SetReleaseMode(1);
     SetSkipMode(kSkipModeForce);
+    // Were a box shown, it would be answered and seen, not end the test.
+    platform::HeadlessPushBoxAnswer(kBoxRetry);
     ReportScriptError("page_len_x : %s", "x");
     EXPECT_TRUE(platform::HeadlessShownBoxes().empty());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "debugout.log"));

@@ -1,6 +1,7 @@
 // Interpreter passes: threads round-robin with calls and waits on the
 // engine clock, the clock itself, the frozen pass tick, frame thinning
-// while skipping, the click step's event targets and the pass results.
+// while skipping, the event targets a press moves frames to and the pass
+// results.
 #include <gtest/gtest.h>
 
 #include "engine/dispatcher.h"
@@ -209,6 +210,45 @@ TEST_F(InterpreterTest, PressesMoveWaitingFramesToTheirEventTargets) {
         }
         SetSkipMode(kSkipModeOff);
     }
+}
+
+// A target that fires ends the frame's wait: its wake-up tick is cleared, so
+// a wait the target's code starts is a new one (a kept tick would make it
+// the old endless wait).
+TEST_F(InterpreterTest, FiredTargetClearsTheWaitSoTheTargetCanWaitAfresh) {
+    TScriptObject* wake = Load("wake", R"(
+.func main
+    SetEventTargetA on_a
+    PushIntConst -1
+    CallBuiltinDrop wait 1
+    ReturnFromFunction
+on_a:
+    PushIntConst 20
+    CallBuiltinDrop wait 1
+    PushIntConst 7
+    AssignIntPop global int @fired@GLOBAL
+    ReturnFromFunction
+)");
+    ASSERT_NE(wake, nullptr);
+    GetHostHooks().takeInputTrigger = [](int code) {
+        const uint32_t stamp = code == 130 ? trigger_stamp[0] : 0;
+        if (code == 130) trigger_stamp[0] = 0;
+        return stamp;
+    };
+    TScriptThread* t = NewThread(-1);
+    const int id = t->id;
+    t->frames[0].code = Function(wake, "main");
+    main_thread->frames[0].code = Function(object, "idle");
+    RunPasses(1);
+    ASSERT_EQ(FindThread(id)->frames[0].wakeTick, kWaitForever);
+    trigger_stamp[0] = 4242;
+    RunPasses(1);  // the press moves the frame to on_a
+    EXPECT_EQ(FindThread(id)->frames[0].wakeTick, 0u);
+    RunPasses(2);  // on_a's own wait begins
+    EXPECT_EQ(GlobalInt("@fired@GLOBAL"), INT32_MIN) << "the new wait still runs";
+    platform::AdvanceVirtualClock(25);
+    RunPasses(2);
+    EXPECT_EQ(GlobalInt("@fired@GLOBAL"), 7);
 }
 
 TEST_F(InterpreterTest, PassResults) {

@@ -50,6 +50,16 @@ std::vector<uint8_t> PlainCode(const char* text) {
     return assembly.code;
 }
 
+// A stand-in for a game's own code transform (none is built in): every
+// byte XORed with a key stream, so scrambling and descrambling are one step.
+void TestScramble(uint8_t* code, size_t size, bool /*forward*/) {
+    uint32_t state = 0x9E3779B9u ^ static_cast<uint32_t>(size);
+    for (size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        code[i] ^= static_cast<uint8_t>(state >> 16);
+    }
+}
+
 void SetFileSeconds(const std::string& path, time_t seconds) {
     struct utimbuf times{seconds, seconds};
     ASSERT_EQ(utime(path.c_str(), &times), 0);
@@ -60,8 +70,8 @@ protected:
     void SetUp() override {
         VmFixture::SetUp();
         ResetArchives();
-        SetObjectScrambleTransform(DefaultObjectScramble);
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "objects");
+        SetObjectScrambleTransform(TestScramble);
+        root_ = MakeScratchFolder("objects");
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/game";
         ASSERT_TRUE(WriteDataFolder(folder_, {}));
@@ -70,7 +80,7 @@ protected:
     void TearDown() override {
         SetBeforeBoxHook(nullptr);
         SetReadMarkHooks(TReadMarkHooks{nullptr, nullptr});
-        SetObjectScrambleTransform(DefaultObjectScramble);
+        SetObjectScrambleTransform(nullptr);
         VmFixture::TearDown();
         ResetArchives();
     }
@@ -123,6 +133,15 @@ TEST_F(ObjectLoaderTest, ObjectsLoadFromEveryKindOfContainerPlainAndScrambled) {
             EXPECT_EQ(BoxCount(), 0);
         }
     }
+}
+
+// No transform is built in: a game's scrambled objects are refused until
+// its own transform is installed, never decoded with a made-up key.
+TEST(ObjectScrambleTest, NoTransformIsBuiltIn) {
+    EXPECT_EQ(GetObjectScrambleTransform(), nullptr);
+    uint8_t code[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(DescrambleObjectCode(code, sizeof code));
+    EXPECT_EQ(code[0], 1);
 }
 
 TEST_F(ObjectLoaderTest, ScrambledBytesDifferFromTheCodeAndAreRefusedWithoutATransform) {
@@ -216,9 +235,6 @@ TEST_F(ObjectLoaderTest, DamagedObjectsAreRefused) {
         {"magic without its padding", patch32(good, 12, 0x30303030u), kObjectBadMagic},
         {"code cut short", good.substr(0, good.size() - 1), kObjectShortCode},
         {"code size past the file", patch32(good, codeSizeAt, codeSize + 1), kObjectShortCode},
-        {"function offset at the code end", patch32(good, 28 + 4, codeSize), kObjectBadOffset},
-        {"function offset far past the code", patch32(good, 28 + 12, 0x7FFFFFF0u), kObjectBadOffset},
-        {"entry offset at the code end", patch32(good, 16, codeSize), kObjectBadOffset},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -235,6 +251,61 @@ TEST_F(ObjectLoaderTest, DamagedObjectsAreRefused) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(GetObjectEntry(o), nullptr);
     EXPECT_NE(FindFunctionInObject(o, Crc32String("$main@START")), nullptr);
+}
+
+// An entry or function offset at or past the code's end does not refuse the
+// object: the other functions run, and a call that reaches the bad offset
+// stops its thread with the out-of-range error.
+TEST_F(ObjectLoaderTest, OffsetsPastTheCodeLoadAndStopOnlyWhatReachesThem) {
+    const char* text = R"(
+.func $init@GLOBAL
+    PushIntConst 5
+    AssignIntPop global int @ran@GLOBAL
+    ReturnFromFunction
+.entry
+.func $main@START
+    PushIntConst 2
+    ReturnFromFunction
+)";
+    const std::string good = ObjectBytes(text, false);
+    const size_t codeSizeAt = 28 + 2 * 8;
+    const uint32_t codeSize = LoadLe32(reinterpret_cast<const uint8_t*>(good.data()) + codeSizeAt);
+    auto patch32 = [](std::string bytes, size_t at, uint32_t value) {
+        StoreLe32(reinterpret_cast<uint8_t*>(&bytes[at]), value);
+        return bytes;
+    };
+    // $main@START is the second table entry; the entry points at it too.
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"entry and function at the code end", patch32(patch32(good, 16, codeSize), 28 + 12, codeSize)},
+        {"entry and function far past the code",
+         patch32(patch32(good, 16, 0xFFFFFFF0u), 28 + 12, 0x7FFFFFF0u)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        TScriptObject* o =
+            LoadScriptObjectFromBytes("start", reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        ASSERT_NE(o, nullptr);
+        uint8_t* const end = o->code + o->codeSize;
+        EXPECT_EQ(GetObjectEntry(o), end);
+        EXPECT_EQ(FindFunctionInObject(o, Crc32String("$main@START")), end);
+        EXPECT_EQ(FindObjectByCode(end), nullptr);
+        // A good function still runs.
+        main_thread->frames[0].code = FindFunctionInObject(o, Crc32String("$init@GLOBAL"));
+        RunPasses(2);
+        EXPECT_EQ(GlobalInt("@ran@GLOBAL"), 5);
+        EXPECT_EQ(BoxCount(), 0);
+        // The entry is reported when it runs, and the thread ends.
+        TScriptThread* t = NewThread(1);
+        t->frames[0].code = GetObjectEntry(o);
+        RunPasses(2);
+        EXPECT_EQ(BoxesContaining("コードの範囲外を実行しようとしました"), 1);
+        EXPECT_FALSE(IsThreadValid(t));
+    }
 }
 
 std::string gRepairPath;
@@ -261,9 +332,12 @@ using ObjectLoaderDeathTest = ObjectLoaderTest;
 
 TEST_F(ObjectLoaderDeathTest, MissingOrDamagedObjectWithCancelEndsTheProgram) {
     ASSERT_TRUE(WriteWholeFile(Path("short.lmo"), ObjectBytes(kStartText, false).substr(0, 30)));
-    for (const char* name : {"nowhere", "short"}) {
+    ASSERT_TRUE(WriteWholeFile(Path("scrambled.lmo"), ObjectBytes(kStartText, true)));
+    for (const char* name : {"nowhere", "short", "scrambled"}) {
         EXPECT_EXIT(
             {
+                // A scrambled object without its game's transform.
+                SetObjectScrambleTransform(nullptr);
                 platform::HeadlessClearBoxAnswers();
                 platform::HeadlessPushBoxAnswer(kBoxRetry);
                 LoadScriptObject(name);  // the second box takes the default, Cancel, and is logged

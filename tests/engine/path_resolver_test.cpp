@@ -18,7 +18,7 @@ namespace {
 class PathResolverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "resolver");
+        root_ = MakeScratchFolder("resolver");
         ASSERT_FALSE(root_.empty());
         platform::ClearPathResolverCache();
         ASSERT_TRUE(WriteWholeFile(root_ + "/Game/Data/Sub/File.TXT", "file"));

@@ -413,14 +413,56 @@ TEST_F(VariablesTest, StringElementAssignmentsCountReferences) {
     EXPECT_EQ(CurrentFrame->stackPointer, 1);
 }
 
-TEST_F(VariablesTest, MissingArrayIsReportedAndCreated) {
-    Operand op(kScopeGlobal, kTypeInt, "@none@GLOBAL", 0, 1);
-    PushInt(5);
-    PushArrayElement(op.decoded());
-    EXPECT_EQ(BoxesContaining("Array : イニシャライズされていない配列を参照しました"), 1);
-    EXPECT_EQ(PopInt(), 0);
-    ASSERT_NE(Global("@none@GLOBAL"), nullptr);
-    EXPECT_EQ(Global("@none@GLOBAL")->type, kTypeIntArray);
+// A missing array is reported and made as the operand's flags say (type
+// element type + 3, one element of the type's default), by a read and by an
+// element assignment alike; the assignment then writes only an element of
+// its own kind.
+TEST_F(VariablesTest, MissingArrayIsReportedAndCreatedFromTheFlags) {
+    const struct {
+        const char* shows;
+        uint16_t opcode;   // 0 reads the element (0x0837)
+        int flagsType;     // element type in the operand flags
+        int createdType;   // the array variable's type afterwards
+        const char* text;  // a string array's element 0 afterwards
+        int32_t word;      // a number array's element 0 afterwards
+    } cases[] = {
+        {"int read", 0, kTypeInt, kTypeIntArray, nullptr, 0},
+        {"string read: the element is an empty text", 0, kTypeString, kTypeStringArray, "", 0},
+        {"int = into float flags: a float array takes the word", 0x02D0, kTypeFloat, kTypeFloatArray, nullptr, 5},
+        {"string = into string flags", 0x02D2, kTypeString, kTypeStringArray, "v", 0},
+        {"int = into string flags: made, not written", 0x02D0, kTypeString, kTypeStringArray, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        ClearVariableTable(GetGlobalVars());
+        platform::HeadlessClearShownBoxes();
+        Operand op(kScopeGlobal, c.flagsType, "@none@GLOBAL", 0, 1);
+        if (c.opcode == 0) {
+            PushInt(0);
+            PushArrayElement(op.decoded());
+        } else {
+            if (c.opcode == 0x02D2) PushString("v");
+            else PushInt(5);
+            PushInt(0);
+            Assign(c.opcode, op);
+        }
+        EXPECT_EQ(BoxesContaining("Array : イニシャライズされていない配列を参照しました"), 1);
+        const TScriptValue* v = Global("@none@GLOBAL");
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->type, c.createdType);
+        ASSERT_NE(v->arr, nullptr);
+        EXPECT_EQ(ArrayElementCount(v->arr), 1);
+        const TArrayElement& e = ArrayElements(v->arr)[0];
+        if (c.text != nullptr) {
+            ASSERT_NE(e.str, nullptr);
+            EXPECT_STREQ(StringText(e.str), c.text);
+        } else {
+            EXPECT_EQ(e.i, c.word);
+        }
+        // A read leaves its element on the stack.
+        if (c.opcode == 0) PopValue();
+        EXPECT_EQ(CurrentFrame->stackPointer, 1);
+    }
 }
 
 TEST_F(VariablesTest, UntrustedSlotsAndTypesAreCheckedBeforeUse) {
@@ -460,9 +502,9 @@ TEST_F(VariablesTest, UntrustedSlotsAndTypesAreCheckedBeforeUse) {
     EXPECT_NE(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str, nullptr);
     EXPECT_STREQ(StringText(ArrayElements(Global("@sa@GLOBAL")->arr)[0].str), "");
     EXPECT_EQ(CurrentFrame->stackPointer, 1);
-    // Operand type bits that disagree with the opcode: the array is taken
-    // as the kind the opcode writes, so an int never lands on a string
-    // record and an int is never released as one.
+    // Operand type bits that disagree with the opcode: the array found by
+    // the flags must hold the kind the opcode writes, so an int never lands
+    // on a string record and an int is never released as one.
     Operand stringFlags(kScopeGlobal, kTypeString, "@sa@GLOBAL", 0, 1);
     PushInt(0x1234);
     PushInt(0);

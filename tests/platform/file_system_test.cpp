@@ -16,7 +16,7 @@ namespace {
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "filesystem");
+        root_ = MakeScratchFolder("filesystem");
         ASSERT_FALSE(root_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(root_); }

@@ -71,6 +71,75 @@ TEST_F(NativeEventsTest, KeyParametersFollowTheWindowsLayout) {
     EXPECT_EQ(received[1].wParam, 13u);
 }
 
+TEST_F(NativeEventsTest, KeyMessagesCarryTheScanCodeAndExtendedBitOfTheirKey) {
+    constexpr uint32_t kExt = kScanExtended;
+    const struct {
+        uint32_t key;
+        uint32_t scan;
+    } cases[] = {
+        {VK_RETURN, 0x1C},       {VK_ESCAPE, 0x01},         {'A', 0x1E},         {'Z', 0x2C},
+        {'0', 0x0B},             {'1', 0x02},               {VK_F1, 0x3B},       {VK_F12, 0x58},
+        {VK_UP, kExt | 0x48},    {VK_LEFT, kExt | 0x4B},    {VK_NUMPAD4, 0x4B},  {VK_NUMPAD8, 0x48},
+        {VK_INSERT, kExt | 0x52}, {VK_RCONTROL, kExt | 0x1D}, {VK_LSHIFT, 0x2A},  {VK_RSHIFT, 0x36},
+        {VK_NUMLOCK, kExt | 0x45}, {VK_PAUSE, 0x45},         {VK_SPACE, 0x39},    {VK_OEM_102, 0x56},
+    };
+    for (const auto& c : cases) {
+        received.clear();
+        HeadlessInjectKey(window, c.key, true);
+        HeadlessInjectKey(window, c.key, false);
+        Pump();
+        ASSERT_FALSE(received.empty()) << c.key;
+        for (const TMessage& m : received)
+            if (m.message != WM_CHAR) EXPECT_EQ((static_cast<uint32_t>(m.lParam) >> 16) & 0x1FF, c.scan) << c.key;
+    }
+}
+
+TEST_F(NativeEventsTest, SystemKeysNeedAltWithoutCtrl) {
+    struct TCase {
+        const char* what;
+        std::vector<uint32_t> held;
+        uint32_t key;
+        std::vector<uint32_t> messages;  // of the key's press, translated
+    };
+    const TCase cases[] = {
+        {"F10 alone is the menu key", {}, VK_F10, {WM_SYSKEYDOWN}},
+        {"Ctrl+F10 is not", {VK_LCONTROL}, VK_F10, {WM_KEYDOWN}},
+        {"Alt+A", {VK_LMENU}, 'A', {WM_SYSKEYDOWN, WM_SYSCHAR}},
+        {"Ctrl+Alt+A (AltGr) is an ordinary key without a character", {VK_LCONTROL, VK_RMENU}, 'A', {WM_KEYDOWN}},
+        {"Ctrl+A gives its control character", {VK_LCONTROL}, 'A', {WM_KEYDOWN, WM_CHAR}},
+    };
+    for (const TCase& c : cases) {
+        for (uint32_t key : c.held) HeadlessInjectKey(window, key, true);
+        Pump();
+        received.clear();
+        HeadlessInjectKey(window, c.key, true);
+        Pump();
+        EXPECT_EQ(Numbers(), c.messages) << c.what;
+        HeadlessInjectKey(window, c.key, false);
+        for (uint32_t key : c.held) HeadlessInjectKey(window, key, false);
+        Pump();
+    }
+}
+
+TEST_F(NativeEventsTest, TextFromTheDeviceFollowsItsKeyAndControlCharactersStayWithTheirKeys) {
+    DeliverKey(window, 'A', true, false, 0, kKeyTextControlOnly);
+    DeliverText(window, "a");
+    DeliverKey(window, VK_RETURN, true, false, 0, kKeyTextControlOnly);
+    DeliverText(window, "\xE5\xAD\x97");  // 字, two bytes in the code page
+    PostMessage(window, WM_APP, 0, 0);
+    Pump();
+    std::vector<std::pair<uint32_t, TWParam>> seen;
+    for (const TMessage& m : received) seen.push_back({m.message, m.wParam});
+    const std::vector<std::pair<uint32_t, TWParam>> expected = {
+        {WM_APP, 0},      {WM_KEYDOWN, 'A'},  {WM_CHAR, 'a'},     {WM_KEYDOWN, VK_RETURN},
+        {WM_CHAR, '\r'}, {WM_CHAR, 0x8E},    {WM_CHAR, 0x9A},
+    };
+    EXPECT_EQ(seen, expected) << "text queues with the device input, behind its key";
+    DeliverKey(window, 'A', false, false);
+    DeliverKey(window, VK_RETURN, false, false);
+    Pump();
+}
+
 TEST_F(NativeEventsTest, TranslationFollowsShiftAndCapsLock) {
     struct TCase {
         bool shift;

@@ -3,6 +3,8 @@
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,10 +117,11 @@ TEST_F(SettingsStoreTest, NamesAndDataOfAnyBytesStayInTheirKey) {
             << name;
     }
     for (const std::string& name : names) EXPECT_EQ(ReadString(kKey, name), data + name) << name;
-    // One key folder holding one values file, and nothing else anywhere.
+    // One key folder holding its values file and its lock, and nothing else anywhere.
     std::vector<std::string> tree = Tree();
     EXPECT_EQ(tree, (std::vector<std::string>{"user", "user/Software", "user/Software/LUMETO_SYSTEM",
                                               "user/Software/LUMETO_SYSTEM/LUMETO_RUNTIME",
+                                              "user/Software/LUMETO_SYSTEM/LUMETO_RUNTIME/.lock",
                                               "user/Software/LUMETO_SYSTEM/LUMETO_RUNTIME/.values"}));
 }
 
@@ -183,6 +186,66 @@ TEST_F(SettingsStoreTest, DamagedLinesAreSkipped) {
     ASSERT_TRUE(platform::ReadSetting(platform::kSettingsUser, kKey, "Number", &type, &data));
     EXPECT_EQ(type, platform::kSettingDword);
     EXPECT_EQ(ReadString(kKey, "Trailing"), "%4");  // a cut escape stays as it is
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, DamagedTypeFieldsAreSkippedWithoutArithmeticOnThem) {
+    ASSERT_EQ(platform::WriteSetting(platform::kSettingsUser, kKey, "Kept", 1, "yes", false), 0);
+    const fs::path values = platform::GetSettingsKeyFolder(platform::kSettingsUser, kKey) + "/.values";
+    std::ofstream(values, std::ios::app) << "9999999999\tHuge\tx\n"
+                                         << "99999\tFive\tx\n"
+                                         << "12a\tLetters\tx\n";
+    EXPECT_EQ(ReadString(kKey, "Huge"), "<missing>");
+    EXPECT_EQ(ReadString(kKey, "Letters"), "<missing>");
+    EXPECT_EQ(ReadString(kKey, "Five"), "x");
+    EXPECT_EQ(ReadString(kKey, "Kept"), "yes");
+}
+
+TEST_F(SettingsStoreTest, TemporaryFilesOfEndedWritersAreRemoved) {
+    ASSERT_EQ(platform::WriteSetting(platform::kSettingsUser, kKey, "A", 1, "1", false), 0);
+    const fs::path folder = platform::GetSettingsKeyFolder(platform::kSettingsUser, kKey);
+    // A child that ends leaves a pid nobody uses any more.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const fs::path stale = folder / (".values.tmp-" + std::to_string(ended) + "-3");
+    const fs::path live = folder / (".values.tmp-" + std::to_string(getpid()) + "-4");
+    std::ofstream(stale) << "half";
+    std::ofstream(live) << "half";
+    EXPECT_EQ(platform::RemoveStaleSettingsFiles(platform::kSettingsUser, kKey), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "a running writer's file stays";
+    EXPECT_EQ(ReadString(kKey, "A"), "1");
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesWritingOneKeyKeepEachOthersValues) {
+    constexpr int kEach = 60;
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = fork();
+        if (children[k] == 0) {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string name = "P" + std::to_string(k) + "_" + std::to_string(i);
+                if (platform::WriteSetting(platform::kSettingsUser, kKey, name, 1, "v", false) != 0) _exit(1);
+            }
+            _exit(0);
+        }
+        ASSERT_GT(children[k], 0);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    int found = 0;
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < kEach; ++i)
+            found += ReadString(kKey, "P" + std::to_string(k) + "_" + std::to_string(i)) == "v" ? 1 : 0;
+    EXPECT_EQ(found, 2 * kEach);
 }
 
 }  // namespace

@@ -88,20 +88,46 @@ TEST_F(WindowTest, PostedMessagesComeBeforeQuitPaintAndTimers) {
 }
 
 TEST_F(WindowTest, ShowingAWindowGivesItTheFocusAndItsEndGivesItBack) {
+    // Every move of the focus is sent to both sides: WM_KILLFOCUS naming the
+    // window that gains it, WM_SETFOCUS naming the one that lost it.
+    struct TFocusMessage {
+        TWindowHandle window;
+        uint32_t message;
+        TWParam other;
+        bool operator==(const TFocusMessage&) const = default;
+    };
+    const auto focusMessages = [] {
+        std::vector<TFocusMessage> seen;
+        for (const TMessage& m : received)
+            if (m.message == WM_SETFOCUS || m.message == WM_KILLFOCUS) seen.push_back({m.window, m.message, m.wParam});
+        received.clear();
+        return seen;
+    };
     TWindowDesc desc;
     desc.visible = false;
+    desc.proc = Record;
     TWindowHandle main = CreateWindow(desc);
     ASSERT_NE(main, kNoWindow);
+    EXPECT_TRUE(focusMessages().empty()) << "a hidden window gets no focus";
     ShowWindow(main, true);
     EXPECT_EQ(GetForegroundWindow(), main);
+    EXPECT_EQ(focusMessages(), (std::vector<TFocusMessage>{{window, WM_KILLFOCUS, main}, {main, WM_SETFOCUS, window}}));
     desc.visible = true;
     desc.owner = main;
     TWindowHandle dialog = CreateWindow(desc);
     EXPECT_EQ(GetForegroundWindow(), dialog);
+    EXPECT_EQ(focusMessages(), (std::vector<TFocusMessage>{{main, WM_KILLFOCUS, dialog}, {dialog, WM_SETFOCUS, main}}));
     DestroyWindow(dialog);
     EXPECT_EQ(GetForegroundWindow(), main) << "the owner is active again";
+    EXPECT_EQ(focusMessages(), (std::vector<TFocusMessage>{{dialog, WM_KILLFOCUS, main}, {main, WM_SETFOCUS, dialog}}))
+        << "the window going loses the focus before its end";
+    SetForegroundWindow(main);
+    EXPECT_TRUE(focusMessages().empty()) << "no move, no message";
     ShowWindow(main, false);
     EXPECT_EQ(GetForegroundWindow(), window) << "another shown window";
+    EXPECT_EQ(focusMessages(), (std::vector<TFocusMessage>{{main, WM_KILLFOCUS, window}, {window, WM_SETFOCUS, main}}));
+    SetForegroundWindow(main);
+    EXPECT_EQ(focusMessages(), (std::vector<TFocusMessage>{{window, WM_KILLFOCUS, main}, {main, WM_SETFOCUS, window}}));
     DestroyWindow(main);
 }
 
@@ -268,9 +294,11 @@ TEST_F(WindowTest, OwnedWindowsGoWithTheirOwner) {
     received.clear();
     ASSERT_TRUE(DestroyWindow(window));
     EXPECT_FALSE(IsWindow(dialog));
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].window, dialog);  // the owned one first
-    EXPECT_EQ(received[1].window, window);
+    std::vector<TWindowHandle> destroyed;
+    for (const TMessage& m : received)
+        if (m.message == WM_DESTROY) destroyed.push_back(m.window);
+    // The owned one first.
+    EXPECT_EQ(destroyed, (std::vector<TWindowHandle>{dialog, window}));
 }
 
 TEST_F(WindowTest, SizeChangesSendSizeWithTheClientSize) {

@@ -18,10 +18,18 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
     const TBuiltinName* names = GetBuiltinNames(&count);
     for (size_t i = 0; i < count; ++i) {
         const std::string area = names[i].area;
-        if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine") continue;
+        if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine" &&
+            area != "display" && area != "mouse and click areas")
+            continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
-        for (int k = 0; k < n; ++k) EXPECT_NE(FindBuiltin(selectors[k]), nullptr) << names[i].name;
+        for (int k = 0; k < n; ++k) {
+            const TRegisteredBuiltin* found = FindBuiltin(selectors[k]);
+            ASSERT_NE(found, nullptr) << names[i].name;
+            if (area == "mouse and click areas") {
+                EXPECT_EQ(found->kind, names[i].kind) << names[i].name;
+            }
+        }
     }
     ClearBuiltins();
 }

@@ -24,14 +24,19 @@ TEST(DemoTest, RunsToItsEndOnBothBackends) {
         // The sdl run must really be one: the engine falls back to headless
         // when SDL cannot start, and would pass the rest as well.
         EXPECT_EQ(result.stderrText.find("could not start"), std::string::npos) << backend << result.stderrText;
-        // What the demo saw: the start event twice, two runs with the worker's
-        // count and the function's result, then its end.
-        const std::string log = engine_run::ReadFileText(folder + "/debugout.log");
-        EXPECT_NE(log.find("init Lumeto demo"), std::string::npos) << backend << log;
-        EXPECT_NE(log.find("run 1 3 42"), std::string::npos) << backend << log;
-        EXPECT_NE(log.find("run 2 3 42"), std::string::npos) << backend << log;
-        EXPECT_NE(log.find("start event 0  0"), std::string::npos) << backend << log;
-        EXPECT_NE(log.find("end"), std::string::npos) << backend << log;
+        // What the demo saw: its init and the size of the display page it
+        // drew on, then two runs, each opened by the start event (0, "", 0)
+        // and logging the worker's count and the function's result, then its
+        // end; each entry with its script position.
+        const std::string expected =
+            "init Lumeto demo \nstart.lms(2)\n-------------------\n"
+            "screen 640 480 \nstart.lms(3)\n-------------------\n"
+            "start event 0  0 \nstart.lms(10)\nstart.lms(0)\n-------------------\n"
+            "run 1 3 42 \nstart.lms(23)\n-------------------\n"
+            "start event 0  0 \nstart.lms(10)\nstart.lms(0)\n-------------------\n"
+            "run 2 3 42 \nstart.lms(23)\n-------------------\n"
+            "end \nstart.lms(24)\n-------------------\n";
+        EXPECT_EQ(engine_run::LogWithoutStamps(folder), expected) << backend;
     }
 }
 

@@ -32,6 +32,7 @@
 #include "shell/services/main_window.h"
 #include "engine/message_boxes.h"
 #include "shell/services/registry.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -106,9 +107,7 @@ class DevToolsTest : public testing::Test {
 protected:
     void SetUp() override {
         // Each test has its own folders and settings: ctest runs them at once.
-        root_ = fs::path(LUMETO_BINARY_DIR) / "test-home" /
-                (std::string("dev_tools_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = MakeScratchFolder("dev-tools");
         game_ = root_ / "game";
         fs::create_directories(game_ / "scenario");
         platform::SetSettingsFolderForTest((root_ / "settings").string());
@@ -130,6 +129,7 @@ protected:
         SetReleaseMode(-1);
         platform::HeadlessClearBoxAnswers();
         platform::SetSettingsFolderForTest("");
+        fs::remove_all(root_);
     }
 
     // A compiler that records its arguments and folder and writes the object

@@ -39,20 +39,28 @@ inline std::string ReadFileText(const std::string& path) {
 
 // A fresh, empty game folder.
 inline std::string MakeGameFolder(const std::string& tag) {
-    return MakeScratchFolder(std::string(LUMETO_BINARY_DIR) + "/test-scratch/engine-runs", tag);
+    return MakeScratchFolder(tag);
 }
 
 inline std::string LumetoBinary() { return std::string(LUMETO_BINARY_DIR) + "/app/lumeto"; }
 
+// How a child is started: the working folder and the program as typed
+// (argv[0]: a path, or a bare name looked up on $PATH); empty means the
+// game folder and the built binary's path.
+struct TEngineStart {
+    std::string workFolder;
+    std::string argv0;
+};
+
 // Starts the engine in `folder`; `extraEnv` entries are "NAME=value".
 inline pid_t StartEngine(const std::string& folder, const std::vector<std::string>& extraEnv = {},
-                         const std::string& runtimeDir = std::string()) {
+                         const std::string& runtimeDir = std::string(), const TEngineStart& how = {}) {
     std::filesystem::create_directories(folder + "/.home");
     const std::string runtime = runtimeDir.empty() ? folder + "/.run" : runtimeDir;
     std::filesystem::create_directories(runtime);
     const pid_t child = fork();
     if (child != 0) return child;
-    if (chdir(folder.c_str()) != 0) _exit(120);
+    if (chdir((how.workFolder.empty() ? folder : how.workFolder).c_str()) != 0) _exit(120);
     setenv("LUMETO_BACKEND", "headless", 1);
     // Every shutdown path frees what the run allocated: a leak turns the
     // exit code into the leak checker's and fails the test.
@@ -63,8 +71,9 @@ inline pid_t StartEngine(const std::string& folder, const std::vector<std::strin
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     for (const std::string& entry : extraEnv) putenv(const_cast<char*>(entry.c_str()));
     if (!freopen((folder + "/.stderr").c_str(), "w", stderr)) _exit(121);
-    const std::string binary = LumetoBinary();
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    const std::string binary = how.argv0.empty() ? LumetoBinary() : how.argv0;
+    // execlp looks a bare name up on $PATH, as a shell does.
+    execlp(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(122);
 }
 
@@ -103,6 +112,25 @@ inline bool WaitForFileText(const std::string& path, const std::string& text, in
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// The run's debug log with the date stamp ("YYMMDD_HHMM ") taken off the
+// front of every entry, so a whole log can be compared.
+inline std::string LogWithoutStamps(const std::string& folder) {
+    const std::string log = ReadFileText(folder + "/debugout.log");
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        std::string line = log.substr(at, end - at);
+        bool stamped = line.size() >= 12 && line[6] == '_' && line[11] == ' ';
+        for (int k = 0; stamped && k < 11; ++k)
+            if (k != 6 && (line[k] < '0' || line[k] > '9')) stamped = false;
+        out += stamped ? line.substr(12) : line;
+        at = end;
+    }
+    return out;
 }
 
 // A value the run left under the default program key; "<missing>" when

@@ -7,6 +7,7 @@
 #include "engine/restart_object.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "engine/inline_builtins.h"
+#include "engine/user_data_path.h"
 #include "platform/headless/headless_control.h"
 #include "platform/window.h"
 #include "shell/services/config_getters.h"
@@ -23,6 +25,7 @@
 #include "shell/menu_state.h"
 #include "shell/services/mouse_state.h"
 #include "sound/sound_reset.h"
+#include "tests/support/scratch.h"
 #include "tests/support/vm_fixture.h"
 
 namespace {
@@ -458,10 +461,9 @@ TEST_F(InlineBuiltinsTest, ShowMouseCursorAnswersThePreviousStateAndSwitchesTheC
     } steps[] = {{0, 1, false}, {0, 0, false}, {1, 0, true}, {1, 1, true}};
     for (const auto& step : steps) {
         EXPECT_EQ(Result("show_mouse_cursor", {step.show}), step.result) << step.show;
-        int x = 0, y = 0;
-        bool visible = !step.visibleAfter;
-        platform::HeadlessGetCursor(&x, &y, &visible);
-        EXPECT_EQ(visible, step.visibleAfter) << step.show;
+        // Hidden is the empty cursor on the device; shown, the arrow again.
+        EXPECT_EQ(platform::HeadlessGetCursorShape(), step.visibleAfter ? platform::kCursorArrow : platform::kCursorEmpty)
+            << step.show;
         EXPECT_EQ(IsCursorVisible(), step.visibleAfter ? 1 : 0);
     }
 }
@@ -593,6 +595,26 @@ TEST_F(InlineBuiltinsDeathTest, SystemEndEndsTheProcessWithCodeZero) {
             Again();
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Full screen is not built yet: screen_mode(1) leaves the window mode and
+// says so once, on stderr and in the debug log.
+TEST_F(InlineBuiltinsTest, ScreenModeStaysWindowedAndSaysOnceThatFullScreenIsNotBuilt) {
+    const std::string folder = MakeScratchFolder("screen-mode");
+    SetUserDataDir(folder.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Result("screen_mode", {0}), 0);
+    EXPECT_EQ(Result("screen_mode", {1}), 0);
+    EXPECT_EQ(Result("screen_mode", {1}), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string log = ReadWholeFileText(folder + "/debugout.log");
+    SetUserDataDir("");
+    std::filesystem::remove_all(folder);
+    const std::string notice = "full screen is not built yet";
+    EXPECT_EQ(errors.find(notice), errors.rfind(notice)) << errors;
+    EXPECT_NE(errors.find(notice), std::string::npos) << errors;
+    EXPECT_EQ(log.find(notice), log.rfind(notice)) << log;
+    EXPECT_NE(log.find(notice), std::string::npos) << log;
 }
 
 }  // namespace

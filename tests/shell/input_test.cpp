@@ -1,6 +1,7 @@
 // The input handler in the main window's chain: messages posted to the
-// window reach the live input slots through the pump, and the pass's click
-// step ends a script thread's click wait with the matching event target.
+// window reach the live input slots through the pump, and a press taken by
+// the interpreter pass ends a script thread's click wait with the matching
+// event target.
 #include <gtest/gtest.h>
 
 #include "shell/all_builtins.h"
@@ -86,7 +87,9 @@ TEST_F(InputHandlerTest, KeysAndButtonsPostedToTheWindowEndTheClickWait) {
         {"X decides", {Message(platform::WM_KEYDOWN, 0x58)}, 1},
         {"Esc cancels", {Message(platform::WM_KEYDOWN, 0x1B)}, 2},
         {"numpad 0 cancels", {Message(platform::WM_KEYDOWN, 0x60)}, 2},
-        {"Ctrl is the middle button", {Message(platform::WM_KEYDOWN, 0x11)}, 3},
+        // Held, Ctrl would skip everything; pressed and let go it is a
+        // middle click.
+        {"Ctrl is the middle button", {Message(platform::WM_KEYDOWN, 0x11), Message(platform::WM_KEYUP, 0x11)}, 3},
         {"left button decides", {Message(platform::WM_LBUTTONDOWN, 0, inside)}, 1},
         {"right button cancels", {Message(platform::WM_RBUTTONDOWN, 0, inside)}, 2},
         {"middle button", {Message(platform::WM_MBUTTONDOWN, 0, inside)}, 3},

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/headless/headless_control.h"
+#include "platform/native_events.h"
 #include "platform/settings_store.h"
 #include "platform/window.h"
 #include "shell/services/config_getters.h"
@@ -97,7 +99,7 @@ TEST_F(RegistryTest, IntegersAreDecimalText) {
     EXPECT_EQ(ReadProgramRegInt("Dword", 3), 3);
 }
 
-TEST_F(RegistryTest, KeyNamesComeFromTheEnvironmentFileAndMustBePlain) {
+TEST_F(RegistryTest, KeyNamesComeFromTheEnvironmentFileAndNeverClimbOut) {
     const struct {
         const char* env;
         const char* global;
@@ -107,9 +109,15 @@ TEST_F(RegistryTest, KeyNamesComeFromTheEnvironmentFileAndMustBePlain) {
         {"REG_GLOBAL MyCompany\nREG_LOCAL MyGame\n", "MyCompany", "MyGame"},
         {"REG_LOCAL My|Game\n", "LUMETO_SYSTEM", "My Game"},
         {"REG_GLOBAL ..\nREG_LOCAL .\n", "LUMETO_SYSTEM", "LUMETO_RUNTIME"},
-        {"REG_GLOBAL ..\\..\\Other\nREG_LOCAL a/b\n", "LUMETO_SYSTEM", "LUMETO_RUNTIME"},
-        {"REG_GLOBAL /etc\nREG_LOCAL Game\\Sub\n", "LUMETO_SYSTEM", "LUMETO_RUNTIME"},
+        {"REG_GLOBAL ..\\..\\Other\nREG_LOCAL a/b\n", "LUMETO_SYSTEM", "a/b"},
+        {"REG_GLOBAL /etc\nREG_LOCAL Game\\Sub\n", "LUMETO_SYSTEM", "Game\\Sub"},
         {"REG_GLOBAL ../x\nREG_LOCAL \\\n", "LUMETO_SYSTEM", "LUMETO_RUNTIME"},
+        // Nested names are common ("Company\Game"); a climb at any level,
+        // an empty level or an absolute name is refused.
+        {"REG_GLOBAL Company\\Game\nREG_LOCAL Title\n", "Company\\Game", "Title"},
+        {"REG_GLOBAL Company\\..\\Other\nREG_LOCAL Title\\.\n", "LUMETO_SYSTEM", "LUMETO_RUNTIME"},
+        {"REG_GLOBAL Company\\\\Game\nREG_LOCAL Title\\\n", "LUMETO_SYSTEM", "LUMETO_RUNTIME"},
+        {"REG_GLOBAL \\Company\nREG_LOCAL \x83\x5C\\Part\n", "LUMETO_SYSTEM", "\x83\x5C\\Part"},
         {"REG_LOCAL \x83\x5C\x83\x74\x83\x67\n", "LUMETO_SYSTEM", "\x83\x5C\x83\x74\x83\x67"},
     };
     for (const auto& row : cases) {
@@ -130,6 +138,13 @@ TEST_F(RegistryTest, ProgramKeyFollowsTheNames) {
     EXPECT_EQ(ReadRegStringAt(kRegCurrentUser, "Software\\Studio\\Title", "TOPMOST", "", text, sizeof text), 0);
     EXPECT_STREQ(text, "1");
     EXPECT_EQ(ReadRegStringAt(kRegCurrentUser, kProgramKey, "TOPMOST", "none", text, sizeof text), -1);
+    // A nested first level is a key below a key, as the registry's is.
+    UseEnv("REG_GLOBAL Company\\Game\nREG_LOCAL Title\n");
+    ASSERT_EQ(WriteProgramRegInt("TOPMOST", 2), 0);
+    EXPECT_EQ(ReadRegInt("Company\\Game", "Title", "TOPMOST", -1), 2);
+    const std::vector<std::string> below = platform::ListSettingsSubkeys(kRegCurrentUser, "Software\\Company");
+    EXPECT_EQ(below, std::vector<std::string>{"Game"});
+    EXPECT_TRUE(platform::SettingsKeyExists(kRegCurrentUser, "Software\\Company\\Game\\Title"));
 }
 
 TEST_F(RegistryTest, DeleteAtExitRemovesOnlyThisProgramsStore) {
@@ -155,7 +170,7 @@ TEST_F(RegistryTest, DeleteAtExitRemovesOnlyThisProgramsStore) {
     // Names that are not plain delete nothing.
     EXPECT_EQ(DeleteUserSettings("Studio", ".."), -1);
     EXPECT_EQ(DeleteUserSettings("..", "Software"), -1);
-    EXPECT_EQ(DeleteUserSettings("Studio\\OtherGame", "x"), -1);
+    EXPECT_EQ(DeleteUserSettings("Studio\\..", "x"), -1);
     EXPECT_EQ(ReadRegInt("Studio", "OtherGame", "NANIDO", -1), 3);
 }
 
@@ -166,6 +181,9 @@ TEST_F(RegistryTest, MachineDeleteSparesTheMovieMapping) {
     EXPECT_EQ(DeleteMachineSettings("Studio", "Title"), 0);
     EXPECT_FALSE(platform::SettingsKeyExists(kRegLocalMachine, "Software\\Studio"));
     EXPECT_EQ(DeleteMachineSettings("Microsoft", "Windows NT"), 0);
+    // Nested names reach no further: the mapping's own key and its parents stay.
+    EXPECT_EQ(DeleteMachineSettings("Microsoft\\Windows NT", "CurrentVersion"), 0);
+    EXPECT_EQ(DeleteMachineSettings("Microsoft\\Windows NT\\CurrentVersion", "MCI Extensions"), 0);
     char text[32];
     EXPECT_EQ(ReadRegStringAt(kRegLocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\MCI Extensions",
                               "mpg", "", text, sizeof text), 0);
@@ -265,6 +283,32 @@ TEST_F(SaveSettingsTest, WritesTheWindowAndGameSettings) {
     ReadProgramRegString("mpg", "x", text, sizeof text);
     EXPECT_STREQ(text, "");
     EXPECT_TRUE(platform::SettingsKeyExists(kRegCurrentUser, kProgramKey));
+}
+
+// The stored position is the outer frame's. A window manager that tells no
+// frame sizes reports the client's position, a frame away from where the
+// window was placed; storing that would move the window on every run.
+TEST_F(SaveSettingsTest, StoredPositionIsTheOuterOneOrWhereTheWindowWasPlaced) {
+    const struct {
+        const char* shows;
+        platform::TFrameInsets frame;
+        int reportedX, reportedY;  // what the window manager reports next
+        int storedX, storedY;
+    } cases[] = {
+        {"frame unknown: the placed position", {}, 124, 69, 120, 45},
+        {"frame known: the outer position as reported", {4, 24, 4, 4}, 300, 200, 300, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        platform::HeadlessSetFrameInsets(c.frame);
+        ASSERT_TRUE(platform::SetWindowPosition(window_, 120, 45));
+        RememberPlacedWindowPosition(120, 45);
+        platform::DeliverMove(window_, c.reportedX, c.reportedY);
+        SaveSettings();
+        EXPECT_EQ(ReadProgramRegInt("WinPosX", -12345), c.storedX);
+        EXPECT_EQ(ReadProgramRegInt("WinPosY", -12345), c.storedY);
+    }
+    platform::HeadlessSetFrameInsets({});
 }
 
 TEST_F(SaveSettingsTest, DeleteAtExitLeavesOtherProgramsAlone) {

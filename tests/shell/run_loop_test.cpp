@@ -14,7 +14,6 @@
 namespace {
 
 using engine_run::MakeGameFolder;
-using engine_run::ReadFileText;
 using engine_run::RunEngine;
 using engine_run::StartObjectBytes;
 
@@ -59,25 +58,16 @@ finish:
     ReturnFromFunction
 )";
 
-// Each debug-log entry's text (the first line after the date stamp).
-std::vector<std::string> LogTexts(const std::string& folder) {
-    std::vector<std::string> texts;
-    const std::string log = ReadFileText(folder + "/debugout.log");
-    size_t at = 0;
-    while ((at = log.find("_", at)) != std::string::npos) {
-        const size_t lineStart = log.rfind('\n', at);
-        const size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
-        if (at - begin != 6) {
-            ++at;
-            continue;
-        }
-        const size_t textStart = at + 6;  // "HHMM "
-        const size_t end = log.find('\n', textStart);
-        texts.push_back(log.substr(textStart, end - textStart));
-        at = end;
-    }
-    return texts;
-}
+// The whole log of kCountingStart's three runs after its init: each run
+// opened by the start event (0, "", 0) from the handler nested on frame 0.
+constexpr char kCountingLog[] =
+    "init \nstart.lms(1)\n-------------------\n"
+    "event 0  0 \nstart.lms(2)\nstart.lms(0)\n-------------------\n"
+    "run 1 \nstart.lms(3)\n-------------------\n"
+    "event 0  0 \nstart.lms(2)\nstart.lms(0)\n-------------------\n"
+    "run 2 \nstart.lms(3)\n-------------------\n"
+    "event 0  0 \nstart.lms(2)\nstart.lms(0)\n-------------------\n"
+    "run 3 \nstart.lms(3)\n-------------------\n";
 
 enum class TPlace { Loose, ArchiveV1, ArchiveV2, ArchiveV3, DataFolder };
 
@@ -120,16 +110,9 @@ TEST(RunLoopTest, StartObjectFromEachPlaceRunsAndRestarts) {
         PlaceStartObject(folder, row.place, row.container, bytes);
         const engine_run::TEngineResult result = RunEngine(folder);
         EXPECT_EQ(result.exitCode, 0) << row.what << "\n" << result.stderrText;
-        const std::vector<std::string> texts = LogTexts(folder);
-        if (!row.developmentMode) {
-            // Release mode: the debug log stays silent.
-            EXPECT_TRUE(texts.empty()) << row.what;
-            continue;
-        }
-        // Three runs, each opened by the start event (0, "", 0), after one init.
-        const std::vector<std::string> expected = {"init ",        "event 0  0 ", "run 1 ", "event 0  0 ",
-                                                   "run 2 ",       "event 0  0 ", "run 3 "};
-        EXPECT_EQ(texts, expected) << row.what;
+        const std::string log = engine_run::LogWithoutStamps(folder);
+        // Release mode: the debug log stays silent.
+        EXPECT_EQ(log, row.developmentMode ? kCountingLog : "") << row.what;
     }
 }
 
@@ -143,7 +126,7 @@ TEST(RunLoopTest, LastDecidingContainerWins) {
     ASSERT_TRUE(WriteDataFolder(folder + "/fastdata", {{"note.txt", "x"}}));
     const engine_run::TEngineResult result = RunEngine(folder);
     EXPECT_EQ(result.exitCode, 0) << result.stderrText;
-    EXPECT_FALSE(LogTexts(folder).empty());
+    EXPECT_EQ(engine_run::LogWithoutStamps(folder), kCountingLog);
 }
 
 TEST(RunLoopTest, StartObjectWithoutEntryIsReported) {

@@ -60,13 +60,21 @@ protected:
             if (s.message == message) found.push_back(s);
         return found;
     }
-    void PushKey(SDL_Keycode key, SDL_Scancode scan, bool down) {
+    void PushKey(SDL_Keycode key, SDL_Scancode scan, bool down, uint16_t mod = KMOD_NONE) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.windowID = sdlId;
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = key;
         event.key.keysym.scancode = scan;
+        event.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    void PushText(const char* utf8) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = sdlId;
+        SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
     void PushButton(uint8_t button, bool down, int x, int y, uint8_t clicks = 1) {
@@ -85,29 +93,42 @@ protected:
     bool hadVideoDriver_ = false;
 };
 
-TEST_F(SdlBackendTest, KeysArriveWithWindowsVirtualKeyCodes) {
+// lParam bits 16-23: the scan code; bit 24: the extended-key bit.
+uint32_t ScanBits(TLParam lParam) { return (static_cast<uint32_t>(lParam) >> 16) & 0x1FF; }
+
+TEST_F(SdlBackendTest, KeysArriveWithWindowsVirtualKeyCodesAndScanCodes) {
+    constexpr uint32_t kExt = 0x100;
     struct TCase {
+        const char* what;
         SDL_Keycode key;
         SDL_Scancode scan;
+        uint16_t mod;
         uint32_t virtualKey;
+        uint32_t scanBits;  // scan code | extended bit
     } cases[] = {
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, platform::VK_RETURN},
-        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, platform::VK_ESCAPE},
-        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
-        {SDLK_9, SDL_SCANCODE_9, '9'},
-        {SDLK_UP, SDL_SCANCODE_UP, platform::VK_UP},
-        {SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, platform::VK_NEXT},
-        {SDLK_F5, SDL_SCANCODE_F5, platform::VK_F1 + 4},
-        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, platform::VK_SHIFT},
-        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, platform::VK_CONTROL},
-        {SDLK_KP_4, SDL_SCANCODE_KP_4, platform::VK_NUMPAD4},
-        {SDLK_LEFT, SDL_SCANCODE_KP_4, platform::VK_NUMPAD4},  // keypad with NumLock off
+        {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, platform::VK_RETURN, 0x1C},
+        {"keypad Enter is extended", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM, platform::VK_RETURN, kExt | 0x1C},
+        {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, platform::VK_ESCAPE, 0x01},
+        {"Z", SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, 'Z', 0x2C},
+        {"9", SDLK_9, SDL_SCANCODE_9, KMOD_NONE, '9', 0x0A},
+        {"arrow Up is extended", SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, platform::VK_UP, kExt | 0x48},
+        {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, platform::VK_NEXT, kExt | 0x51},
+        {"F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_NONE, platform::VK_F1 + 4, 0x3F},
+        {"left Shift", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_NONE, platform::VK_SHIFT, 0x2A},
+        {"right Ctrl is extended", SDLK_RCTRL, SDL_SCANCODE_RCTRL, KMOD_NONE, platform::VK_CONTROL, kExt | 0x1D},
+        {"keypad 4 with NumLock on", SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_NUM, platform::VK_NUMPAD4, 0x4B},
+        // With NumLock off the keypad gives the navigation keys, not extended.
+        {"keypad 4 with NumLock off", SDLK_KP_4, SDL_SCANCODE_KP_4, KMOD_NONE, platform::VK_LEFT, 0x4B},
+        {"keypad 8 with NumLock off", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NONE, platform::VK_UP, 0x48},
+        {"keypad 0 with NumLock off", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NONE, platform::VK_INSERT, 0x52},
+        {"keypad . with NumLock off", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, platform::VK_DELETE, 0x53},
+        {"NumLock is extended", SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NONE, platform::VK_NUMLOCK, kExt | 0x45},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.virtualKey);
+        SCOPED_TRACE(c.what);
         seen.clear();
-        PushKey(c.key, c.scan, true);
-        PushKey(c.key, c.scan, false);
+        PushKey(c.key, c.scan, true, c.mod);
+        PushKey(c.key, c.scan, false, c.mod);
         PumpMessages();
         const auto downs = Seen(platform::WM_KEYDOWN);
         const auto ups = Seen(platform::WM_KEYUP);
@@ -115,8 +136,58 @@ TEST_F(SdlBackendTest, KeysArriveWithWindowsVirtualKeyCodes) {
         ASSERT_EQ(ups.size(), 1u);
         EXPECT_EQ(downs[0].wParam, c.virtualKey);
         EXPECT_EQ(ups[0].wParam, c.virtualKey);
+        EXPECT_EQ(ScanBits(downs[0].lParam), c.scanBits);
+        EXPECT_EQ(ScanBits(ups[0].lParam), c.scanBits);
         EXPECT_EQ(static_cast<uint32_t>(ups[0].lParam) >> 31, 1u);  // transition bit of a release
     }
+}
+
+// With SDL's text input on, printable characters come from it, behind the
+// key that typed them; the key itself carries only control characters.
+TEST_F(SdlBackendTest, TextInputGivesTheCharactersInOrder) {
+    SDL_StartTextInput();
+    PushKey(SDLK_a, SDL_SCANCODE_A, true);
+    PushText("a");
+    PushKey(SDLK_a, SDL_SCANCODE_A, false);
+    PushKey(SDLK_2, SDL_SCANCODE_2, true, KMOD_LSHIFT);
+    PushText("\"");  // Shift+2 on a Japanese layout
+    PushText("\xE3\x81\x82");  // an input-method result with no key of its own
+    PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    PumpMessages();
+    SDL_StopTextInput();
+    std::vector<std::pair<uint32_t, TWParam>> order;
+    for (const TSeen& s : seen)
+        if (s.message == platform::WM_KEYDOWN || s.message == platform::WM_CHAR) order.push_back({s.message, s.wParam});
+    const std::vector<std::pair<uint32_t, TWParam>> expected = {
+        {platform::WM_KEYDOWN, 'A'}, {platform::WM_CHAR, 'a'},  {platform::WM_KEYDOWN, '2'},
+        {platform::WM_CHAR, '"'},    {platform::WM_CHAR, 0x82}, {platform::WM_CHAR, 0xA0},
+        {platform::WM_KEYDOWN, platform::VK_RETURN}, {platform::WM_CHAR, '\r'},
+    };
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(SdlBackendTest, CtrlAltKeysAreOrdinaryKeyMessagesAndAltAloneMakesSystemKeys) {
+    PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true);
+    PushKey(SDLK_LALT, SDL_SCANCODE_LALT, true, KMOD_LCTRL);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, true, KMOD_LCTRL | KMOD_LALT);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, false, KMOD_LCTRL | KMOD_LALT);
+    PushKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false, KMOD_LALT);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, true, KMOD_LALT);
+    PushKey(SDLK_q, SDL_SCANCODE_Q, false, KMOD_LALT);
+    PushKey(SDLK_LALT, SDL_SCANCODE_LALT, false);
+    PumpMessages();
+    std::vector<std::pair<uint32_t, TWParam>> keys;
+    for (const TSeen& s : seen)
+        if (s.message >= platform::WM_KEYDOWN && s.message <= platform::WM_SYSCHAR) keys.push_back({s.message, s.wParam});
+    const std::vector<std::pair<uint32_t, TWParam>> expected = {
+        {platform::WM_KEYDOWN, platform::VK_CONTROL}, {platform::WM_KEYDOWN, platform::VK_MENU},
+        {platform::WM_KEYDOWN, 'Q'},                  {platform::WM_KEYUP, 'Q'},
+        // Ctrl let go while Alt is held is a system key, as Alt+Q is.
+        {platform::WM_SYSKEYUP, platform::VK_CONTROL}, {platform::WM_SYSKEYDOWN, 'Q'},
+        {platform::WM_SYSCHAR, 'q'},                  {platform::WM_SYSKEYUP, 'Q'},
+        {platform::WM_SYSKEYUP, platform::VK_MENU},
+    };
+    EXPECT_EQ(keys, expected) << "no character either for Ctrl+Alt+Q";
 }
 
 TEST_F(SdlBackendTest, HeldKeyIsSeenByTheAsyncState) {

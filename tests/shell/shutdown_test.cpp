@@ -23,7 +23,6 @@
 namespace {
 
 using engine_run::MakeGameFolder;
-using engine_run::MakeWaitingGame;
 using engine_run::ProgramValue;
 using engine_run::RunEngine;
 using engine_run::StartEngine;
@@ -66,18 +65,45 @@ TEST(ShutdownTest, SystemEndExitsWithZeroAfterWritingTheSettings) {
     ExpectOrderlyExitValues(folder, "system_end");
 }
 
+// A start object whose entry returns at once: its "$init@GLOBAL" logs
+// "ready", and then every run ends as soon as it starts.
+constexpr char kEndingAtOnceStart[] = R"(
+.func $init@GLOBAL
+    SetLineNumber 1
+    PushStringConst "ready"
+    CallBuiltinDrop debugout 1
+    PushIntConst 0
+    ReturnFromFunction
+.entry
+    PushIntConst 0
+    ReturnFromFunction
+)";
+
 TEST(ShutdownTest, TerminationSignalsShutDownInOrder) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        const std::string what = signal == SIGTERM ? "SIGTERM" : "SIGINT";
-        const std::string folder = MakeWaitingGame("signal", "signal_" + what);
+    const struct {
+        const char* what;
+        const char* start;  // the start object's text
+        int signal;
+    } cases[] = {
+        {"waiting game, SIGTERM", engine_run::kWaitingStart, SIGTERM},
+        {"waiting game, SIGINT", engine_run::kWaitingStart, SIGINT},
+        // The run loop restarts it without end; the signal must still reach
+        // the window between the runs.
+        {"entry that returns at once, SIGTERM", kEndingAtOnceStart, SIGTERM},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        const std::string folder = MakeGameFolder("signal");
+        WriteWholeFile(folder + "/lumeto.env", "TITLEBAR signal_" + std::to_string(row++) + "\n");
+        WriteDataFolder(folder + "/update", {{"start.lmo", StartObjectBytes(c.start)}});
         const pid_t child = StartEngine(folder);
-        ASSERT_TRUE(WaitForFileText(folder + "/debugout.log", "ready")) << what;
+        ASSERT_TRUE(WaitForFileText(folder + "/debugout.log", "ready")) << c.what;
         // While it runs the game is marked running.
-        EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "1") << what;
-        kill(child, signal);
+        EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "1") << c.what;
+        kill(child, c.signal);
         const engine_run::TEngineResult result = WaitEngine(child, folder);
-        EXPECT_EQ(result.exitCode, 0) << what << "\n" << result.stderrText;
-        ExpectOrderlyExitValues(folder, what);
+        EXPECT_EQ(result.exitCode, 0) << c.what << "\n" << result.stderrText;
+        ExpectOrderlyExitValues(folder, c.what);
     }
 }
 
@@ -107,7 +133,8 @@ protected:
         // A fixed folder per test: the death-test child runs this set-up again
         // (wiping it before its run) and the parent then reads what it left.
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = std::string(LUMETO_BINARY_DIR) + "/test-scratch/close-box/" + name;
+        // Within this test's scratch folder, which the child shares.
+        folder_ = ScratchRoot() + "/close-box/" + name;
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         WriteWholeFile(folder_ + "/lumeto.env", "TITLEBAR close_box\n");

@@ -18,6 +18,7 @@
 #include "shell/main_window_handler.h"
 #include "shell/services/mouse_state.h"
 #include "shell/services/registry.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(SkipModesTest, ForExecClearsLockAndAlwaysReadButNotModes) {
 }
 
 TEST_F(SkipModesTest, FastModeSettingIsWrittenToTheProgramKey) {
-    platform::SetSettingsFolderForTest(std::string(LUMETO_BINARY_DIR) + "/test-home/skip_modes_settings");
+    const TScratchSettings settings;
     SetFastModeFlg_AR(1);
     EXPECT_EQ(GetFastModeFlg_AR(), 1);
     EXPECT_EQ(ReadProgramRegInt("FastModeFlg_AR", -5), 1);
@@ -266,7 +267,6 @@ TEST_F(SkipModesTest, FastModeSettingIsWrittenToTheProgramKey) {
     EXPECT_EQ(ReadProgramRegInt("FastModeFlg_AR", -5), 0);
     LoadFastModeFlg_AR(1);  // start-up's read does not write back
     EXPECT_EQ(ReadProgramRegInt("FastModeFlg_AR", -5), 0);
-    platform::SetSettingsFolderForTest("");
 }
 
 }  // namespace

@@ -77,7 +77,11 @@ TEST(StartupTest, MyDocumentsFolderNamesAreKeptSafe) {
         {"", "/docs/LumetoGames/LumetoGames"},
         {"INSTFOL ..\nINSTTO Game\n", "/docs/LumetoGames/Game"},
         {"INSTFOL a/../../x\nINSTTO Game\n", "/docs/LumetoGames/Game"},
-        {"INSTFOL Studio\nINSTTO a\\b\n", "/docs/Studio/LumetoGames"},
+        {"INSTFOL Studio\nINSTTO a\\b\n", "/docs/Studio/a/b"},
+        {"INSTFOL Company\\Games\nINSTTO Title/Save\n", "/docs/Company/Games/Title/Save"},
+        {"INSTFOL Company\\..\\..\nINSTTO Game\n", "/docs/LumetoGames/Game"},
+        // CP932 "表": its trail byte is a backslash byte, not a level.
+        {"INSTFOL \x95\x5C\\x\nINSTTO Game\n", "/docs/\xE8\xA1\xA8/x/Game"},
         {"INSTFOL My|Studio\nINSTTO Game|2\n", "/docs/My Studio/Game 2"},
         // CP932 "ソフト": its second trail byte is a backslash byte.
         {"INSTFOL \x83\x5C\x83\x74\x83\x67\nINSTTO Game\n", "/docs/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/Game"},
@@ -111,6 +115,59 @@ TEST(StartupTest, MissingEnvironmentFileEndsWithItsMessage) {
     EXPECT_NE(result.stderrText.find("起動に必要なファイルが不足しています。"), std::string::npos) << result.stderrText;
     // Nothing ran: the running mark was never set.
     EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "<missing>");
+}
+
+// A client size no allocation can hold ends the start with the memory box,
+// before the game is marked running (a size of 0 stays the getters' case).
+TEST(StartupTest, ClientSizeThatCannotBeAllocatedEndsWithTheMemoryMessage) {
+    for (const char* size : {"CLIENT_WIDTH 100000\nCLIENT_HEIGHT 100000\n", "CLIENT_WIDTH 2147483647\nCLIENT_HEIGHT 2\n",
+                             "CLIENT_WIDTH -640\n", "CLIENT_HEIGHT -1\n"}) {
+        SCOPED_TRACE(size);
+        const std::string folder = MakeGameFolder("huge");
+        WriteWholeFile(folder + "/lumeto.env", std::string("TITLEBAR huge client\n") + size);
+        WriteWholeFile(folder + "/start.lmo", engine_run::StartObjectBytes(std::string(engine_run::kEmptyInit) +
+                                                                            ".entry\n CallBuiltinDrop system_end 0\n"));
+        const engine_run::TEngineResult result = RunEngine(folder);
+        EXPECT_EQ(result.exitCode, 255) << result.stderrText;
+        EXPECT_NE(result.stderrText.find("メモリ容量が不足しています。処理を中断します。"), std::string::npos)
+            << result.stderrText;
+        EXPECT_EQ(ProgramValue(folder, "AbnormalTerminateFlg"), "<missing>");
+    }
+}
+
+// A game folder may hold a link to a shared engine binary: started from
+// another folder, the program's own folder is the one it was started as
+// (the link's), not the binary's, so the game's files are found there.
+TEST(StartupTest, ProgramFolderIsTheFolderItWasStartedFrom) {
+    const struct {
+        const char* how;
+        const char* argv0;  // "GAME" stands for the game folder
+        bool onPath;        // the game folder is on $PATH
+    } cases[] = {
+        {"absolute path of the link", "GAME/play", false},
+        {"path of the link relative to the working folder", "../game/play", false},
+        {"bare name found on the path", "play", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string root = MakeGameFolder("linked");
+        const std::string game = root + "/game";
+        const std::string elsewhere = root + "/elsewhere";
+        std::filesystem::create_directories(game);
+        std::filesystem::create_directories(elsewhere);
+        std::filesystem::create_symlink(engine_run::LumetoBinary(), game + "/play");
+        WriteWholeFile(game + "/lumeto.env", "TITLEBAR linked engine\n");
+        WriteWholeFile(game + "/start.lmo", engine_run::StartObjectBytes(std::string(engine_run::kEmptyInit) +
+                                                                          ".entry\n CallBuiltinDrop system_end 0\n"));
+        std::string argv0 = c.argv0;
+        if (argv0.rfind("GAME", 0) == 0) argv0 = game + argv0.substr(4);
+        std::vector<std::string> env;
+        if (c.onPath) env.push_back("PATH=" + game + ":/usr/bin:/bin");
+        const engine_run::TEngineResult result =
+            engine_run::WaitEngine(engine_run::StartEngine(game, env, "", {elsewhere, argv0}), game);
+        EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+        EXPECT_EQ(result.stderrText.find("起動に必要なファイルが不足しています"), std::string::npos) << result.stderrText;
+    }
 }
 
 TEST(StartupTest, MissingStartObjectEndsWithTheLoaderMessage) {

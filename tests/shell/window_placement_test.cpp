@@ -1,6 +1,8 @@
 // The main window's opening rectangle: stored positions kept on the screen.
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless_control.h"
+#include "shell/startup.h"
 #include "shell/window_placement.h"
 
 namespace {
@@ -14,6 +16,41 @@ TEST(WindowPlacementTest, VirtualScreenTakesTheLargerExtent) {
     const TVirtualScreen small = MeasureVirtualScreen(0, 0, 1920, 1080, 800, 600);
     EXPECT_EQ(small.right, 1920);
     EXPECT_EQ(small.bottom, 1080);
+}
+
+// The screen a stored position is checked against is every monitor united,
+// so a window left on a second monitor opens there again.
+TEST(WindowPlacementTest, PlacementScreenUnitesEveryMonitor) {
+    const struct {
+        const char* shows;
+        std::vector<platform::TRect> others;
+        TVirtualScreen expected;
+        int storedX;  // kept on this screen, off the primary one alone
+    } cases[] = {
+        {"a second monitor to the right", {{1920, 0, 3840, 1080}}, {0, 0, 3840, 1080}, 2500},
+        {"a second monitor to the left and higher", {{-1280, -200, 0, 824}}, {-1280, -200, 1920, 1080}, -900},
+    };
+    platform::HeadlessSetScreenSize(1920, 1080);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        platform::HeadlessSetOtherMonitors(c.others);
+        const TVirtualScreen screen = MeasureScreenForPlacement();
+        EXPECT_EQ(screen.left, c.expected.left);
+        EXPECT_EQ(screen.top, c.expected.top);
+        EXPECT_EQ(screen.right, c.expected.right);
+        EXPECT_EQ(screen.bottom, c.expected.bottom);
+        TWindowPlacementInput input;
+        input.screen = screen;
+        input.storedX = c.storedX;
+        input.storedY = 100;
+        const TWindowPlacement placement = PlaceMainWindow(input);
+        EXPECT_FALSE(placement.defaultPosition);
+        EXPECT_EQ(placement.x, c.storedX);
+    }
+    platform::HeadlessSetOtherMonitors({});
+    const TVirtualScreen alone = MeasureScreenForPlacement();
+    EXPECT_EQ(alone.right, 1920);
+    EXPECT_EQ(alone.left, 0);
 }
 
 struct TPlacementCase {

@@ -38,6 +38,18 @@ inline std::string MakeScratchFolder(const std::string& tag) { return MakeScratc
 
 using platform::WriteWholeFile;
 
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadWholeFileText(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
 // A settings store in a scratch folder of its own for the life of the
 // record; the store goes back to the user's when it ends.
 struct TScratchSettings {

@@ -356,7 +356,7 @@ TEST_F(ConfigGettersTest, JoystickUseIsStoredAndChecked) {
     }
 }
 
-TEST_F(ConfigGettersTest, UserFolderNamesArePlainNamesOnly) {
+TEST_F(ConfigGettersTest, UserFolderNamesMayNestButNeverClimbOut) {
     const struct {
         const char* value;  // null: no entry
         const char* expected;
@@ -370,7 +370,11 @@ TEST_F(ConfigGettersTest, UserFolderNamesArePlainNamesOnly) {
         {"../../.ssh", "LumetoGames"},
         {"..\\..\\Windows", "LumetoGames"},
         {"/etc", "LumetoGames"},
-        {"a/b", "LumetoGames"},
+        {"a/b", "a/b"},
+        {"Company\\Game", "Company\\Game"},
+        {"Company\\..\\..", "LumetoGames"},
+        {"Company\\", "LumetoGames"},
+        {"\\\\server\\share", "LumetoGames"},
         {"\x81/..", "LumetoGames"},  // a lead byte does not hide the separator after it
         {"C:\\Games", "LumetoGames"},
         {"C:", "LumetoGames"},

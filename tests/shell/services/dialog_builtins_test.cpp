@@ -20,17 +20,14 @@
 #include "platform/headless/headless_control.h"
 #include "shell/services/main_window.h"
 #include "engine/message_boxes.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 class DialogBuiltinsTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            std::filesystem::path(LUMETO_BINARY_DIR) / "test-home" /
-            (std::string("dialog_builtins_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = MakeScratchFolder("dialog-builtins");
         SetUserDataDir(folder_.c_str());
         SetReleaseMode(0);
         ResetSkipModeState();
@@ -45,6 +42,7 @@ protected:
         SetReleaseMode(-1);
         ResetSkipModeState();
         platform::HeadlessClearBoxAnswers();
+        std::filesystem::remove_all(folder_);
     }
 
     // Calls the built-in with the arguments 1, 2.5 and "abc" (first on top)
@@ -163,13 +161,40 @@ TEST_F(DialogBuiltinsTest, DebugoutDialogShowsAndCopiesTheStackText) {
     EXPECT_EQ(platform::ReadClipboardText(), "1 2.500000 abc \n?(0)\n-------------------");
 }
 
-TEST(DialogBuiltinsTable, RegistersTheEighteenNamesWithTheirAgreedSelectors) {
+// Scripts reach each built-in by its selector: every row of the table is
+// registered under the selectors of its name with its own handler, and the
+// selectors compiled scripts hold (the CRC-32 rule's values) find them.
+TEST(DialogBuiltinsTable, EveryNameAnswersAtItsSelectorsWithItsOwnHandler) {
+    ClearBuiltins();
+    RegisterDebugBuiltins();
     size_t count = 0;
     const TBuiltinEntry* table = GetDebugBuiltins(&count);
     ASSERT_EQ(count, 18u);
     for (size_t i = 0; i < count; ++i) {
-        EXPECT_NE(FindBuiltinName(table[i].name), nullptr) << table[i].name;
+        SCOPED_TRACE(table[i].name);
+        EXPECT_NE(FindBuiltinName(table[i].name), nullptr);
+        uint32_t selectors[2] = {};
+        const int n = GetBuiltinSelectors(table[i].name, selectors);
+        ASSERT_GE(n, 1);
+        for (int k = 0; k < n; ++k) {
+            const TRegisteredBuiltin* registered = FindBuiltin(selectors[k]);
+            ASSERT_NE(registered, nullptr);
+            EXPECT_STREQ(registered->name, table[i].name);
+            EXPECT_EQ(registered->handler, table[i].handler);
+            EXPECT_EQ(registered->kind, table[i].kind);
+        }
     }
+    const struct {
+        uint32_t selector;
+        const char* name;
+    } compiled[] = {
+        {0x0A2058BB, "dialog_ok"}, {0x072DD9BC, "dialog_error_retrycancel"}, {0xB46A86F8, "debugout"}};
+    for (const auto& c : compiled) {
+        const TRegisteredBuiltin* registered = FindBuiltin(c.selector);
+        ASSERT_NE(registered, nullptr) << c.name;
+        EXPECT_STREQ(registered->name, c.name);
+    }
+    ClearBuiltins();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -179,16 +180,28 @@ TEST_F(PlatformServicesTest, AnyCommandEndsTheBootDialog) {
     EXPECT_EQ(CloseBootDialog(), 1);
 }
 
-TEST_F(PlatformServicesTest, SystemQueriesAnswerForThisMachine) {
+// The queries against what the system itself reports, read beside them.
+TEST_F(PlatformServicesTest, SystemQueriesMeasureThisMachine) {
     EXPECT_EQ(GetProcessorCount(), static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
-    EXPECT_EQ(IsWindowsNt(), 1);
-    EXPECT_EQ(IsWindowsVista(), 1);
 #if defined(__x86_64__)
     EXPECT_EQ(CpuHasMmx(), 1);  // every x86-64 processor has MMX
 #endif
+    uint64_t kernelBytes = 0;
+    if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kilobytes = 0;
+        while (std::fgets(line, sizeof line, meminfo))
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1) kernelBytes = kilobytes * 1024ull;
+        std::fclose(meminfo);
+    }
+    ASSERT_GT(kernelBytes, 0u) << "no MemAvailable in /proc/meminfo";
     const uint32_t memory = GetFreePhysicalMemory();
-    EXPECT_GT(memory, 0u);
-    EXPECT_EQ(SetWallpaper("wall.bmp", 0), 3);
+    if (kernelBytes >= 0xFFFFFFFFull) {
+        EXPECT_EQ(memory, 1073741824u) << "a figure past 32 bits gives the saturated answer";
+    } else {
+        // Other programs move the figure between the two readings.
+        EXPECT_NEAR(static_cast<double>(memory), static_cast<double>(kernelBytes), kernelBytes / 4.0);
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
     std::string folder_;
 };
 
-TEST_F(SettingWordsTest, DefaultsComeFromTheEnvironmentFileAndThePart) {
+TEST_F(SettingWordsTest, DefaultsComeFromTheEnvironmentFileElseTheBuiltInValues) {
     LoadSoundSpeedSettings();
     const TSettingWords& w = GetSettingWords();
     EXPECT_EQ(w.effectSpeed, 1000);

@@ -1,0 +1,11 @@
+// The per-frame animation step of a sprite: its move, cells, cross-fade,
+// transparency keyframes and, for transform sprites, rotation, scales and
+// the work-page render.
+#pragma once
+
+struct TSprite;
+
+// One whole step (called once per sprite and frame by UpdateFrame).
+void AnimateSprite(TSprite* sprite);
+// The move part alone (sprite_paste calls it before a one-off paste).
+void UpdateSpriteMove(TSprite* sprite);
