@@ -106,7 +106,17 @@ int SwitchFullScreen(int on) {
     return count;
 }
 
-void RequestScreenMode(int on) { SwitchFullScreen(on); }
+void RequestScreenMode(int on) {
+    SwitchFullScreen(on);
+    if (on == 0) return;
+    // The switch stays in window mode until display modes can be taken.
+    static bool NoticeGiven = false;
+    if (NoticeGiven) return;
+    NoticeGiven = true;
+    const char* notice = "lumeto: full screen is not built yet; the window stays in window mode";
+    std::fprintf(stderr, "%s\n", notice);
+    DebugLog(notice);
+}
 
 void ApplyWindowReduction() {
     // Before the geometry knows the screen there is nothing to size.

@@ -1,24 +1,26 @@
-// The main window handler: the first handler of the main window's chain.
-// For now it carries the shutdown messages: the close box (with its Yes/No
-// confirmation), the exit command 40001 and the orderly-shutdown message
-// 0xA00B; and it finishes dropped files unread (no script can accept them
-// yet; the first drop says so on stderr and in the debug log). Menu
-// commands, function keys and dialogs come with the menus and answer
-// nothing today: the default procedure gets them.
+// The main window handler: the first handler of the main window's chain. It
+// carries out the menu commands and the function and Alt keys (see
+// menu_commands.h), the close box with its confirmation (or the script's
+// own exit screen with GUIEXITDLG), dropped script sources, the script
+// compiler's completion messages and the orderly-shutdown message 0xA00B,
+// and refreshes the menu when it is entered.
 #pragma once
 #include <cstdint>
 
+#include "shell/menu_commands.h"
 #include "shell/services/main_window.h"
 
-inline constexpr int kExitCommandId = 40001;
-
-// Returns 1 for the messages it handles (WM_CLOSE, WM_DROPFILES, command
-// 40001, 0xA00B), 0 for everything else.
+// Returns 1 (handled) for WM_CLOSE, command 40001, 0xA00B and the system
+// commands it swallows (the monitor's power-saving and the screen saver
+// while auto mode or the joystick is on), 0 for everything else, so the
+// default procedure still sees the keys and commands it acts on.
 int32_t MainWindowHandler(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam);
 
 // Asks whether to return to the title; on Yes closes any movie and sets the
 // back-to-title flag, so the interpreter returns 5 after the current pass.
 void ConfirmBackToTitle();
 
+// Set while the close question is open (a second close is then ignored).
+bool IsCloseInProgress();
 // Clears the close-in-progress flag (tests).
 void ResetMainWindowHandler();

@@ -74,6 +74,10 @@ int32_t MenuBarSyncHandler(TWindowHandle window, uint32_t message, TWParam, TLPa
     return 0;
 }
 
+void RedrawMainMenuBar() {
+    if (BarHanded) SyncMenuBar(GetMainWindow());
+}
+
 void ShowDevelopmentStatusBar() {
     const TWindowHandle window = GetMainWindow();
     platform::SetStatusBarShown(window, true);

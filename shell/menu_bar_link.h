@@ -17,6 +17,9 @@ platform::TMenuBar MenuBarFromModel(const TMenuModel& model);
 // window's timer ticks, and handed on only when it changed.
 void ShowMainMenuBar();
 int32_t MenuBarSyncHandler(TWindowHandle window, uint32_t message, TWParam wParam, TLParam lParam);
+// Hands the model on again now, once the bar is shown (the menu state's
+// refresh, wherever it runs).
+void RedrawMainMenuBar();
 
 // The development-mode status bar with its start-up text.
 void ShowDevelopmentStatusBar();

@@ -113,6 +113,7 @@ void InstallProgramHooks() {
     SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
     pass.findReadMark = FindReadMarkOfCode;
     pass.testAndSetReadMark = TestAndSetReadMark;
+    pass.readMarkBits = GetReadMarkBits;
     if (host.pumpMessages != PumpMessagesAndServeStreams) {
         ServicePump = host.pumpMessages;
         host.pumpMessages = PumpMessagesAndServeStreams;

@@ -127,12 +127,6 @@ bool CheckSaveImage(TSaveImage* image) {
 
 void ShowWriteError() { ShowErrorBox("%s", platform::FromUtf8("ファイルの書き込みでエラーが発生しました").c_str()); }
 
-TScriptThread* FindThreadZero() {
-    for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next)
-        if (t->id == 0) return t;
-    return nullptr;
-}
-
 // Thread 0's tables made anew for the stored counts.
 void RebuildThreadTables(TScriptThread* thread, int varCount, int stackDepth) {
     ResetThread(thread);
@@ -293,7 +287,7 @@ bool RequestChosenFileLoad(const std::string& diskPath) {
 
 int ApplyLoad() {
     SavedWindowFlag = 0;
-    TScriptThread* thread = FindThreadZero();
+    TScriptThread* thread = FindThread(0);
     int rebuilt = 0;
     if (HavePrepared && thread != nullptr) {
         HavePrepared = false;

@@ -42,12 +42,6 @@ int32_t TargetOffset(const uint8_t* target, const TScriptObject* object) {
     return static_cast<int32_t>(target - object->code);
 }
 
-TScriptThread* FindThreadZero() {
-    for (TScriptThread* t = GetThreadListHead(); t != nullptr; t = t->next)
-        if (t->id == 0) return t;
-    return nullptr;
-}
-
 }  // namespace
 
 TSaveHeader& GetSavePointHeader() { return SavePointHeader; }
@@ -71,7 +65,7 @@ void SetSavePointComment(const char* text) {
 
 void CaptureSavePoint() {
     if (!SavePointEnabled || !SaveMenuEnabled) return;
-    TScriptThread* thread = FindThreadZero();
+    TScriptThread* thread = FindThread(0);
     if (thread == nullptr) return;
     ReleaseSavePointGlobals();
     ReleaseSavePointThreadGlobals();

@@ -1,5 +1,6 @@
-// The open movie (see movie.h). Movies cannot be opened yet, so there is
-// never one to close, and no window that a hide could move.
+// The open movie and the player choice (see movie.h). Movies cannot be
+// opened yet, so there is never one to close, and no window that a hide
+// could move.
 #include "sound/movie.h"
 
 #include <cstdio>
@@ -19,6 +20,8 @@ void SayNoMovieWindow() {
     DebugLog(kNotice);
 }
 
+int MoviePlayMethod = 2;
+
 }  // namespace
 
 void CloseMovie() {}
@@ -36,3 +39,15 @@ void ShowMovie() {
 }
 
 int GetMovieHideCount() { return HideCount; }
+
+void SetMoviePlayMethod(int method) {
+    MoviePlayMethod = method;
+    static bool NoticeGiven = false;
+    if (NoticeGiven) return;
+    NoticeGiven = true;
+    const char* notice = "lumeto: movie playback is not built yet; the player choice is kept for it";
+    std::fprintf(stderr, "%s\n", notice);
+    DebugLog(notice);
+}
+
+int GetMoviePlayMethodInUse() { return MoviePlayMethod; }

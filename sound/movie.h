@@ -1,4 +1,5 @@
-// Movie playback: the one movie that may be open at a time.
+// Movie playback: the one movie that may be open at a time, and the player
+// it is played with.
 #pragma once
 
 // Closes the open movie, if any.
@@ -12,3 +13,10 @@ void HideMovie();
 void ShowMovie();
 // Hides less shows so far (the window is away while it is above 0).
 int GetMovieHideCount();
+
+
+// The player movies are played with: 0 movies off, 1 the windowed player,
+// 2 the direct player. Kept for the players, which are not built yet (the
+// first choice says so once).
+void SetMoviePlayMethod(int method);
+int GetMoviePlayMethodInUse();

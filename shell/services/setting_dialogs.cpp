@@ -19,6 +19,8 @@ void SayNotBuilt(bool* said, const char* notice) {
 
 bool SpeedNoticeGiven = false;
 bool VolumeNoticeGiven = false;
+bool VoiceNoticeGiven = false;
+bool FontNoticeGiven = false;
 
 }  // namespace
 
@@ -29,5 +31,15 @@ int OpenSpeedConfigDialog() {
 
 int OpenVolumeConfigDialog() {
     SayNotBuilt(&VolumeNoticeGiven, "lumeto: the VOLUMECONFIG dialog is not built yet; it is not shown");
+    return kDialogNotShown;
+}
+
+int OpenVoiceSetupDialog() {
+    SayNotBuilt(&VoiceNoticeGiven, "lumeto: the VOICE_SETUP dialog is not built yet; it is not shown");
+    return kDialogNotShown;
+}
+
+int OpenFontDialog() {
+    SayNotBuilt(&FontNoticeGiven, "lumeto: the SELFONT dialog is not built yet; it is not shown");
     return kDialogNotShown;
 }
