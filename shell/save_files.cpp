@@ -149,7 +149,11 @@ bool ReadSlotHeader(int slot, TSaveHeader* header, std::string* bytes) {
     std::string file;
     std::string& held = bytes != nullptr ? *bytes : file;
     const std::string path = SlotFilePath(slot);
-    if (!ReadUserFile(path.c_str(), &held, kMaxSaveFileSize) || held.size() < kSaveHeaderSize) return false;
+    // The comment and the date need the header only; the callers that
+    // rewrite or draw from the file take it whole.
+    const bool read = bytes != nullptr ? ReadUserFile(path.c_str(), &held, kMaxSaveFileSize)
+                                       : ReadUserFileStart(path.c_str(), &held, kSaveHeaderSize);
+    if (!read || held.size() < kSaveHeaderSize) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(held.data());
     if (!HasMagic(data, held.size(), kSaveMagic)) return false;
     DecodeSaveHeader(data, header);
