@@ -16,6 +16,8 @@
 #include "engine/threads.h"
 #include "engine/values.h"
 
+uint32_t BuiltinRegistryGeneration = 1;
+
 namespace {
 
 // Size of the call record behind the opcode word, and of the whole call.
@@ -67,10 +69,6 @@ inline const TRegisteredBuiltin* Search(uint32_t selector) {
     return slot ? slot->row : nullptr;
 }
 
-// Ints and floats hold no reference: only strings and arrays need releasing.
-inline void ReleaseSlot(TScriptValue* value) {
-    if (value->type >= kTypeString) ReleaseValue(value);
-}
 
 void AddRow(const TBuiltinEntry& entry, uint32_t selector) {
     TRegisteredBuiltin row{selector, entry.kind, entry.handler, entry.frameHandler, entry.name};
@@ -110,6 +108,7 @@ void RegisterBuiltins(const TBuiltinEntry* table, size_t count) {
         for (int k = 0; k < n; ++k) AddRow(entry, selectors[k]);
     }
     RebuildIndex();
+    if (++BuiltinRegistryGeneration == 0) BuiltinRegistryGeneration = 1;
 }
 
 const TRegisteredBuiltin* FindBuiltin(uint32_t selector) { return Search(selector); }
@@ -123,29 +122,20 @@ void ClearBuiltins() {
     Rows.clear();
     Index.clear();
     IndexMask = 0;
+    if (++BuiltinRegistryGeneration == 0) BuiltinRegistryGeneration = 1;
 }
 
-void CleanUpBuiltinStack(int base, int discard) {
-    TScriptThread* thread = CurrentThread;
+void CleanUpShortBuiltinStack(int base, int discard) {
     TCallFrame* frame = CurrentFrame;
-    if (base < 1) base = 1;  // slot 0 belongs to the thread
-    RestoreStackTo(base);    // a handler that popped more than its arguments
+    if (base < 1) base = 1;
+    RestoreStackTo(base);  // a handler that popped more than its arguments
     // A handler that left no result still leaves one slot for a kept call.
     if (frame->stackPointer <= base) {
         if (discard) return;
         PushInt(0);
         frame = CurrentFrame;
     }
-    TScriptValue* stack = thread->stack;
-    const int top = frame->stackPointer - 1;
-    if (discard) {
-        for (int k = base; k <= top; ++k) ReleaseSlot(&stack[k]);
-        frame->stackPointer = base;
-        return;
-    }
-    for (int k = base; k < top; ++k) ReleaseSlot(&stack[k]);
-    if (top != base) stack[base] = stack[top];  // the reference moves with the value
-    frame->stackPointer = base + 1;
+    CleanUpBuiltinStack(base, discard);
 }
 
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry) {

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/threads.h"
+#include "engine/values.h"
+
 // How the dispatcher treats a handler.
 enum TBuiltinKind : int32_t {
     // Takes its arguments through TopValue, pushes exactly one result; its
@@ -74,8 +77,27 @@ void CallBuiltin(int discard);
 void DispatchBuiltin(uint32_t selector, int argumentCount, int discard, bool* retry);
 
 // The stack clean-up after a handler: the slots from base up are the
-// arguments and, on top, the result.
-void CleanUpBuiltinStack(int base, int discard);
+// arguments and, on top, the result. Inline for the common case of a
+// handler that left its result above the base; the rest (a handler that
+// pushed nothing or popped below the base) is CleanUpShortBuiltinStack.
+void CleanUpShortBuiltinStack(int base, int discard);
+inline void CleanUpBuiltinStack(int base, int discard) {
+    TCallFrame* const frame = CurrentFrame;
+    if (base < 1) base = 1;  // slot 0 belongs to the thread
+    const int top = frame->stackPointer - 1;
+    if (top < base) return CleanUpShortBuiltinStack(base, discard);
+    TScriptValue* const stack = CurrentThread->stack;
+    // Ints and floats hold no reference: only strings and arrays need releasing.
+    for (int k = base; k < top; ++k)
+        if (stack[k].type >= kTypeString) ReleaseValue(&stack[k]);
+    if (discard) {
+        if (stack[top].type >= kTypeString) ReleaseValue(&stack[top]);
+        frame->stackPointer = base;
+        return;
+    }
+    if (top != base) stack[base] = stack[top];  // the reference moves with the value
+    frame->stackPointer = base + 1;
+}
 
 // Registry queries.
 struct TRegisteredBuiltin {
@@ -91,6 +113,10 @@ size_t GetRegisteredBuiltinCount();
 const TRegisteredBuiltin* GetRegisteredBuiltin(size_t index);
 // Empties the registry (tests).
 void ClearBuiltins();
+// Changes at every registration and clear, never 0: call sites that keep a
+// handler look it up again when it moves.
+extern uint32_t BuiltinRegistryGeneration;
+inline uint32_t GetBuiltinRegistryGeneration() { return BuiltinRegistryGeneration; }
 
 // The engine's own built-ins: cross-object calls and events, threads,
 // waits, skip, read and choice state.

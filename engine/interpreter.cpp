@@ -1,4 +1,6 @@
-// The interpreter pass and the dispatch loop over the opcode word.
+// The interpreter pass, the loop that runs a thread's frames (each block in
+// its translated form, engine/interpreter_translation.h, and in place where
+// the translation does not reach) and the general routine of every opcode.
 #include "engine/interpreter.h"
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "engine/skip_modes.h"
 #include "engine/variables.h"
 #include "engine/host_hooks.h"
+#include "engine/interpreter_translation.h"
 #include "platform/text_codec.h"
 #include "platform/time.h"
 
@@ -39,6 +42,7 @@ void NoInputSnapshot() {}
 void NoDebuggerAttached(int) {}
 TReadMark* NoReadMarksLoaded(const uint8_t*) { return kReadMarkNone; }
 int NoReadMarkBit(TReadMark*, int) { return 0; }
+uint8_t* NoReadMarkBits(TReadMark*, uint32_t*) { return nullptr; }
 
 constexpr TPassHooks kNoOpHooks = {
     .isFrameDue = NoFrameDue,
@@ -53,6 +57,7 @@ constexpr TPassHooks kNoOpHooks = {
     .lineHook = NoDebuggerAttached,
     .findReadMark = NoReadMarksLoaded,
     .testAndSetReadMark = NoReadMarkBit,
+    .readMarkBits = NoReadMarkBits,
 };
 TPassHooks PassHooks = kNoOpHooks;
 
@@ -148,7 +153,7 @@ static bool EnterCodeBlock(TCallFrame* f) {
 // One opcode through the general routines, which read and write the frame's
 // code and stack pointers; the code pointer already stands behind the fixed
 // operand.
-static void ExecuteOpcode(uint16_t op, uint8_t* operand) {
+void ExecuteOpcode(uint16_t op, uint8_t* operand) {
     switch (op) {
     case kOpPushInt: PushInt(static_cast<int32_t>(LoadLe32(operand))); break;
     case kOpPushFloat: {
@@ -179,68 +184,57 @@ static void ExecuteOpcode(uint16_t op, uint8_t* operand) {
     }
 }
 
-// The int variable named by a plain operand (int type, no step, unary or
-// indexes) when it is found at once: a local slot below `limit` or a global
-// at its hinted position in `globals` (the table as the fast run began; no
-// in-place opcode adds or moves globals). Null sends the opcode to the
-// general routine.
-static inline TScriptValue* QuickIntVariable(const uint8_t* operand, int localsBase, int limit,
-                                             TScriptValue* stack, TScriptValue* globals, int globalCount) {
-    uint16_t flags = LoadLe16(operand);
-    int16_t slot = static_cast<int16_t>(LoadLe16(operand + 6));
-    TScriptValue* v;
-    if (flags == kScopeLocal << 5) {
-        int index = localsBase + slot;
-        if (static_cast<unsigned>(index) >= static_cast<unsigned>(limit)) return nullptr;  // also index < 0
-        v = &stack[index];
-    } else if (flags == kScopeGlobal << 5) {
-        if (slot < 0 || slot >= globalCount) return nullptr;
-        v = &globals[slot];
-        if (v->hash != LoadLe32(operand + 2)) return nullptr;
-    } else {
-        return nullptr;
+bool IsLineHookInstalled() { return PassHooks.lineHook != kNoOpHooks.lineHook; }
+
+namespace {
+
+// One instruction at the frame's code pointer, decoded in place: code the
+// translation does not reach (translations off, an offset inside another
+// instruction, a block that ends inside an instruction).
+void StepInPlace(TCallFrame* f) {
+    uint8_t* const pc = f->code;
+    const uintptr_t left = reinterpret_cast<uintptr_t>(f->codeEnd) - reinterpret_cast<uintptr_t>(pc);
+    if (left < 2) {
+        AbortCurrentCode("コードが途中で終わっています");
+        return;
     }
-    return v->type == kTypeInt ? v : nullptr;
+    const uint16_t op = LoadLe16(pc);
+    uint8_t* const operand = pc + 2;
+    const int size = OpcodeOperandSize(op);
+    if (size < 0) {
+        f->code = operand;
+        ReportScriptError("コード[%04X]は定義されていません", op);
+        return;
+    }
+    if (left - 2 < static_cast<uintptr_t>(size)) {
+        AbortCurrentCode("コードが途中で終わっています");
+        return;
+    }
+    f->code = operand + size;
+    ExecuteOpcode(op, operand);
 }
 
-void RunCurrentThread() {
-    // Labels of the in-place opcodes, indexed by the opcode word (computed
-    // goto: each handler dispatches the next opcode itself).
-    static void* labels[kOpcodeLimit];
-    static bool LabelsReady = false;
-    if (!LabelsReady) {
-        for (void*& label : labels) label = &&general;
-        labels[kOpAdd] = &&op_add;
-        labels[kOpSub] = &&op_sub;
-        labels[kOpMul] = &&op_mul;
-        labels[kOpLessEqual] = &&op_less_equal;
-        labels[kOpLess] = &&op_less;
-        labels[kOpGreaterEqual] = &&op_greater_equal;
-        labels[kOpGreater] = &&op_greater;
-        labels[kOpEqual] = &&op_equal;
-        labels[kOpNotEqual] = &&op_not_equal;
-        labels[kOpAnd] = &&op_and;
-        labels[kOpOr] = &&op_or;
-        labels[kOpXor] = &&op_xor;
-        labels[kOpDiv] = &&op_div;
-        labels[kOpMod] = &&op_mod;
-        labels[kOpShl] = &&op_shl;
-        labels[kOpShr] = &&op_shr;
-        labels[kOpLogicalAnd] = &&op_logical_and;
-        labels[kOpLogicalOr] = &&op_logical_or;
-        labels[kOpPushInt] = &&op_push_int;
-        labels[kOpPushVariable] = &&op_push_variable;
-        labels[kOpAssignIntPop] = &&op_assign_int_pop;
-        labels[kOpAddAssignIntPop] = &&op_add_assign_int_pop;
-        labels[kOpJump] = &&op_jump;
-        labels[kOpJumpIfTrue] = &&op_jump_if_true;
-        labels[kOpJumpIfFalse] = &&op_jump_if_false;
-        LabelsReady = true;
-    }
+// The translation of the frame's block, the last one kept at hand: a turn,
+// a call or a return mostly stays in one block.
+TCodeTranslation* TranslationOf(const TCallFrame* f) {
+    static const uint8_t* LastBegin = nullptr;
+    static TCodeTranslation* Last = nullptr;
+    static uint32_t LastGeneration = 0;
+    if (!IsCodeTranslationEnabled()) return nullptr;
+    if (f->codeBegin == LastBegin && Last != nullptr && GetCodeTranslationGeneration() == LastGeneration &&
+        Last->size == static_cast<uint32_t>(f->codeEnd - f->codeBegin))
+        return Last;
+    Last = GetCodeTranslation(f->codeBegin, f->codeEnd);
+    LastBegin = f->codeBegin;
+    LastGeneration = GetCodeTranslationGeneration();
+    return Last;
+}
 
+}  // namespace
+
+void RunCurrentThread() {
     while (VmState == kVmRun) {
         TCallFrame* f = CurrentFrame;
-        TScriptThread* t = CurrentThread;
         uint8_t* pc = f->code;
         if (!pc) {
             ReturnFromFunction(false);
@@ -252,153 +246,14 @@ void RunCurrentThread() {
                 break;
             }
         }
-        // The common int opcodes run in place with the code and stack
-        // pointers in registers; any other opcode, or an unusual operand,
-        // writes both back and takes the general routine, and the frame is
-        // read afresh.
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(f->codeBegin);
-        const uintptr_t end = reinterpret_cast<uintptr_t>(f->codeEnd);
-        // The longest fixed instruction is 12 bytes (a call).
-        const uintptr_t safe_end = end - begin >= 12 ? end - 12 : begin;
-        const int base = f->localsBase;
-        int sp = f->stackPointer;
-        TScriptValue* const stack = t->stack;
-        const int pushLimit = t->stackCapacity - kTableHeadroom - 1;
-        TScriptValue* const globals = GlobalVars.values;
-        const int globalCount = GlobalVars.count;
-        uint16_t op;
-        uint8_t* operand;
-
-// Fetches the opcode at pc and jumps to its handler (an unknown word goes to
-// `general`, which reports it). Below `safe_end` every fixed operand fits in
-// the block, so one compare stands for the bounds checks; nearer the end
-// the word and its operand are checked one by one.
-#define LUMETO_DISPATCH()                                                                   \
-    do {                                                                                    \
-        if (reinterpret_cast<uintptr_t>(pc) >= safe_end) {                                 \
-            if (end - reinterpret_cast<uintptr_t>(pc) < 2) goto truncated;                   \
-            op = LoadLe16(pc);                                                              \
-            operand = pc + 2;                                                               \
-            if (op < kOpcodeLimit && static_cast<intptr_t>(end - reinterpret_cast<uintptr_t>(operand)) < \
-                                         kOpcodeOperandSizes[op])                           \
-                goto truncated;                                                             \
-        } else {                                                                            \
-            op = LoadLe16(pc);                                                              \
-            operand = pc + 2;                                                               \
-        }                                                                                   \
-        goto* labels[op < kOpcodeLimit ? op : 0];                                           \
-    } while (0)
-
-// An int operator on two int operands; other operand types go the general way.
-#define LUMETO_INT_BINARY(label, expression)                                       \
-    label:                                                                         \
-    if (sp >= 2 && (stack[sp - 2].type | stack[sp - 1].type) == kTypeInt) {        \
-        const int32_t a = stack[sp - 2].i, b = stack[sp - 1].i;                     \
-        stack[sp - 2].i = (expression);                                             \
-        --sp;                                                                       \
-        pc = operand;                                                               \
-        LUMETO_DISPATCH();                                                          \
-    }                                                                               \
-    goto general;
-
-        LUMETO_DISPATCH();
-
-        LUMETO_INT_BINARY(op_add, WrapAdd(a, b))
-        LUMETO_INT_BINARY(op_sub, WrapSub(a, b))
-        LUMETO_INT_BINARY(op_mul, WrapMul(a, b))
-        LUMETO_INT_BINARY(op_less_equal, a <= b ? 1 : 0)
-        LUMETO_INT_BINARY(op_less, a < b ? 1 : 0)
-        LUMETO_INT_BINARY(op_greater_equal, a >= b ? -1 : 0)
-        LUMETO_INT_BINARY(op_greater, a > b ? 1 : 0)
-        LUMETO_INT_BINARY(op_equal, a == b ? 1 : 0)
-        LUMETO_INT_BINARY(op_not_equal, a != b ? 1 : 0)
-        LUMETO_INT_BINARY(op_and, a & b)
-        LUMETO_INT_BINARY(op_or, a | b)
-        LUMETO_INT_BINARY(op_xor, a ^ b)
-        LUMETO_INT_BINARY(op_div, ScriptDivInt(a, b))
-        LUMETO_INT_BINARY(op_mod, ScriptModInt(a, b))
-        LUMETO_INT_BINARY(op_shl, ScriptShl(a, b))
-        LUMETO_INT_BINARY(op_shr, ScriptShr(a, b))
-        LUMETO_INT_BINARY(op_logical_and, (a != 0 && b != 0) ? 1 : 0)
-        LUMETO_INT_BINARY(op_logical_or, (a != 0 || b != 0) ? 1 : 0)
-
-    op_push_int:
-        if (sp >= pushLimit) goto general;  // the general push grows the stack
-        {
-            TScriptValue& slot = stack[sp++];
-            slot.hash = 0;
-            slot.type = kTypeInt;
-            slot.scope = kScopeLocal;
-            slot.raw = LoadLe32(operand);
+        if (TCodeTranslation* translation = TranslationOf(f)) {
+            const int32_t index = FindFastOp(*translation, static_cast<uint32_t>(pc - f->codeBegin));
+            if (index >= 0) {
+                RunTranslatedCode(translation, index);
+                continue;
+            }
         }
-        pc = operand + 4;
-        LUMETO_DISPATCH();
-
-    op_push_variable:
-        if (sp >= pushLimit) goto general;
-        {
-            const TScriptValue* v = QuickIntVariable(operand, base, sp, stack, globals, globalCount);
-            if (!v) goto general;
-            TScriptValue& slot = stack[sp++];
-            slot.hash = LoadLe32(operand + 2);
-            slot.type = kTypeInt;
-            slot.scope = kScopeLocal;
-            slot.raw = static_cast<uint32_t>(v->i);
-        }
-        pc = operand + 8;
-        LUMETO_DISPATCH();
-
-    op_assign_int_pop:
-    op_add_assign_int_pop:
-        if (sp < 1 || stack[sp - 1].type != kTypeInt) goto general;
-        {
-            TScriptValue* v = QuickIntVariable(operand, base, sp - 1, stack, globals, globalCount);
-            if (!v) goto general;
-            const int32_t right = stack[sp - 1].i;
-            v->i = op == kOpAssignIntPop ? right : WrapAdd(v->i, right);
-            v->hash = LoadLe32(operand + 2);
-            --sp;
-        }
-        pc = operand + 8;
-        LUMETO_DISPATCH();
-
-    op_jump:
-    op_jump_if_true:
-    op_jump_if_false: {
-        uint8_t* const after = operand + 4;
-        const uintptr_t target = reinterpret_cast<uintptr_t>(after) +
-                                 static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(LoadLe32(operand))));
-        if (target < begin || target >= end) goto general;  // reported by the general routine
-        if (op == kOpJump) {
-            pc = reinterpret_cast<uint8_t*>(target);
-            LUMETO_DISPATCH();
-        }
-        if (sp < 1 || stack[sp - 1].type != kTypeInt) goto general;
-        const bool truth = stack[--sp].i != 0;
-        pc = truth == (op == kOpJumpIfTrue) ? reinterpret_cast<uint8_t*>(target) : after;
-        LUMETO_DISPATCH();
-    }
-
-    general: {
-        const int size = OpcodeOperandSize(op);
-        f->stackPointer = sp;
-        if (size < 0) {
-            f->code = operand;
-            ReportScriptError("コード[%04X]は定義されていません", op);
-            continue;
-        }
-        f->code = operand + size;
-        ExecuteOpcode(op, operand);
-        continue;
-    }
-
-    truncated:
-        f->code = pc;
-        f->stackPointer = sp;
-        AbortCurrentCode("コードが途中で終わっています");
-        return;
-#undef LUMETO_INT_BINARY
-#undef LUMETO_DISPATCH
+        StepInPlace(f);
     }
 }
 

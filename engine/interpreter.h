@@ -23,7 +23,9 @@ int RunInterpreter();
 // RunInterpreter is this call repeated (tests drive single passes).
 int RunInterpreterPass();
 // Runs the current thread from its current frame until VmState is not 0
-// (the body of one thread's turn).
+// (the body of one thread's turn). Code runs from its block's translated
+// form; every result, report, cache word and line mark is the one the
+// instructions give run one by one.
 void RunCurrentThread();
 
 // Flags of the loop.
@@ -69,12 +71,23 @@ struct TPassHooks {
     void (*interruptSystemRequest)();
     int (*processSystemRequest)();          // non-zero: load a save (return 2)
     void (*snapshotInput)();                // the input slots of the next pass
-    void (*lineHook)(int line);             // attached script debugger
+    // Attached script debugger: called at every line mark with the frame's
+    // code pointer behind the mark. Installed only while a debugger is
+    // attached (a line hook costs every mark a call).
+    void (*lineHook)(int line);
     // Read marks of the object holding `code` (kReadMarkNone when none).
     TReadMark* (*findReadMark)(const uint8_t* code);
     // Bit `line` (0..65535) of a read-mark record: returns the old value and
     // sets it. The record's owner checks `line` against the record's size.
     int (*testAndSetReadMark)(TReadMark* record, int line);
+    // The record's bitmap (byte line / 8, bit line % 8) and the number of
+    // lines it holds, when its owner lets line marks test and set the bits
+    // in place; null sends every mark through testAndSetReadMark. The bits
+    // stay where they are until the record is freed or relinked, which
+    // happens only outside a line mark.
+    uint8_t* (*readMarkBits)(TReadMark* record, uint32_t* lineCount);
+    // The three read-mark slots run inside the interpreter's loop: they must
+    // not run scripts or change frames, stacks or variables.
 };
 TPassHooks& GetPassHooks();
 // Puts every hook back to its no-op (tests).

@@ -9,6 +9,7 @@
 
 #include "engine/errors.h"
 #include "engine/events.h"
+#include "engine/interpreter_translation.h"
 #include "engine/operators.h"
 #include "engine/threads.h"
 
@@ -184,6 +185,7 @@ void FreeRetiredObjectCode() {
             kept.push_back(r);
             continue;
         }
+        DropCodeTranslation(r.code);
         std::free(r.code);
         std::free(r.functions);
     }
@@ -200,11 +202,13 @@ void FreeAllObjects() {
     while (ObjectListHead != nullptr) {
         TScriptObject* o = ObjectListHead;
         ObjectListHead = o->next;
+        DropCodeTranslation(o->code);
         std::free(o->functions);
         std::free(o->code);
         std::free(o);
     }
     for (const TRetiredCode& r : RetiredCode) {
+        DropCodeTranslation(r.code);
         std::free(r.code);
         std::free(r.functions);
     }

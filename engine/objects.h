@@ -80,7 +80,8 @@ uint8_t* GetObjectEntry(const TScriptObject* object);
 TScriptObject* RunObjectEntry(const char* name);
 
 // Frees every object (and the code kept from earlier loads); the list
-// becomes empty.
+// becomes empty. Code freed here and by FreeRetiredObjectCode drops its
+// translation (engine/interpreter_translation.h) first.
 void FreeAllObjects();
 // Frees the code blocks kept alive from objects' previous loads. Called at
 // each virtual-machine reset, when no frame, call cache or handler can

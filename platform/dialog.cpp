@@ -431,6 +431,16 @@ int ListViewInsertRow(TWindowHandle dialog, int id, const std::vector<std::strin
     return static_cast<int>(control->rows.size()) - 1;
 }
 
+int ListViewInsertRowUtf8(TWindowHandle dialog, int id, const std::vector<std::string>& utf8Cells) {
+    TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
+    if (!control) return -1;
+    std::vector<std::string> row;
+    for (const std::string& cell : utf8Cells) row.push_back(SanitizeUtf8(cell));
+    control->rows.push_back(std::move(row));
+    NoteUiChanged();
+    return static_cast<int>(control->rows.size()) - 1;
+}
+
 bool ListViewDeleteAllRows(TWindowHandle dialog, int id) {
     TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control) return false;
@@ -445,11 +455,15 @@ int ListViewGetRowCount(TWindowHandle dialog, int id) {
 }
 
 std::string ListViewGetCell(TWindowHandle dialog, int id, int row, int column) {
+    return FromUtf8(ListViewGetCellUtf8(dialog, id, row, column));
+}
+
+std::string ListViewGetCellUtf8(TWindowHandle dialog, int id, int row, int column) {
     const TControl* control = FindControlOf(dialog, id, TControlKind::kListView);
     if (!control || row < 0 || static_cast<size_t>(row) >= control->rows.size()) return std::string();
     const auto& cells = control->rows[static_cast<size_t>(row)];
     if (column < 0 || static_cast<size_t>(column) >= cells.size()) return std::string();
-    return FromUtf8(cells[static_cast<size_t>(column)]);
+    return cells[static_cast<size_t>(column)];
 }
 
 int ListViewGetSelection(TWindowHandle dialog, int id) {

@@ -126,9 +126,12 @@ int GetSliderPos(TWindowHandle dialog, int id);
 int ListViewInsertColumn(TWindowHandle dialog, int id, std::string_view utf8Title, int width);
 // Appends a row of cells (engine text); its index, -1 when not a list view.
 int ListViewInsertRow(TWindowHandle dialog, int id, const std::vector<std::string>& engineCells);
+// The same with UTF-8 cells (names the code page cannot hold, as file names).
+int ListViewInsertRowUtf8(TWindowHandle dialog, int id, const std::vector<std::string>& utf8Cells);
 bool ListViewDeleteAllRows(TWindowHandle dialog, int id);
 int ListViewGetRowCount(TWindowHandle dialog, int id);
 std::string ListViewGetCell(TWindowHandle dialog, int id, int row, int column);  // engine text
+std::string ListViewGetCellUtf8(TWindowHandle dialog, int id, int row, int column);
 int ListViewGetSelection(TWindowHandle dialog, int id);  // -1 none
 bool ListViewSetSelection(TWindowHandle dialog, int id, int row);
 

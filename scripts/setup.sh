@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev  # a reference for the blitter benchmarks only
-  liblua5.4-dev    # a reference for the string-loop benchmark only
+  liblua5.4-dev    # a reference for the string-loop and interpreter benchmarks only
   # picture, sound and compression libraries (libvorbis-dev also brings
   # libvorbisfile and libvorbisenc, the tests' Ogg oracle and encoder)
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libogg-dev libvorbis-dev

@@ -20,11 +20,13 @@
 #include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
 #include "shell/save_builtins.h"
+#include "shell/save_dialog_builtins.h"
 #include "shell/services/desktop_builtins.h"
 #include "shell/services/dialog_builtins.h"
 #include "shell/services/input_layer_builtins.h"
 #include "shell/services/settings_builtins.h"
 #include "shell/services/text_dialog_builtins.h"
+#include "shell/system_request_builtins.h"
 #include "sound/music_builtins.h"
 #include "sound/sound_effect_builtins.h"
 #include "sound/voice_builtins.h"
@@ -71,6 +73,10 @@ void RegisterAllBuiltins() {
     RegisterDisplayBuiltins();
     // Save slots: the save point, saving, loading and the slot files.
     RegisterSaveBuiltins();
+    // The save and load dialogs, thumbnails, the date text and name marks.
+    RegisterSaveDialogBuiltins();
+    // The bracket around a script's handling of a system request.
+    RegisterSystemRequestBuiltins();
     // Sound: music, voice and the sound-effect slots.
     RegisterMusicBuiltins();
     RegisterVoiceBuiltins();

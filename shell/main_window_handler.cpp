@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kExitDialogRequest = 95;
 constexpr size_t kDroppedNameMax = 259;
 
 // Set while the close question is open, so a second close is ignored.
@@ -32,7 +31,7 @@ bool CloseInProgress = false;
 int32_t HandleClose() {
     // With GUIEXITDLG the script's own exit screen asks instead.
     if (GetEnvInt("GUIEXITDLG", 0) != 0) {
-        if (AcceptSystemRequest(kExitDialogRequest)) PostSystemRequest(kExitDialogRequest);
+        if (AcceptSystemRequest(kRequestExitDialog)) PostSystemRequest(kRequestExitDialog);
         return 1;
     }
     // A close queued behind a shutdown finds the game already torn down.

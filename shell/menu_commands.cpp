@@ -32,22 +32,6 @@
 
 namespace {
 
-// The system requests menus and keys post.
-enum TRequestCode : int {
-    kRequestLoadScreen = 1,
-    kRequestLoadByName = 2,
-    kRequestSaveScreen = 3,
-    kRequestSaveAs = 4,
-    kRequestQuickLoad = 5,
-    kRequestQuickSave = 6,
-    kRequestReleaseF11 = 91,
-    kRequestWideMode = 94,
-    kRequestNextChoice = 96,
-    kRequestPrevChoice = 97,
-    kRequestHelpScreen = 98,
-    kRequestConfigScreen = 99,
-};
-
 constexpr uint32_t kKeyC = 0x43;
 constexpr int kMenuWideMode = 40049;
 constexpr int kHalfHdWidth = 1280;
@@ -123,7 +107,7 @@ void HandleF11() {
     if (IsDevelopmentMode()) {
         OpenEditorAtLine(GetShownSourceObject(), GetShownSourceLine());
     } else {
-        Request(kRequestReleaseF11);
+        Request(kRequestF11);
     }
 }
 
@@ -152,7 +136,7 @@ void RunMenuCommand(TWindowHandle window, int id) {
             // The load screen already being carried out is not asked for again.
             if (GetCurrentSystemRequest() != kRequestLoadScreen) Request(kRequestLoadScreen);
             break;
-        case kMenuSaveAs: Request(kRequestSaveAs); break;
+        case kMenuSaveAs: Request(kRequestSaveByName); break;
         case 40012: Request(kRequestLoadByName); break;
         case 40013: StartSkipMode(kSkipModeReadText); break;
         case 40014: StartSkipMode(kSkipModeAuto); break;
@@ -163,7 +147,7 @@ void RunMenuCommand(TWindowHandle window, int id) {
         case 40030:
             // The first read of LOADSAVEDISABLE greys the save and load commands.
             GetEnvLoadSaveDisable();
-            if (GetEnvNoConfig() != 0) Request(kRequestConfigScreen);
+            if (GetEnvNoConfig() != 0) Request(kRequestConfig);
             break;
         case 40034: OpenScreenOptions(); break;
         case 40035: OpenFontDialog(); break;
@@ -172,7 +156,7 @@ void RunMenuCommand(TWindowHandle window, int id) {
         case 40039: ToggleJoystick(); break;
         case kMenuMoviesOff: SetMoviePlayer(0); break;
         case 40041: ShowUserSupportBox(); break;
-        case 40042: Request(kRequestHelpScreen); break;
+        case 40042: Request(kRequestHelp); break;
         case kMenuQuickSave: Request(kRequestQuickSave); break;
         case 40046: Request(kRequestQuickLoad); break;
         case kMenuPrevChoice: Request(kRequestPrevChoice); break;
@@ -211,11 +195,11 @@ void HandleFunctionKey(uint32_t key) {
     } else if (key == FunctionKey(8)) {
         if (!functionKeysOff) StartSkipMode(kSkipModeForce);
     } else if (key == FunctionKey(9)) {
-        if (!functionKeysOff && GetEnvNoConfig() != 0) Request(kRequestConfigScreen);
+        if (!functionKeysOff && GetEnvNoConfig() != 0) Request(kRequestConfig);
     } else if (key == FunctionKey(11)) {
         HandleF11();
     } else if (key == FunctionKey(12)) {
-        Request(kRequestHelpScreen);
+        Request(kRequestHelp);
     }
     // F4 (the full-screen key) and F10 have no action here.
 }
@@ -223,7 +207,7 @@ void HandleFunctionKey(uint32_t key) {
 void HandleAltKey(uint32_t key) {
     if (GetEnvFernMenu() != 0 || GetEnvOpalMenu() != 0 || GetEnvNoSaveAs() != 0 || GetEnvBrigMenu() != 0) return;
     if (key == FunctionKey(2)) {
-        Request(kRequestSaveAs);
+        Request(kRequestSaveByName);
     } else if (key == FunctionKey(3)) {
         Request(kRequestLoadByName);
     }

@@ -105,11 +105,15 @@ void InstallProgramHooks() {
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
     pass.trackMenuBar = TrackMenuBarAtCursor;
+    // Menus and keys post requests; the pass carries them out.
+    pass.interruptSystemRequest = InterruptSystemRequest;
+    pass.processSystemRequest = ProcessSystemRequest;
     // Each loaded object is linked to its read marks; the line opcode sets
     // their bits.
     SetReadMarkHooks(TReadMarkHooks{LinkReadMark, HasReadMark});
     pass.findReadMark = FindReadMarkOfCode;
     pass.testAndSetReadMark = TestAndSetReadMark;
+    pass.readMarkBits = GetReadMarkBits;
     if (host.pumpMessages != PumpMessagesAndServeStreams) {
         ServicePump = host.pumpMessages;
         host.pumpMessages = PumpMessagesAndServeStreams;

@@ -1,6 +1,7 @@
 // The read-mark list and its file.
 #include "shell/read_marks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/byte_reader.h"
@@ -136,6 +137,15 @@ int TestAndSetReadMark(TReadMark* record, int line) {
     const int old = (byte & bit) != 0 ? 1 : 0;
     byte |= bit;
     return old;
+}
+
+uint8_t* GetReadMarkBits(TReadMark* record, uint32_t* lineCount) {
+    if (record == nullptr) {
+        *lineCount = 0;
+        return nullptr;
+    }
+    *lineCount = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{record->bitmapSize} * 8, 0xFFFFFFFFu));
+    return record->bitmap;
 }
 
 void ResetReadMarks() {

@@ -23,6 +23,10 @@ bool HasReadMark(const char* storedName);
 // the object holding `code`, and the old value of a line's bit, which is set.
 TReadMark* FindReadMarkOfCode(const uint8_t* code);
 int TestAndSetReadMark(TReadMark* record, int line);
+// The record's bits for the line opcode to test and set in place, and how
+// many lines they hold (every bit of the bitmap, as TestAndSetReadMark
+// allows); null for no record.
+uint8_t* GetReadMarkBits(TReadMark* record, uint32_t* lineCount);
 
 // The file's bytes as the list would write them now (tests).
 std::string EncodeReadMarks();

@@ -21,6 +21,7 @@
 #include "graphics/dirty_tiles.h"
 #include "graphics/pages.h"
 #include "platform/code_page_text.h"
+#include "platform/contained_files.h"
 #include "platform/file_times.h"
 #include "platform/text_codec.h"
 #include "shell/menu_state.h"
@@ -148,10 +149,53 @@ bool ReadSlotHeader(int slot, TSaveHeader* header, std::string* bytes) {
     std::string file;
     std::string& held = bytes != nullptr ? *bytes : file;
     const std::string path = SlotFilePath(slot);
-    if (!ReadUserFile(path.c_str(), &held, kMaxSaveFileSize) || held.size() < kSaveHeaderSize) return false;
+    // The comment and the date need the header only; the callers that
+    // rewrite or draw from the file take it whole.
+    const bool read = bytes != nullptr ? ReadUserFile(path.c_str(), &held, kMaxSaveFileSize)
+                                       : ReadUserFileStart(path.c_str(), &held, kSaveHeaderSize);
+    if (!read || held.size() < kSaveHeaderSize) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(held.data());
     if (!HasMagic(data, held.size(), kSaveMagic)) return false;
     DecodeSaveHeader(data, header);
+    return true;
+}
+
+// The captured save point as a save file's bytes; false when saving is
+// disabled.
+bool BuildSaveBytes(std::string* out) {
+    if (GetEnvLoadSaveDisable() == 1) return false;
+    TSaveHeader& header = GetSavePointHeader();
+    std::vector<uint8_t>& thumbnail = GetSaveThumbnail();
+    if (thumbnail.empty()) header.thumbnailWidth = header.thumbnailHeight = 0;
+    const TValueSpan spans[3] = {{GetSavedGlobals().data(), static_cast<int>(GetSavedGlobals().size())},
+                                 {GetSavedThreadVars().data(), static_cast<int>(GetSavedThreadVars().size())},
+                                 {GetSavedLocals().data(), static_cast<int>(GetSavedLocals().size())}};
+    std::string records;
+    std::string blob;
+    EncodeValues(spans, 3, &records, &blob);
+    header.blobSize = static_cast<int32_t>(blob.size());
+    std::string& bytes = *out;
+    bytes.clear();
+    bytes.reserve(kSaveHeaderSize + thumbnail.size() + records.size() + blob.size() +
+                  static_cast<size_t>(header.frameIndex + 1) * kSaveFrameSize);
+    EncodeSaveHeader(header, &bytes);
+    if (header.thumbnailWidth != 0) bytes.append(reinterpret_cast<const char*>(thumbnail.data()), thumbnail.size());
+    for (int k = 0; k <= header.frameIndex; ++k) EncodeSaveFrame(GetSavePointFrames()[k], &bytes);
+    bytes += records;
+    bytes += blob;
+    return true;
+}
+
+// The whole file checked and kept for ApplyLoad; `shownName` names it in the
+// box about a damaged file.
+bool PrepareImage(TSaveImage* image, const std::string& path, const char* shownName) {
+    if (!CheckSaveImage(image)) {
+        ShowWarningBox(platform::FromUtf8("セーブデータ[%s]は壊れているため読み込めません").c_str(), shownName);
+        return false;
+    }
+    LoadPath = path;
+    Prepared = std::move(*image);
+    HavePrepared = true;
     return true;
 }
 
@@ -176,26 +220,18 @@ std::string NumberedSlotPath(int number) {
 }
 
 bool WriteSaveFile(const char* path) {
-    if (GetEnvLoadSaveDisable() == 1) return false;
-    TSaveHeader& header = GetSavePointHeader();
-    std::vector<uint8_t>& thumbnail = GetSaveThumbnail();
-    if (thumbnail.empty()) header.thumbnailWidth = header.thumbnailHeight = 0;
-    const TValueSpan spans[3] = {{GetSavedGlobals().data(), static_cast<int>(GetSavedGlobals().size())},
-                                 {GetSavedThreadVars().data(), static_cast<int>(GetSavedThreadVars().size())},
-                                 {GetSavedLocals().data(), static_cast<int>(GetSavedLocals().size())}};
-    std::string records;
-    std::string blob;
-    EncodeValues(spans, 3, &records, &blob);
-    header.blobSize = static_cast<int32_t>(blob.size());
     std::string bytes;
-    bytes.reserve(kSaveHeaderSize + thumbnail.size() + records.size() + blob.size() +
-                  static_cast<size_t>(header.frameIndex + 1) * kSaveFrameSize);
-    EncodeSaveHeader(header, &bytes);
-    if (header.thumbnailWidth != 0) bytes.append(reinterpret_cast<const char*>(thumbnail.data()), thumbnail.size());
-    for (int k = 0; k <= header.frameIndex; ++k) EncodeSaveFrame(GetSavePointFrames()[k], &bytes);
-    bytes += records;
-    bytes += blob;
+    if (!BuildSaveBytes(&bytes)) return false;
     const bool written = WriteUserFile(path, bytes);
+    if (!written) ShowWriteError();
+    WriteSystemFile();
+    return written;
+}
+
+bool WriteSaveFileAt(const std::string& diskBase, const std::string& relative) {
+    std::string bytes;
+    if (!BuildSaveBytes(&bytes)) return false;
+    const bool written = platform::ReplaceFileBeneath(diskBase, relative, bytes);
     if (!written) ShowWriteError();
     WriteSystemFile();
     return written;
@@ -208,14 +244,7 @@ bool PrepareLoad(const char* path, bool* missing) {
         *missing = !UserFileExists(path);
         if (*missing) return false;
     }
-    if (!CheckSaveImage(&image)) {
-        ShowWarningBox(platform::FromUtf8("セーブデータ[%s]は壊れているため読み込めません").c_str(), path);
-        return false;
-    }
-    LoadPath = path;
-    Prepared = std::move(image);
-    HavePrepared = true;
-    return true;
+    return PrepareImage(&image, path, path);
 }
 
 bool RequestLoad(const char* path) {
@@ -225,8 +254,38 @@ bool RequestLoad(const char* path) {
     SetLoadRequested(true);
     SetSaveMenuEnabled(true);
     SetSavePointEnabled(true);
-    ClearSystemRequests();
+    EndSystemRequestForLoad();
     CloseMovie();
+    return true;
+}
+
+bool RequestLoadKeepingState(const char* path) {
+    bool missing = false;
+    if (!PrepareLoad(path, &missing)) return false;
+    SetVmState(kVmLoadSave);
+    SetLoadRequested(true);
+    return true;
+}
+
+bool RequestChosenFileLoad(const std::string& diskPath) {
+    TSaveImage image;
+    std::FILE* file = platform::OpenRegularFile(diskPath, "rb");
+    if (file == nullptr) return false;
+    char chunk[65536];
+    size_t got = 0;
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (image.bytes.size() + got > kMaxSaveFileSize) {
+            fits = false;
+            break;
+        }
+        image.bytes.append(chunk, got);
+    }
+    const bool whole = fits && std::ferror(file) == 0;
+    std::fclose(file);
+    if (!whole || !PrepareImage(&image, diskPath, platform::FromUtf8(diskPath).c_str())) return false;
+    SetVmState(kVmLoadSave);
+    SetLoadRequested(true);
     return true;
 }
 

@@ -18,6 +18,10 @@ std::string NumberedSlotPath(int number);
 // then the system file. Nothing when saving is disabled. False when the file
 // could not be written (the error box has said so).
 bool WriteSaveFile(const char* path);
+// The same to `relative` ('/' separated, UTF-8, no "." or ".." parts) below
+// the folder `diskBase`, written without following any link: the file the
+// player named in the save dialog.
+bool WriteSaveFileAt(const std::string& diskBase, const std::string& relative);
 
 // do_load's check: the file is read whole and every part of it checked
 // against the file and the loaded objects. True when the load can go ahead
@@ -29,6 +33,14 @@ bool PrepareLoad(const char* path, bool* missing);
 // ApplyLoad, saving is enabled, a system request in progress ends and a
 // movie closes. False, with nothing changed, when PrepareLoad refused.
 bool RequestLoad(const char* path);
+// The load of the load and quick-load requests and of load_by_name_dialog:
+// checked as above, then the pass ends with state 2 and LoadRequested is
+// set; the save flags, a system request in progress and a movie are left as
+// they are (the run loop's reset settles them).
+bool RequestLoadKeepingState(const char* path);
+// The same for a file the player chose in the open dialog, wherever it lies
+// (a disk path, UTF-8): only read, never written.
+bool RequestChosenFileLoad(const std::string& diskPath);
 // After the reset that follows a load request: rebuilds the global
 // variables, thread 0 and the backlog from the prepared file. 1 when thread
 // 0 was rebuilt; 0 when nothing was prepared or it no longer fits (then

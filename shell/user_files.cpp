@@ -34,6 +34,19 @@ bool ReadUserFile(const char* name, std::string* bytes, size_t limit) {
     return whole;
 }
 
+bool ReadUserFileStart(const char* name, std::string* bytes, size_t count) {
+    std::string relative;
+    if (!MakeUserDataRelative(name, &relative)) return false;
+    std::FILE* file = platform::OpenFileBeneath(UserDataDir(), relative, "rb");
+    if (file == nullptr) return false;
+    bytes->assign(count, '\0');
+    const size_t got = std::fread(bytes->data(), 1, count, file);
+    bytes->resize(got);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    return read;
+}
+
 bool WriteUserFile(const char* name, const std::string& bytes) {
     std::string relative;
     return MakeUserDataRelative(name, &relative) && platform::ReplaceFileBeneath(UserDataDir(), relative, bytes);

@@ -10,6 +10,9 @@
 // The whole file, at most `limit` bytes (a longer file is refused); false
 // when it is missing, not a regular file or cannot be read.
 bool ReadUserFile(const char* name, std::string* bytes, size_t limit);
+// The file's first `count` bytes (fewer when it is shorter); false as for
+// ReadUserFile.
+bool ReadUserFileStart(const char* name, std::string* bytes, size_t count);
 // Replaces the file whole (its folder created when missing); false when any
 // step fails, and the old file is then left as it was.
 bool WriteUserFile(const char* name, const std::string& bytes);

@@ -1,5 +1,6 @@
 // The open movie and the player choice (see movie.h). Movies cannot be
-// opened yet, so there is never one to close.
+// opened yet, so there is never one to close, and no window that a hide
+// could move.
 #include "sound/movie.h"
 
 #include <cstdio>
@@ -8,6 +9,17 @@
 
 namespace {
 
+int HideCount = 0;
+
+void SayNoMovieWindow() {
+    static bool Said = false;
+    if (Said) return;
+    Said = true;
+    constexpr const char* kNotice = "lumeto: movie playback is not built yet; there is no movie window to hide or show";
+    std::fprintf(stderr, "%s\n", kNotice);
+    DebugLog(kNotice);
+}
+
 int MoviePlayMethod = 2;
 
 }  // namespace
@@ -15,6 +27,18 @@ int MoviePlayMethod = 2;
 void CloseMovie() {}
 
 int IsMovieOpen() { return 0; }
+
+void HideMovie() {
+    SayNoMovieWindow();
+    ++HideCount;
+}
+
+void ShowMovie() {
+    SayNoMovieWindow();
+    --HideCount;
+}
+
+int GetMovieHideCount() { return HideCount; }
 
 void SetMoviePlayMethod(int method) {
     MoviePlayMethod = method;

@@ -6,6 +6,14 @@
 void CloseMovie();
 // 1 while a movie is open.
 int IsMovieOpen();
+// Nested hiding of the movie window while a system request shows its own
+// screen: the window moves away at the first hide and comes back when the
+// last show undoes it.
+void HideMovie();
+void ShowMovie();
+// Hides less shows so far (the window is away while it is above 0).
+int GetMovieHideCount();
+
 
 // The player movies are played with: 0 movies off, 1 the windowed player,
 // 2 the direct player. Kept for the players, which are not built yet (the

@@ -40,7 +40,7 @@ enum TEnvIntId : int {
     kFontCacheSmart, kIgnoreScreenMode, kDetectWideMonitor, kCapsMode,
     kOpalMenu, kBrigMenu, kNinefordMenu, kNoConfig, kUseExtraSetup, kNoSaveAs,
     kRetLastSelEnable, kFontSel, kVoiceSel, kJoyUse, kCaptureDisable, kFnDisable,
-    kWideModeMenu, kEraseOnSpace,
+    kWideModeMenu, kEraseOnSpace, kQuickloadFailsafe, kQuicksaveFailsafe,
     kEnvIntCount
 };
 
@@ -87,6 +87,8 @@ const TEnvIntCache kEnvIntTable[kEnvIntCount] = {
     {"FNDISABLE", 0, -1, -1},
     {"WIDEMODEMENU", 0, -1, -1},
     {"ERASEONSPACE", 0, -1, -1},
+    {"QUICKLOAD_FAILSAFE", 2, -1, -1},
+    {"QUICKSAVE_FAILSAFE", 0, -1, -1},
 };
 
 TEnvIntCache EnvIntCaches[kEnvIntCount];
@@ -205,6 +207,8 @@ int GetEnvJoyUse() { return CachedEnvInt(kJoyUse); }
 int GetEnvCaptureDisable() { return CachedEnvInt(kCaptureDisable); }
 int GetEnvFnDisable() { return CachedEnvInt(kFnDisable); }
 int GetEnvWideModeMenu() { return CachedEnvInt(kWideModeMenu); }
+int GetEnvQuickloadFailsafe() { return CachedEnvInt(kQuickloadFailsafe); }
+int GetEnvQuicksaveFailsafe() { return CachedEnvInt(kQuicksaveFailsafe); }
 int GetEnvEraseOnSpace() { return CachedEnvInt(kEraseOnSpace); }
 
 int GetEnvLoadSaveDisable() {

@@ -56,6 +56,10 @@ int GetEnvFnDisable();          // FNDISABLE
 int GetEnvWideModeMenu();       // WIDEMODEMENU
 int GetEnvEraseOnSpace();       // ERASEONSPACE
 
+// Defaults of the registry values QuickloadFailsafe and QuicksaveFailsafe.
+int GetEnvQuickloadFailsafe();  // QUICKLOAD_FAILSAFE, 2
+int GetEnvQuicksaveFailsafe();  // QUICKSAVE_FAILSAFE, 0
+
 // TITLEBAR (engine text): window caption, single-instance name and
 // launcher title prefix.
 const char* GetEnvTitleBar();

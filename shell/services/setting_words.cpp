@@ -38,3 +38,7 @@ void LoadSoundSpeedSettings() {
     }
     LoadFastModeFlg_AR(ReadProgramRegInt("FastModeFlg_AR", GetFastModeFlg_AR()));
 }
+
+int ReadQuickloadFailsafe() { return ReadProgramRegInt("QuickloadFailsafe", GetEnvQuickloadFailsafe()); }
+
+int ReadQuicksaveFailsafe() { return ReadProgramRegInt("QuicksaveFailsafe", GetEnvQuicksaveFailsafe()); }

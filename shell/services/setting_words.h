@@ -31,3 +31,9 @@ TSettingWords& GetSettingWords();
 // then FastModeFlg_AR with the fast-mode flag's current value as default,
 // handed to the skip modes (without writing it back).
 void LoadSoundSpeedSettings();
+
+// Whether a quick load and a quick save ask first: the registry values
+// QuickloadFailsafe and QuicksaveFailsafe (defaults QUICKLOAD_FAILSAFE and
+// QUICKSAVE_FAILSAFE), read on every call.
+int ReadQuickloadFailsafe();
+int ReadQuicksaveFailsafe();

@@ -19,7 +19,8 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
     for (size_t i = 0; i < count; ++i) {
         const std::string area = names[i].area;
         if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine" &&
-            area != "display" && area != "mouse and click areas")
+            area != "display" && area != "mouse and click areas" && area != "system requests" &&
+            area != "save and load dialogs")
             continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);

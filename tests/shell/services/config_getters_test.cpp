@@ -109,6 +109,8 @@ const TIntGetterCase kIntGetters[] = {
     {GetEnvFnDisable, "FNDISABLE", 0},
     {GetEnvWideModeMenu, "WIDEMODEMENU", 0},
     {GetEnvEraseOnSpace, "ERASEONSPACE", 0},
+    {GetEnvQuickloadFailsafe, "QUICKLOAD_FAILSAFE", 2},
+    {GetEnvQuicksaveFailsafe, "QUICKSAVE_FAILSAFE", 0},
 };
 
 TEST_F(ConfigGettersTest, EveryCachedKeyHasItsDefaultAndReadsTheFile) {
