@@ -1,6 +1,6 @@
-// The demo game on a real X server (Xvfb): its window shows the picture
-// its script draws into the display page, as the X server's own screen
-// grab finds it. Skips only when Xvfb is not installed. The X connection
+// The demo game on a real X server (Xvfb): at its first line its window
+// shows the park, Mina, the message window with the line and the menu bar
+// above them, as the X server's own screen grab finds them. Skips only when Xvfb is not installed. The X connection
 // lives in a forked child, so what the X library keeps at exit is not this
 // program's leak.
 #include <gtest/gtest.h>
@@ -9,13 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "demo_screens.h"
 #include "engine_run_fixture.h"
 
 // Xlib's short macro names would shadow GoogleTest's own; they go after it.
@@ -32,14 +36,6 @@ namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-
-// The demo's colours as the screen shows them (0x00RRGGBB) and where they
-// lie on its 640 x 480 page.
-constexpr uint32_t kBackground = 0x203060;
-constexpr uint32_t kBand = 0xE04030;
-constexpr uint32_t kGreen = 0x40C060;
-constexpr uint32_t kYellow = 0xF0D040;
-constexpr int kBandX = 40, kBandY = 40;
 
 class DisplayXvfbTest : public testing::Test {
 protected:
@@ -93,56 +89,43 @@ bool GrabScreen(Display* x, std::vector<uint32_t>* pixels) {
     return true;
 }
 
-// Where page point (0, 0) lies on the screen: the band's top-left corner is
-// the first band pixel in reading order, with the background above it.
-bool FindPage(const std::vector<uint32_t>& screen, int* left, int* top) {
-    for (int y = 1; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (screen[static_cast<size_t>(y) * kScreenWidth + x] != kBand) continue;
-            if (screen[static_cast<size_t>(y - 1) * kScreenWidth + x] != kBackground) return false;
-            *left = x - kBandX;
-            *top = y - kBandY;
+// Where the game picture's point (0, 0) lies on the screen: the one place
+// where probes of the park, spread over the parts nothing covers at the
+// first line, all show the picture's own pixels.
+bool FindPicture(const std::vector<uint32_t>& screen, const demo_screens::TPicture& park, int* left, int* top) {
+    const struct {
+        int x, y;
+    } probes[] = {{0, 0}, {5, 150}, {120, 60}, {250, 200}, {330, 290}, {60, 260}, {390, 40}, {300, 120}};
+    for (int y = 0; y + demo_screens::kHeight <= kScreenHeight; ++y)
+        for (int x = 0; x + demo_screens::kWidth <= kScreenWidth; ++x) {
+            bool all = true;
+            for (const auto& p : probes)
+                if (screen[static_cast<size_t>(y + p.y) * kScreenWidth + x + p.x] != park.At(p.x, p.y)) {
+                    all = false;
+                    break;
+                }
+            if (!all) continue;
+            *left = x;
+            *top = y;
             return true;
         }
     return false;
 }
 
-// In the child: looks at the screen until the demo's page shows, then
-// checks its parts. The exit code says what failed (0: nothing).
-int CheckDemoPicture(const std::string& display) {
+// In the child: once the first line shows, the screen as the X server
+// holds it, into `file`. The exit code says what failed (0: nothing).
+int GrabDemoScreen(const std::string& display, const std::string& file) {
     Display* x = XOpenDisplay(display.c_str());
     if (x == nullptr) return 2;
-    // The picture stays for half a second and more; look until it shows.
     std::vector<uint32_t> screen;
-    int left = 0, top = 0;
-    bool found = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!found && std::chrono::steady_clock::now() < deadline) {
-        if (!GrabScreen(x, &screen)) return 3;
-        found = FindPage(screen, &left, &top);
-        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool grabbed = GrabScreen(x, &screen);
     XCloseDisplay(x);
-    if (!found) return 4;
-    const auto at = [&](int px, int py) { return screen[static_cast<size_t>(top + py) * kScreenWidth + left + px]; };
-    struct Probe {
-        int x, y;
-        uint32_t pixel;
-    } probes[] = {
-        {20, 20, kBackground}, {320, 100, kBand},   {599, 159, kBand},   {320, 200, kBackground},
-        {120, 300, kGreen},    {239, 399, kGreen}, {480, 300, kYellow}, {639, 479, kBackground},
-    };
-    int wrong = 0;
-    for (const Probe& p : probes) {
-        if (at(p.x, p.y) == p.pixel) continue;
-        std::fprintf(stderr, "page (%d, %d): %06X, not %06X\n", p.x, p.y, at(p.x, p.y), p.pixel);
-        ++wrong;
-    }
-    std::fflush(nullptr);
-    return wrong == 0 ? 0 : 5;
+    if (!grabbed) return 3;
+    WriteWholeFile(file, std::string(reinterpret_cast<const char*>(screen.data()), screen.size() * sizeof(uint32_t)));
+    return 0;
 }
 
-TEST_F(DisplayXvfbTest, TheDemosWindowShowsThePictureItsScriptDraws) {
+TEST_F(DisplayXvfbTest, TheDemosWindowShowsItsPicturesTextAndMenuBar) {
     const std::string built = std::string(LUMETO_BINARY_DIR) + "/demo/game";
     ASSERT_TRUE(std::filesystem::exists(built + "/lumeto.env")) << "the build makes the demo game folder";
     const std::string folder = engine_run::MakeGameFolder("demo-xvfb");
@@ -154,15 +137,42 @@ TEST_F(DisplayXvfbTest, TheDemosWindowShowsThePictureItsScriptDraws) {
     const pid_t engine = engine_run::StartEngine(
         folder, {"LUMETO_BACKEND=sdl", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "DISPLAY=" + display_,
                  "ASAN_OPTIONS=detect_leaks=0"});
-    ASSERT_TRUE(engine_run::WaitForFileText(folder + "/debugout.log", "screen 640 480"))
+    // The first line stays a second in auto mode; its text is out at once.
+    ASSERT_TRUE(engine_run::WaitForFileText(folder + "/debugout.log", "line 11"))
         << engine_run::ReadFileText(folder + "/.stderr");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::string display = display_;
-    EXPECT_EXIT(_exit(CheckDemoPicture(display)), testing::ExitedWithCode(0), "");
-
+    const std::string file = folder + "/screen.rgb";
+    EXPECT_EXIT(_exit(GrabDemoScreen(display, file)), testing::ExitedWithCode(0), "");
     const engine_run::TEngineResult result = engine_run::WaitEngine(engine, folder);
     EXPECT_EQ(result.exitCode, 0) << result.stderrText;
+
+    const std::string bytes = engine_run::ReadFileText(file);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
+    std::vector<uint32_t> screen(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    std::memcpy(screen.data(), bytes.data(), bytes.size());
+    const demo_screens::TPicture park = demo_screens::FromImage(DrawDemoPark());
+    int left = 0, top = 0;
+    ASSERT_TRUE(FindPicture(screen, park, &left, &top)) << "the park is on the screen";
+    demo_screens::TPicture shown{demo_screens::kWidth, demo_screens::kHeight, {}};
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            shown.rgb.push_back(screen[static_cast<size_t>(top + y) * kScreenWidth + left + x]);
+    demo_screens::ExpectScreen(shown, park, true, false, "the park and Mina's first line on the X server");
+
+    // The menu bar: the rows above the picture, one colour of the bar's
+    // own with the entries' names written on it.
+    ASSERT_GE(top, 20) << "room for a menu bar above the picture";
+    std::map<uint32_t, int> colours;
+    for (int y = top - 20; y < top; ++y)
+        for (int x = left; x < left + demo_screens::kWidth; ++x) ++colours[screen[static_cast<size_t>(y) * kScreenWidth + x]];
+    const auto bar = std::max_element(colours.begin(), colours.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT(bar->second, demo_screens::kWidth * 20 / 2) << "the bar's colour";
+    EXPECT_NE(bar->first, 0u) << "not the empty screen";
+    EXPECT_GT(demo_screens::kWidth * 20 - bar->second, 300) << "the entries' names";
 }
 
 }  // namespace

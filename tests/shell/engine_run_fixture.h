@@ -133,6 +133,24 @@ inline std::string LogWithoutStamps(const std::string& folder) {
     return out;
 }
 
+// The script's own entries of the debug log, one a line without its stamp:
+// the script positions under each entry, the separators and the engine's
+// notices ("lumeto: ...") left out.
+inline std::string LogEntries(const std::string& folder) {
+    const std::string log = LogWithoutStamps(folder);
+    std::string entries;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        if (line.find(".lms(") == std::string::npos && line.find("-----") == std::string::npos &&
+            line.rfind("lumeto:", 0) != 0)
+            entries += line + "\n";
+        at = end + 1;
+    }
+    return entries;
+}
+
 // A value the run left under the default program key; "<missing>" when
 // it wrote none.
 inline std::string ProgramValue(const std::string& folder, const std::string& name) {
