@@ -12,6 +12,7 @@
 #include "graphics/blit_builtins.h"
 #include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
+#include "graphics/glyph_cache_builtins.h"
 #include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
@@ -63,6 +64,8 @@ void RegisterAllBuiltins() {
     RegisterPictureBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
+    // The glyph cache open for drawing: set_font_cache.
+    RegisterGlyphCacheBuiltins();
     // The message window: console_ calls, carets, the last message.
     RegisterMessageBuiltins();
     // The backlog: history counts and positions, the replay, the voice log.
