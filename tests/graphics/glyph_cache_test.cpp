@@ -198,6 +198,15 @@ TEST_F(GlyphCacheTest, StoringRefusesWhatTheTablesCannotHoldAndGrowsTheData) {
     }
     FreeGlyphCacheData(cache.get());
 
+    // A glyph larger than two growth steps (255 x 4,200 bytes) grows the
+    // buffer by as many as it needs.
+    SetUpGlyphCache(cache.get(), "face", 40, 4 * 4200);
+    std::vector<uint8_t> tall(255 * 4200, 5);
+    ASSERT_TRUE(StoreGlyph(cache.get(), 'T', 255, tall.data(), 255));
+    EXPECT_GT(cache->capacity, kGlyphDataStart + 255u * 4200u);
+    EXPECT_EQ(cache->data[kGlyphDataStart + 255 * 4200 - 1], 5);
+    FreeGlyphCacheData(cache.get());
+
     // A cell of less than one row stores nothing.
     SetUpGlyphCache(cache.get(), "face", 40, 3);
     EXPECT_FALSE(StoreGlyph(cache.get(), 'A', 10, rows.data(), 255));
