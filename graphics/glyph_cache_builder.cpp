@@ -127,7 +127,7 @@ int BuildFromKeys(const char* nameKey, const char* widthKey, const char* heightK
     const int cellHeight = GlyphCellSize(height);
     std::string name;
     if (!MakeGlyphCacheFileName(face.c_str(), cellWidth, cellHeight, &name)) {
-        LogBuild(std::string("lumeto: the glyph cache of ") + nameKey + " is not built: its face [" + face +
+        LogBuild(std::string("lumeto: the glyph cache of ") + nameKey + " cannot be built: its face [" + face +
                  "] names no file in savedata");
         return -1;
     }
@@ -136,7 +136,7 @@ int BuildFromKeys(const char* nameKey, const char* widthKey, const char* heightK
     auto cache = std::make_unique<TGlyphCache>();
     if (!FillGlyphCache(cache.get(), face.c_str(), width, height)) {
         FreeGlyphCacheData(cache.get());
-        LogBuild(std::string("lumeto: the glyph cache of ") + nameKey + " is not built: no font for [" + face + "]");
+        LogBuild(std::string("lumeto: the glyph cache of ") + nameKey + " cannot be built: no font for [" + face + "]");
         return -1;
     }
     const bool written = WriteGlyphCacheFile(*cache);
