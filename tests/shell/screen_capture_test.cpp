@@ -456,6 +456,16 @@ TEST_F(ScreenCaptureTest, TheFileHoldsTheVisibleRectangleInTheStoredLayout) {
         SetDisplayPage(nullptr);
         FreePage(page, 1);
     }
+    // A view moved wholly off the page shows nothing: no file.
+    TPage* page = NewPage(10, 8, 0);
+    SetDisplayPage(page);
+    SetView(12, 0, 10, 8, 1000, 1000);
+    std::string bytes;
+    EXPECT_FALSE(BuildCaptureBmp(&bytes));
+    EXPECT_EQ(WriteCaptureBmp(captures_ + "/off.bmp"), 1);
+    EXPECT_FALSE(std::filesystem::exists(captures_ + "/off.bmp"));
+    SetDisplayPage(nullptr);
+    FreePage(page, 1);
 }
 
 TEST_F(ScreenCaptureTest, TheProposedNameIsTheBaseAndTheDateAndTime) {
