@@ -384,7 +384,7 @@ TEST_F(ScreenCaptureTest, NoDialogWithoutAFullColourDisplayPage) {
     EXPECT_FALSE(std::filesystem::exists(captures_));
 }
 
-TEST_F(ScreenCaptureTest, F5OpensTheDialogOnlyInWindowModeWhileCaptureIsAllowed) {
+TEST_F(ScreenCaptureTest, F5OpensTheDialogOnlyWhileCaptureIsAllowed) {
     RunGame(2, 2);
     struct TCase {
         const char* environment;
