@@ -16,6 +16,7 @@
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
+#include "mahjong/tile_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
@@ -81,4 +82,6 @@ void RegisterAllBuiltins() {
     RegisterMusicBuiltins();
     RegisterVoiceBuiltins();
     RegisterSoundEffectBuiltins();
+    // Mahjong: the wall, draws, seat winds, sorting and the human's deal.
+    RegisterMahjongTileBuiltins();
 }
