@@ -5,29 +5,29 @@
 
 #include "mahjong/wall.h"
 
-int32_t* PlayerHand(TMahjongState* state, int32_t player) {
+int32_t* GetPlayerHand(TMahjongState* state, int32_t player) {
     if (player == kHumanPlayer) return state->myHand;
     if (player >= 0 && player < kComCount) return state->comHands + player * kHandSlots;
     return nullptr;
 }
 
-int32_t* PlayerMeldStates(TMahjongState* state, int32_t player) {
+int32_t* GetPlayerMeldStates(TMahjongState* state, int32_t player) {
     if (player == kHumanPlayer) return state->myMeldStates;
     if (player >= 0 && player < kComCount) return state->comMeldStates + player * kHandSlots;
     return nullptr;
 }
 
-int MeldAreaSlots(const int32_t* meldStates) {
+int CountMeldSlots(const int32_t* meldStates) {
     int slots = 0;
     while (slots < kHandSlots && meldStates[slots] != kMeldConcealed) slots += kMeldSlots;
     return slots;
 }
 
 bool SortPlayerHand(TMahjongState* state, int32_t player) {
-    int32_t* hand = PlayerHand(state, player);
-    const int32_t* meldStates = PlayerMeldStates(state, player);
+    int32_t* hand = GetPlayerHand(state, player);
+    const int32_t* meldStates = GetPlayerMeldStates(state, player);
     if (hand == nullptr) return false;
-    const int first = MeldAreaSlots(meldStates);
+    const int first = CountMeldSlots(meldStates);
     if (first < kHandSlots) std::sort(hand + first, hand + kHandSlots);
     return true;
 }

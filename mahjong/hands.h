@@ -7,12 +7,12 @@
 
 // The player's 14 hand slots and their meld states in the engine copy
 // (computer players 0 to 2, the human 3); null for another player.
-int32_t* PlayerHand(TMahjongState* state, int32_t player);
-int32_t* PlayerMeldStates(TMahjongState* state, int32_t player);
+int32_t* GetPlayerHand(TMahjongState* state, int32_t player);
+int32_t* GetPlayerMeldStates(TMahjongState* state, int32_t player);
 
 // Slots taken by melds: three for each non-zero meld state at slots 0, 3,
 // 6, 9 and 12, up to the first 0.
-int MeldAreaSlots(const int32_t* meldStates);
+int CountMeldSlots(const int32_t* meldStates);
 // Sorts the slots after the meld area up to slot 13 in ascending id order
 // (empty slots last). False, nothing changed, for another player.
 bool SortPlayerHand(TMahjongState* state, int32_t player);

@@ -16,7 +16,7 @@ namespace {
 int BuiltinShuffleWall(int) {
     MahjongLoadVars();
     TMahjongState& state = GetMahjongState();
-    if (BuildMahjongWall(state.players)) state.drawsLeft = DrawsLeftForPlayers(state.players);
+    if (BuildMahjongWall(state.players)) state.drawsLeft = GetDrawsLeftAtStart(state.players);
     return FinishMahjongBuiltin(0);
 }
 

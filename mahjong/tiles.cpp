@@ -14,7 +14,7 @@ static_assert(SumCounts(kValidKindFlags) == kUsedKindCount, "34 used kinds");
 
 }  // namespace
 
-int WallSizeForPlayers(int32_t players) {
+int GetWallSize(int32_t players) {
     switch (players) {
         case 2: return 136;
         case 3: return 108;
@@ -23,7 +23,7 @@ int WallSizeForPlayers(int32_t players) {
     }
 }
 
-int DrawsLeftForPlayers(int32_t players) {
+int GetDrawsLeftAtStart(int32_t players) {
     switch (players) {
         case 2: return 40;
         case 3: return 55;
@@ -32,7 +32,7 @@ int DrawsLeftForPlayers(int32_t players) {
     }
 }
 
-const int32_t* KindCountsForPlayers(int32_t players) {
+const int32_t* GetKindCounts(int32_t players) {
     switch (players) {
         case 2:
         case 4: return kFourPlayerCounts;

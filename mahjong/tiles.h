@@ -81,7 +81,7 @@ inline constexpr bool IsTileId(int32_t id) { return id >= 0 && IsUsedKind(TileKi
 
 // Wall size and draws left at the start of a hand for a player count;
 // 0 for a count outside 2 to 4.
-int WallSizeForPlayers(int32_t players);
-int DrawsLeftForPlayers(int32_t players);
+int GetWallSize(int32_t players);
+int GetDrawsLeftAtStart(int32_t players);
 // The count table for a player count, or null outside 2 to 4.
-const int32_t* KindCountsForPlayers(int32_t players);
+const int32_t* GetKindCounts(int32_t players);

@@ -48,7 +48,7 @@ const TMahjongWall& GetMahjongWall() { return Wall; }
 void ResetMahjongWall() { Wall = EmptyWall(); }
 
 bool BuildMahjongWall(int32_t players) {
-    const int32_t* counts = KindCountsForPlayers(players);
+    const int32_t* counts = GetKindCounts(players);
     if (counts == nullptr) return false;
     Wall = EmptyWall();
     int filled = 0;
@@ -57,7 +57,7 @@ bool BuildMahjongWall(int32_t players) {
         Wall.undrawnCount[kind] = counts[kind];
         for (int copy = 0; copy < counts[kind]; ++copy) Wall.tiles[filled++] = kind * 10 + copy;
     }
-    const int size = WallSizeForPlayers(players);
+    const int size = GetWallSize(players);
     Wall.size = size;
     // Two passes of swaps with the runtime generator, as scripts that seed
     // it expect the same wall again.
