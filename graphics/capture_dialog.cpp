@@ -12,45 +12,14 @@
 #include "platform/contained_files.h"
 #include "platform/dialog.h"
 #include "platform/file_system.h"
+#include "platform/lexical_paths.h"
 #include "platform/path_resolver.h"
 #include "resources/capture_dialog.h"
+#include "shell/services/dialog_templates.h"
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
 
 namespace {
-
-// ---- the dialog's template ---------------------------------------------------
-
-platform::TControlKind ControlKind(TDialogItemKind kind) {
-    switch (kind) {
-        case TDialogItemKind::kEdit: return platform::TControlKind::kEdit;
-        case TDialogItemKind::kButton: return platform::TControlKind::kButton;
-        case TDialogItemKind::kListView: return platform::TControlKind::kListView;
-        case TDialogItemKind::kTab: return platform::TControlKind::kTab;
-        case TDialogItemKind::kPicture: return platform::TControlKind::kPicture;
-        case TDialogItemKind::kStatic: break;
-    }
-    return platform::TControlKind::kStatic;
-}
-
-platform::TDialogTemplate MakeTemplate(const TDialogResource& resource) {
-    platform::TDialogTemplate t;
-    t.name = resource.name;
-    t.caption = resource.caption;
-    t.width = resource.width;
-    t.height = resource.height;
-    for (size_t k = 0; k < resource.itemCount; ++k) {
-        const TDialogItem& item = resource.items[k];
-        platform::TControlTemplate control;
-        control.id = item.id;
-        control.kind = ControlKind(item.kind);
-        control.text = item.text;
-        control.rect = platform::TRect{item.left, item.top, item.right, item.bottom};
-        control.flags = item.isDefault ? platform::kControlDefault : 0;
-        t.controls.push_back(std::move(control));
-    }
-    return t;
-}
 
 // The engine's Korean texts do not fit the code page: boxes get them as
 // UTF-8.
@@ -65,7 +34,7 @@ bool HasBmpExtension(const std::string& name) {
 // extension (not to a folder, which the dialog then opens).
 std::string ChosenPath(const std::string& folder, std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
-    std::string path = MakeAbsoluteNormalPath(name.front() == '/' ? name : folder + "/" + name);
+    std::string path = platform::MakeAbsoluteNormalPath(name.front() == '/' ? name : folder + "/" + name);
     if (platform::IsDirectory(path)) return path;
     const size_t fileName = path.rfind('/') + 1;
     if (path.find('.', fileName) == std::string::npos) path += ".bmp";
@@ -101,7 +70,8 @@ void ShowFolder(TWindowHandle dialog) {
 // (while the folder does not exist nothing below it does either).
 bool IsInsideCaptureFolder(const std::string& path, bool folderItself) {
     const std::string& root = CaptureDialog.captureFolder;
-    if (!(folderItself ? IsPathAtOrBelow(root, path) : IsPathBelow(root, path, nullptr))) return false;
+    if (!(folderItself ? platform::IsPathAtOrBelow(root, path) : platform::IsPathBelow(root, path, nullptr)))
+        return false;
     return !platform::IsDirectory(root) || platform::IsWithinByRealPath(root, path);
 }
 
@@ -167,55 +137,14 @@ TLResult CaptureDialogProc(TWindowHandle dialog, uint32_t message, TWParam wPara
 
 }  // namespace
 
-std::string MakeAbsoluteNormalPath(const std::string& path) {
-    std::string absolute = path;
-    if (absolute.empty() || absolute.front() != '/') {
-        std::string base = platform::GetCurrentDirectoryDisk();
-        if (base.empty()) base = "/";
-        absolute = base + "/" + path;
-    }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= absolute.size()) {
-        size_t slash = absolute.find('/', start);
-        if (slash == std::string::npos) slash = absolute.size();
-        const std::string part = absolute.substr(start, slash - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = slash + 1;
-    }
-    std::string normal;
-    for (const std::string& part : parts) normal += "/" + part;
-    return normal.empty() ? "/" : normal;
-}
-
-std::string GetPathFolder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool IsPathBelow(const std::string& folder, const std::string& path, std::string* relative) {
-    const std::string prefix = folder == "/" ? folder : folder + "/";
-    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
-    if (relative != nullptr) *relative = path.substr(prefix.size());
-    return true;
-}
-
-bool IsPathAtOrBelow(const std::string& folder, const std::string& path) {
-    return path == folder || IsPathBelow(folder, path, nullptr);
-}
-
 TCaptureChoice RunCaptureFileDialog(const std::string& captureFolder, const std::string& folder,
                                     const std::string& proposedUtf8, std::string* chosen) {
     CaptureDialog = TCaptureDialogState{};
     CaptureDialog.captureFolder = captureFolder;
     CaptureDialog.folder = folder;
     CaptureDialog.proposed = proposedUtf8;
-    const intptr_t result = platform::DialogBox(GetMainWindow(), MakeTemplate(GetCaptureFileDialog()), CaptureDialogProc);
+    const intptr_t result =
+        platform::DialogBox(GetMainWindow(), MakeDialogTemplate(GetCaptureFileDialog()), CaptureDialogProc);
     TCaptureChoice choice = TCaptureChoice::kCancelled;
     if (result == -1) {
         choice = TCaptureChoice::kFailed;

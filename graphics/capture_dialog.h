@@ -1,20 +1,8 @@
 // The screen capture's Save dialog: an in-window dialog model that lists the
 // pictures of a folder and takes a file name, keeping every choice inside
-// the capture folder; and the disk-path rules it and the capture writer
-// share. Headless runs drive it like the player.
+// the capture folder. Headless runs drive it like the player.
 #pragma once
 #include <string>
-
-// A path (UTF-8 disk path; relative ones start at the current folder) in
-// its lexical normal form: absolute, "." parts and repeated separators
-// dropped, ".." taking the part before it (never above the root).
-std::string MakeAbsoluteNormalPath(const std::string& path);
-// The folder part of a normal path ("/" for a file at the root).
-std::string GetPathFolder(const std::string& path);
-// True when the normal `path` lies strictly below the normal `folder`; the
-// part below it in `relative` when given.
-bool IsPathBelow(const std::string& folder, const std::string& path, std::string* relative);
-bool IsPathAtOrBelow(const std::string& folder, const std::string& path);
 
 enum class TCaptureChoice {
     kChosen,     // a file name was taken

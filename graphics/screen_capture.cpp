@@ -16,6 +16,7 @@
 #include "platform/code_page_text.h"
 #include "platform/contained_files.h"
 #include "platform/file_system.h"
+#include "platform/lexical_paths.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
 #include "shell/services/env_file.h"
@@ -101,21 +102,21 @@ int WriteCaptureBmp(const std::string& diskPath) {
     const std::string current = platform::GetCurrentDirectoryDisk();
     if (current.empty()) return 1;
     std::string below;
-    if (!IsPathBelow(GetCaptureFolderDisk(), MakeAbsoluteNormalPath(diskPath), &below)) return 1;
+    if (!platform::IsPathBelow(GetCaptureFolderDisk(), platform::MakeAbsoluteNormalPath(diskPath), &below)) return 1;
     // Written beneath the current folder without following a link on the
     // way, so no link in the game's folder can send the picture elsewhere.
     const std::string relative = std::string(kCaptureFolderName) + "/" + below;
     return platform::ReplaceFileBeneath(current, relative, bytes) ? 0 : 1;
 }
 
-std::string GetCaptureFolderDisk() { return MakeAbsoluteNormalPath(kCaptureFolderName); }
+std::string GetCaptureFolderDisk() { return platform::MakeAbsoluteNormalPath(kCaptureFolderName); }
 
 std::string GetCaptureDialogFolder() {
     const std::string captureFolder = GetCaptureFolderDisk();
     char stored[kTextBufferSize];
     ReadProgramRegString("CapFolder", platform::DiskPathToEngine(captureFolder).c_str(), stored, kTextBufferSize);
-    const std::string folder = MakeAbsoluteNormalPath(platform::ResolvePath(stored));
-    if (!IsPathAtOrBelow(captureFolder, folder) || !platform::IsDirectory(folder)) return captureFolder;
+    const std::string folder = platform::MakeAbsoluteNormalPath(platform::ResolvePath(stored));
+    if (!platform::IsPathAtOrBelow(captureFolder, folder) || !platform::IsDirectory(folder)) return captureFolder;
     if (platform::IsDirectory(captureFolder) && !platform::IsWithinByRealPath(captureFolder, folder)) return captureFolder;
     return folder;
 }
@@ -186,6 +187,6 @@ int SaveCaptureDialog() {
     DisableIme();
     InitInput();
     if (!saved) return -1;
-    WriteProgramRegString("CapFolder", platform::DiskPathToEngine(GetPathFolder(chosen)).c_str());
+    WriteProgramRegString("CapFolder", platform::DiskPathToEngine(platform::GetPathFolder(chosen)).c_str());
     return 0;
 }
