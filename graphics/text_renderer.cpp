@@ -3,7 +3,6 @@
 #include "graphics/text_renderer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/glyph_raster.h"
 #include "platform/text_codec.h"
 #include "shell/services/config_getters.h"
+#include "shell/services/font_choice.h"
 
 namespace {
 
@@ -52,23 +52,6 @@ int ForcedLineWidth = 0;
 
 // A bitmap larger than this is not made: no glyph of such a font is drawn.
 constexpr size_t kMaxGlyphBitsBytes = size_t{64} << 20;
-
-void SayOnce(bool* said, const char* notice) {
-    if (*said) return;
-    *said = true;
-    std::fprintf(stderr, "%s\n", notice);
-    DebugLog(notice);
-}
-
-// Whether a face was registered by the scripts as one whose pitch is to be
-// asked for. The registered-face list comes with the font settings, which
-// are not built yet; until then every face is asked for at the default
-// pitch.
-int IsFaceRegistered(const char*) {
-    static bool Said = false;
-    SayOnce(&Said, "lumeto: the registered font list is not built yet; faces are asked for at the default pitch");
-    return 0;
-}
 
 const TFontState& DefaultState() {
     static TFontState State = MakeDefaultFontState();
@@ -178,8 +161,10 @@ int SelectTextFont(const TFontState* state, int factor) {
     CurrentFont.height = height;
     CurrentFont.width = width;
     CurrentFont.fontSetGeneration = generation;
+    // A face the scripts registered is asked for at the pitch the state
+    // names; every other face at the default pitch.
     int pitch = platform::kPitchDefault;
-    if (IsFaceRegistered(state->face) != 0)
+    if (IsFontRegistered(state->face) != 0)
         pitch = state->proportional != 0 ? platform::kPitchVariable : platform::kPitchFixed;
     if (height > 0) {
         const platform::TFontFace face = LookUpFace(CurrentFont.face, pitch);

@@ -212,6 +212,50 @@ void RemoveApplicationFonts() {
     ++Generation;
 }
 
+std::vector<TFontFamily> ListFontFamilies() {
+    std::vector<TFontFamily> families;
+    if (!FontconfigReady()) return families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_SCALABLE, FC_LANG, nullptr);
+    FcFontSet* fonts = pattern != nullptr && wanted != nullptr ? FcFontList(nullptr, pattern, wanted) : nullptr;
+    FcLangSet* korean = FcLangSetCreate();
+    if (korean != nullptr) FcLangSetAdd(korean, reinterpret_cast<const FcChar8*>("ko"));
+    std::map<std::string, TFontFamily> byName;
+    for (int k = 0; fonts != nullptr && k < fonts->nfont; ++k) {
+        FcPattern* font = fonts->fonts[k];
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch || name == nullptr) continue;
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+        FcBool scalable = FcTrue;
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+        FcLangSet* languages = nullptr;
+        const bool coversKorean = korean != nullptr && FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&
+                                  FcLangSetContains(languages, korean) == FcTrue;
+        const std::string family = reinterpret_cast<const char*>(name);
+        auto [entry, isNew] = byName.try_emplace(family);
+        TFontFamily& f = entry->second;
+        if (isNew) {
+            f.name = family;
+            f.fixedPitch = spacing >= FC_MONO;
+            f.scalable = scalable == FcTrue;
+            f.korean = coversKorean;
+        } else {
+            // The family as a whole: fixed only when every face is, and
+            // Korean or scalable when any face is.
+            f.fixedPitch = f.fixedPitch && spacing >= FC_MONO;
+            f.scalable = f.scalable || scalable == FcTrue;
+            f.korean = f.korean || coversKorean;
+        }
+    }
+    if (korean != nullptr) FcLangSetDestroy(korean);
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    if (wanted != nullptr) FcObjectSetDestroy(wanted);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    for (auto& [name, family] : byName) families.push_back(std::move(family));
+    return families;
+}
+
 uint32_t GetFontSetGeneration() { return Generation; }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -51,6 +52,16 @@ const char* GetFallbackFamily(int codePage, int pitch);
 bool AddApplicationFont(const std::string& diskPath);
 // Removes every font added at run time.
 void RemoveApplicationFonts();
+
+// An installed (or added) font family as a font list offers it.
+struct TFontFamily {
+    std::string name;          // the family name (UTF-8)
+    bool fixedPitch = false;   // every face of it is monospaced
+    bool scalable = true;      // false for bitmap-only families
+    bool korean = false;       // it covers the Korean language
+};
+// Every family, sorted by name, each once.
+std::vector<TFontFamily> ListFontFamilies();
 
 // Changes whenever fonts are added or removed, so that users of a face
 // found earlier can look again.

@@ -2,36 +2,7 @@
 // thumbnail preview) and the dialog that saves or opens a save file under a
 // name, with their texts. Texts are UTF-8 (they only go to the screen).
 #pragma once
-#include <cstddef>
-
-enum class TDialogItemKind {
-    kStatic,
-    kEdit,
-    kButton,
-    kListView,
-    kTab,
-    kPicture,
-};
-
-struct TDialogItem {
-    int id;  // -1: a label nobody addresses
-    TDialogItemKind kind;
-    const char* text;
-    int left;
-    int top;
-    int right;
-    int bottom;
-    bool isDefault;  // the button Enter presses
-};
-
-struct TDialogResource {
-    const char* name;
-    const char* caption;
-    int width;  // client size
-    int height;
-    const TDialogItem* items;
-    size_t itemCount;
-};
+#include "resources/dialog_resource.h"
 
 // ---- LOADSAVE ----------------------------------------------------------------
 inline constexpr int kLoadSaveTabId = 1048;

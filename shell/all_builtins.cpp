@@ -28,6 +28,7 @@
 #include "shell/services/input_layer_builtins.h"
 #include "shell/services/settings_builtins.h"
 #include "shell/services/text_dialog_builtins.h"
+#include "shell/setting_accessor_builtins.h"
 #include "shell/system_request_builtins.h"
 #include "sound/channel_builtins.h"
 #include "sound/music_builtins.h"
@@ -52,6 +53,8 @@ void RegisterAllBuiltins() {
     RegisterSettingsBuiltins();
     RegisterDesktopBuiltins();
     RegisterTextDialogBuiltins();
+    // The player's speed, volume, voice and font settings and their dialogs.
+    RegisterSettingAccessorBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     // The input layer: click filter, keyboard lock, key and CapsLock state,

@@ -25,7 +25,7 @@
 #include "shell/services/input_state.h"
 #include "shell/services/main_menu.h"
 #include "shell/services/registry.h"
-#include "shell/services/setting_dialogs.h"
+#include "shell/setting_dialogs.h"
 #include "shell/startup.h"
 #include "shell/system_requests.h"
 #include "sound/movie.h"

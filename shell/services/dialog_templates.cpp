@@ -12,6 +12,10 @@ platform::TControlKind ControlKind(TDialogItemKind kind) {
         case TDialogItemKind::kListView: return platform::TControlKind::kListView;
         case TDialogItemKind::kTab: return platform::TControlKind::kTab;
         case TDialogItemKind::kPicture: return platform::TControlKind::kPicture;
+        case TDialogItemKind::kCheckBox: return platform::TControlKind::kCheckBox;
+        case TDialogItemKind::kSlider: return platform::TControlKind::kSlider;
+        case TDialogItemKind::kComboBox: return platform::TControlKind::kComboBox;
+        case TDialogItemKind::kGroupBox: return platform::TControlKind::kGroupBox;
         case TDialogItemKind::kStatic: break;
     }
     return platform::TControlKind::kStatic;

@@ -2,7 +2,7 @@
 // in-window dialogs of the shell and the graphics layer.
 #pragma once
 #include "platform/dialog.h"
-#include "resources/save_dialogs.h"
+#include "resources/dialog_resource.h"
 
 // The layout as a dialog template; `caption` and `okText` (the OK button's
 // text), when given, take the place of the layout's own.

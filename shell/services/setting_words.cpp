@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "engine/skip_modes.h"
+#include "platform/code_page_text.h"
 #include "shell/services/config_getters.h"
 #include "shell/services/registry.h"
 
 namespace {
 
 TSettingWords SettingWords;
+char VoiceSetupNames[kVoiceSetupCount][kVoiceSetupTextSize] = {};
+char VoiceSetupLabels[kVoiceSetupLabelMax][kVoiceSetupTextSize] = {};
 
 }  // namespace
 
@@ -42,3 +45,54 @@ void LoadSoundSpeedSettings() {
 int ReadQuickloadFailsafe() { return ReadProgramRegInt("QuickloadFailsafe", GetEnvQuickloadFailsafe()); }
 
 int ReadQuicksaveFailsafe() { return ReadProgramRegInt("QuicksaveFailsafe", GetEnvQuicksaveFailsafe()); }
+
+void WriteSettingWord(const char* name, int32_t value) { WriteProgramRegInt(name, value); }
+
+int32_t GetEffectiveMusicVolume() { return SettingWords.playMusic != 0 ? SettingWords.musicVolume : 0; }
+
+int32_t GetVoiceVolume() { return SettingWords.voiceVolume; }
+
+int32_t GetSoundVolume() { return SettingWords.soundVolume; }
+
+int32_t GetEffectiveTalkMale() { return SettingWords.voiceVolume != 0 ? SettingWords.talkMale : 0; }
+
+int32_t GetEffectiveTalkFemale() { return SettingWords.voiceVolume != 0 ? SettingWords.talkFemale : 0; }
+
+int32_t IsMusicAllowed() { return 1; }
+
+int32_t GetEffectivePlaySound() { return SettingWords.soundVolume != 0 ? SettingWords.playSound : 0; }
+
+int ReadSaveScreenpos() { return ReadProgramRegInt("SaveScreenpos", 1); }
+
+int ReadFontAnti() { return ReadProgramRegInt("FontAnti", 1); }
+
+int ReadFontShadow() { return ReadProgramRegInt("FontShadow", 1); }
+
+int ReadFuchidori() { return ReadProgramRegInt("Fuchidori", 1); }
+
+int ReadFontBold() { return ReadProgramRegInt("FontBold", 0); }
+
+const char* GetVoiceSetupName(int index) {
+    return index >= 0 && index < kVoiceSetupCount ? VoiceSetupNames[index] : "";
+}
+
+const char* GetVoiceSetupLabel(int index) {
+    return index >= 0 && index < kVoiceSetupLabelMax ? VoiceSetupLabels[index] : "";
+}
+
+void ClearVoiceSetupNames() {
+    for (auto& name : VoiceSetupNames) name[0] = '\0';
+}
+
+void SetVoiceSetupName(int index, const char* text) {
+    if (index >= 0 && index < kVoiceSetupCount) platform::CopyTextBounded(VoiceSetupNames[index], kVoiceSetupTextSize, text);
+}
+
+void ClearVoiceSetupLabels() {
+    for (auto& label : VoiceSetupLabels) label[0] = '\0';
+}
+
+void SetVoiceSetupLabel(int index, const char* text) {
+    if (index >= 0 && index < kVoiceSetupLabelMax)
+        platform::CopyTextBounded(VoiceSetupLabels[index], kVoiceSetupTextSize, text);
+}

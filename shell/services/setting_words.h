@@ -1,10 +1,13 @@
 // The player's speed, volume and voice settings as words in memory, loaded
-// from the program key at start-up. Their getters, setters and dialogs
-// build on this record.
+// from the program key at start-up, with the getters other layers read and
+// the voice names and labels the scripts give the VOICE_SETUP dialog.
 #pragma once
 #include <cstdint>
 
 inline constexpr int kVoiceSetupCount = 30;
+inline constexpr int kVoiceSetupLabelMax = 15;
+// Each name and label holds at most 127 bytes and its terminator.
+inline constexpr int kVoiceSetupTextSize = 128;
 
 struct TSettingWords {
     int32_t effectSpeed = 0;  // 0..5000
@@ -37,3 +40,36 @@ void LoadSoundSpeedSettings();
 // QUICKSAVE_FAILSAFE), read on every call.
 int ReadQuickloadFailsafe();
 int ReadQuicksaveFailsafe();
+
+// Writes the word under its own registry name (EffectSpeed, MusicVolume ...).
+void WriteSettingWord(const char* name, int32_t value);
+
+// MusicVolume when PlayMusic is on, else 0.
+int32_t GetEffectiveMusicVolume();
+int32_t GetVoiceVolume();
+int32_t GetSoundVolume();
+// TalkMale or TalkFemale while VoiceVolume is not 0, else 0.
+int32_t GetEffectiveTalkMale();
+int32_t GetEffectiveTalkFemale();
+int32_t IsMusicAllowed();  // always 1
+// PlaySound while SoundVolume is not 0, else 0.
+int32_t GetEffectivePlaySound();
+
+// Registry values read on every call: SaveScreenpos (default 1), FontAnti
+// (1), FontShadow (1), Fuchidori (1), FontBold (0).
+int ReadSaveScreenpos();
+int ReadFontAnti();
+int ReadFontShadow();
+int ReadFuchidori();
+int ReadFontBold();
+
+// The character names of the VOICE_SETUP check boxes (an empty name hides
+// its box) and the group labels shown beside them; set by the scripts, not
+// saved. Setting clears every entry first; texts are cut to 127 bytes at a
+// character boundary.
+const char* GetVoiceSetupName(int index);  // "" outside 0..29
+const char* GetVoiceSetupLabel(int index);  // "" outside 0..14
+void ClearVoiceSetupNames();
+void SetVoiceSetupName(int index, const char* text);
+void ClearVoiceSetupLabels();
+void SetVoiceSetupLabel(int index, const char* text);

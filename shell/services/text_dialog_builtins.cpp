@@ -1,6 +1,6 @@
 // Built-ins that ask the player: the save dialog for text files behind
-// file_write_open, the text-input dialog ENTER_STRING behind dialog_input$,
-// and the two stand-alone setting dialogs.
+// file_write_open and the text-input dialog ENTER_STRING behind
+// dialog_input$.
 #include "shell/services/text_dialog_builtins.h"
 
 #include <string_view>
@@ -23,7 +23,6 @@
 #include "shell/services/input.h"
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
-#include "shell/services/setting_dialogs.h"
 
 namespace {
 
@@ -225,23 +224,9 @@ int BuiltinDialogInput(int argumentCount) {
     return 0;
 }
 
-int BuiltinVolumeSetupDialog(int) {
-    OpenVolumeConfigDialog();
-    PushInt(0);
-    return 0;
-}
-
-int BuiltinSpeedSetupDialog(int) {
-    OpenSpeedConfigDialog();
-    PushInt(0);
-    return 0;
-}
-
 const TBuiltinEntry kTextDialogBuiltins[] = {
     PlainBuiltin("file_write_open", BuiltinFileWriteOpen),
     PlainBuiltin("dialog_input$", BuiltinDialogInput),
-    PlainBuiltin("volume_setup_dialog", BuiltinVolumeSetupDialog),
-    PlainBuiltin("speed_setup_dialog", BuiltinSpeedSetupDialog),
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The built-ins that ask the player through a dialog: file_write_open (the
-// save dialog for text files), dialog_input$ (the text-input dialog
-// ENTER_STRING), volume_setup_dialog and speed_setup_dialog.
+// save dialog for text files) and dialog_input$ (the text-input dialog
+// ENTER_STRING).
 #pragma once
 #include <cstddef>
 #include <string>

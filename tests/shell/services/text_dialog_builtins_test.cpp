@@ -1,7 +1,7 @@
 // The built-ins that ask the player: file_write_open through the save
 // dialog (names kept inside the user-data folder, Cancel creates nothing,
 // replacing asks first), dialog_input$ through ENTER_STRING (only OK ends
-// it), and the setting dialogs that are not built yet.
+// it).
 #include "shell/services/text_dialog_builtins.h"
 
 #include <gtest/gtest.h>
@@ -202,17 +202,6 @@ TEST_F(TextDialogBuiltinsTest, TheInputDialogShowsItsTextsAndOnlyOkEndsIt) {
     Play({Look(kInputEditId), Type(kInputEditId, std::string(3000, 'e')), Click(platform::IDOK)});
     EXPECT_EQ(CallText("dialog_input$", {Text("prompt")}), std::string(2047, 'e'));
     EXPECT_EQ(SeenTexts, (std::vector<std::string>{""}));
-}
-
-TEST_F(TextDialogBuiltinsTest, SettingDialogsNotBuiltYetSaySoOnce) {
-    EXPECT_EQ(CallInt("volume_setup_dialog", {}), 0);
-    EXPECT_EQ(CallInt("volume_setup_dialog", {}), 0);
-    EXPECT_EQ(CallInt("speed_setup_dialog", {}), 0);
-    const std::string log = Log();
-    const size_t first = log.find("VOLUMECONFIG dialog is not built yet");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find("VOLUMECONFIG dialog is not built yet", first + 1), std::string::npos);
-    EXPECT_NE(log.find("SPEEDCONFIG dialog is not built yet"), std::string::npos);
 }
 
 }  // namespace

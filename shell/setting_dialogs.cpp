@@ -1,0 +1,339 @@
+// The stand-alone setting dialogs (see setting_dialogs.h): the layouts of
+// resources/setting_dialogs.h run as in-window dialogs; the words they show
+// and change are the setting words, written to the registry after OK.
+#include "shell/setting_dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/skip_modes.h"
+#include "platform/code_page_text.h"
+#include "platform/dialog.h"
+#include "platform/font_faces.h"
+#include "platform/text_codec.h"
+#include "resources/setting_dialogs.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/font_choice.h"
+#include "shell/services/main_window.h"
+#include "shell/services/platform_services.h"
+#include "shell/services/registry.h"
+#include "shell/services/setting_words.h"
+#include "sound/sound_slots.h"
+
+namespace {
+
+using platform::TLParam;
+using platform::TLResult;
+using platform::TWindowHandle;
+using platform::TWParam;
+
+bool IsChecked(TWindowHandle dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
+
+void SetChecked(TWindowHandle dialog, int id, bool checked) {
+    platform::CheckDlgButton(dialog, id, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+}
+
+void InitSlider(TWindowHandle dialog, int id, int maximum, int position) {
+    platform::SetSliderRange(dialog, id, 0, maximum);
+    platform::SetSliderPos(dialog, id, position);
+}
+
+// What every one of these dialogs does alike: centred over the main window
+// as it opens, a right click is Cancel. True when the message was one of
+// them (WM_INITDIALOG still goes on to the dialog's own set-up).
+bool HandleCommonMessage(TWindowHandle dialog, uint32_t message) {
+    if (message == platform::WM_INITDIALOG) {
+        CenterWindow(dialog, GetMainWindow());
+        return false;
+    }
+    if (message == platform::WM_RBUTTONDOWN) {
+        platform::PostMessage(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+        return true;
+    }
+    return false;
+}
+
+int CommandId(uint32_t message, TWParam wParam) {
+    return message == platform::WM_COMMAND ? static_cast<int>(platform::LowWord(wParam)) : 0;
+}
+
+// The modal run over the main window, after the before-dialog hook (the
+// program's instance handle has no counterpart here).
+int RunSettingDialog(const TDialogResource& resource, platform::TDialogProc proc) {
+    CallDialogHook();
+    return static_cast<int>(platform::DialogBox(GetMainWindow(), MakeDialogTemplate(resource), proc));
+}
+
+// ---- SPEEDCONFIG -------------------------------------------------------------
+
+TLResult SpeedConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
+    if (HandleCommonMessage(dialog, message)) return 1;
+    TSettingWords& w = GetSettingWords();
+    if (message == platform::WM_INITDIALOG) {
+        InitSlider(dialog, kSpeedEffectId, kSpeedMaximum, w.effectSpeed);
+        InitSlider(dialog, kSpeedMojiId, kSpeedMaximum, w.mojiSpeed);
+        InitSlider(dialog, kSpeedAutoId, kSpeedMaximum, w.autoSpeed);
+        if (GetEnvCtrlKeyDef() != 0)
+            SetChecked(dialog, kSpeedCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
+        else
+            platform::DestroyDlgItem(dialog, kSpeedCtrlReadOnlyId);
+        return 1;
+    }
+    switch (CommandId(message, wParam)) {
+        case platform::IDOK:
+            w.effectSpeed = platform::GetSliderPos(dialog, kSpeedEffectId);
+            w.mojiSpeed = platform::GetSliderPos(dialog, kSpeedMojiId);
+            w.autoSpeed = platform::GetSliderPos(dialog, kSpeedAutoId);
+            if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsChecked(dialog, kSpeedCtrlReadOnlyId) ? 1 : 0);
+            platform::EndDialog(dialog, platform::IDOK);
+            return 1;
+        case platform::IDCANCEL:
+            platform::EndDialog(dialog, platform::IDCANCEL);
+            return 1;
+        case kSettingDefaultsId:
+            platform::SetSliderPos(dialog, kSpeedEffectId, GetEnvEffectSpeed());
+            platform::SetSliderPos(dialog, kSpeedMojiId, GetEnvMojiSpeed());
+            platform::SetSliderPos(dialog, kSpeedAutoId, GetEnvAutoSpeed());
+            SetChecked(dialog, kSpeedCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- VOLUMECONFIG ------------------------------------------------------------
+
+TLResult VolumeConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
+    if (HandleCommonMessage(dialog, message)) return 1;
+    TSettingWords& w = GetSettingWords();
+    if (message == platform::WM_INITDIALOG) {
+        InitSlider(dialog, kVolumeMusicId, kVolumeMaximum, w.musicVolume);
+        InitSlider(dialog, kVolumeVoiceId, kVolumeMaximum, w.voiceVolume);
+        InitSlider(dialog, kVolumeSoundId, kVolumeMaximum, w.soundVolume);
+        SetChecked(dialog, kVolumeMaleOffId, w.talkMale == 0);
+        SetChecked(dialog, kVolumeFemaleOffId, w.talkFemale == 0);
+        SetChecked(dialog, kVolumeMusicOffId, w.playMusic == 0);
+        SetChecked(dialog, kVolumeSoundOffId, w.playSound == 0);
+        if (const char* altGender = GetEnvAltGender(); altGender != nullptr) {
+            platform::SetDlgItemText(dialog, kVolumeMaleOffId, altGender);
+            platform::SetDlgItemTextUtf8(dialog, kVolumeFemaleOffId, kVolumeAnyVoiceOffText);
+        } else if (GetEnvGenderFree() != 0) {
+            platform::DestroyDlgItem(dialog, kVolumeMaleOffId);
+            platform::SetDlgItemTextUtf8(dialog, kVolumeFemaleOffId, kVolumeAnyVoiceOffText);
+        }
+        return 1;
+    }
+    if (message == platform::WM_HSCROLL) {
+        // The notice does not name its slider: the music one is applied
+        // whichever moved, so the player hears the music level at once.
+        ApplyMusicVolume(platform::GetSliderPos(dialog, kVolumeMusicId));
+        return 1;
+    }
+    switch (CommandId(message, wParam)) {
+        case platform::IDOK:
+            w.musicVolume = platform::GetSliderPos(dialog, kVolumeMusicId);
+            w.voiceVolume = platform::GetSliderPos(dialog, kVolumeVoiceId);
+            w.soundVolume = platform::GetSliderPos(dialog, kVolumeSoundId);
+            w.talkMale = IsChecked(dialog, kVolumeMaleOffId) ? 0 : 1;
+            w.talkFemale = IsChecked(dialog, kVolumeFemaleOffId) ? 0 : 1;
+            w.playMusic = IsChecked(dialog, kVolumeMusicOffId) ? 0 : 1;
+            w.playSound = IsChecked(dialog, kVolumeSoundOffId) ? 0 : 1;
+            platform::EndDialog(dialog, platform::IDOK);
+            return 1;
+        case platform::IDCANCEL:
+            platform::EndDialog(dialog, platform::IDCANCEL);
+            return 1;
+        case kSettingDefaultsId:
+            platform::SetSliderPos(dialog, kVolumeMusicId, GetEnvMusicVol());
+            platform::SetSliderPos(dialog, kVolumeVoiceId, GetEnvVoiceVol());
+            platform::SetSliderPos(dialog, kVolumeSoundId, GetEnvSoundVol());
+            // The boxes take the defaults and OK stores them; Cancel leaves
+            // the words as they were.
+            SetChecked(dialog, kVolumeMaleOffId, GetEnvIsTalkMale() == 0);
+            SetChecked(dialog, kVolumeFemaleOffId, GetEnvIsTalkFemale() == 0);
+            SetChecked(dialog, kVolumeMusicOffId, GetEnvIsPlayMusic() == 0);
+            SetChecked(dialog, kVolumeSoundOffId, GetEnvIsPlaySound() == 0);
+            ApplyMusicVolume(platform::GetSliderPos(dialog, kVolumeMusicId));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- VOICE_SETUP -------------------------------------------------------------
+
+TLResult VoiceSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
+    if (HandleCommonMessage(dialog, message)) return 1;
+    TSettingWords& w = GetSettingWords();
+    if (message == platform::WM_INITDIALOG) {
+        for (int k = 0; k < kVoiceSetupBoxCount; ++k) {
+            const int id = GetVoiceSetupBoxId(k);
+            const char* name = GetVoiceSetupName(k);
+            if (name[0] == '\0') {
+                platform::DestroyDlgItem(dialog, id);
+                continue;
+            }
+            platform::SetDlgItemText(dialog, id, name);
+            SetChecked(dialog, id, w.voiceSetupLvl[k] == 0);
+        }
+        for (int k = 0; k < kVoiceSetupLabelCount; ++k) {
+            const char* label = GetVoiceSetupLabel(k);
+            if (label[0] == '\0') continue;
+            platform::SetDlgItemText(dialog, GetVoiceSetupLabelId(k), label);
+            platform::ShowDlgItem(dialog, GetVoiceSetupLabelId(k), true);
+        }
+        SetChecked(dialog, kVoiceSetupAllOffId, w.talkFemale == 0);
+        return 1;
+    }
+    switch (CommandId(message, wParam)) {
+        case platform::IDOK:
+            w.talkFemale = IsChecked(dialog, kVoiceSetupAllOffId) ? 0 : 1;
+            WriteSettingWord("IsTalkFemale", w.talkFemale);
+            for (int k = 0; k < kVoiceSetupBoxCount; ++k) {
+                w.voiceSetupLvl[k] = IsChecked(dialog, GetVoiceSetupBoxId(k)) ? 0 : 1000;
+                char name[32];
+                std::snprintf(name, sizeof name, "VoiceSetupLvl%d", k);
+                WriteSettingWord(name, w.voiceSetupLvl[k]);
+            }
+            platform::EndDialog(dialog, platform::IDOK);
+            return 1;
+        case platform::IDCANCEL:
+            platform::EndDialog(dialog, platform::IDCANCEL);
+            return 1;
+        case kSettingDefaultsId:
+            for (int k = 0; k < kVoiceSetupBoxCount; ++k) SetChecked(dialog, GetVoiceSetupBoxId(k), false);
+            SetChecked(dialog, kVoiceSetupAllOffId, false);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- SELFONT -----------------------------------------------------------------
+
+TPreviewFont PreviewFont;
+std::string WorkingFace;  // engine text
+
+void MakePreviewFont() {
+    const bool proportional = GetSelectedFontFace().proportional != 0;
+    PreviewFont = TPreviewFont{};
+    PreviewFont.width = proportional ? 10 : 12;
+    PreviewFont.pitch = proportional ? platform::kPitchVariable : platform::kPitchFixed;
+    PreviewFont.face = WorkingFace;
+}
+
+// The paint: the working face on the first line, the sample (or, for a
+// registered face, which has no sample to show) on the second.
+void PaintFontPreview(TWindowHandle dialog) {
+    platform::SetDlgItemText(dialog, kSelectFontNameLineId, WorkingFace);
+    platform::SetDlgItemTextUtf8(dialog, kSelectFontSampleLineId,
+                                 IsFontRegisteredNoCase(WorkingFace) ? kSelectFontNoSample : kSelectFontSample);
+}
+
+bool SameFace(const std::string& a, const char* b) { return platform::CompareTextNoCase(a, b) == 0; }
+
+void FillFontList(TWindowHandle dialog) {
+    platform::ComboResetContent(dialog, kSelectFontComboId);
+    int selected = -1;
+    for (int k = 0; k < GetRegisteredFontFaceCount(); ++k) {
+        const int index = platform::ComboAddString(dialog, kSelectFontComboId, GetRegisteredFontFace(k));
+        if (selected < 0 && SameFace(WorkingFace, GetRegisteredFontFace(k))) selected = index;
+    }
+    for (const platform::TFontFamily& family : platform::ListFontFamilies()) {
+        const std::string name = platform::FromUtf8(family.name);
+        if (!IsListedFontFamily(name, family.fixedPitch, family.scalable, family.korean)) continue;
+        const int index = platform::ComboAddString(dialog, kSelectFontComboId, name);
+        if (SameFace(name, GetSelectedFontFace().face)) selected = index;
+    }
+    if (selected < 0 && platform::ComboGetCount(dialog, kSelectFontComboId) > 0) selected = 0;
+    if (selected >= 0) platform::ComboSetSelection(dialog, kSelectFontComboId, selected);
+}
+
+TLResult SelectFontDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
+    if (HandleCommonMessage(dialog, message)) return 1;
+    if (message == platform::WM_INITDIALOG) {
+        WorkingFace = GetSelectedFontFace().face;
+        FillFontList(dialog);
+        PaintFontPreview(dialog);
+        return 1;
+    }
+    const int id = CommandId(message, wParam);
+    if (id == kSelectFontComboId && platform::HighWord(wParam) == platform::CBN_SELCHANGE) {
+        const int index = platform::ComboGetSelection(dialog, kSelectFontComboId);
+        if (index >= 0) WorkingFace = platform::ComboGetText(dialog, kSelectFontComboId, index);
+        MakePreviewFont();
+        PaintFontPreview(dialog);
+        return 1;
+    }
+    if (id == platform::IDOK) {
+        const int index = platform::ComboGetSelection(dialog, kSelectFontComboId);
+        if (index >= 0)
+            SetSelectedFontFace(platform::ComboGetText(dialog, kSelectFontComboId, index).c_str(),
+                                GetSelectedFontFace().proportional);
+        platform::EndDialog(dialog, platform::IDOK);
+        return 1;
+    }
+    if (id == platform::IDCANCEL) {
+        platform::EndDialog(dialog, platform::IDCANCEL);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int OpenSpeedConfigDialog() {
+    const int result = RunSettingDialog(GetSpeedConfigDialog(), SpeedConfigDialogProc);
+    if (result == platform::IDOK) {
+        const TSettingWords& w = GetSettingWords();
+        WriteSettingWord("EffectSpeed", w.effectSpeed);
+        WriteSettingWord("MojiSpeed", w.mojiSpeed);
+        WriteSettingWord("AutoSpeed", w.autoSpeed);
+    }
+    return result;
+}
+
+int OpenVolumeConfigDialog() {
+    const int result = RunSettingDialog(GetVolumeConfigDialog(), VolumeConfigDialogProc);
+    if (result == platform::IDOK) {
+        const TSettingWords& w = GetSettingWords();
+        WriteSettingWord("MusicVolume", w.musicVolume);
+        WriteSettingWord("VoiceVolume", w.voiceVolume);
+        WriteSettingWord("SoundVolume", w.soundVolume);
+        WriteSettingWord("TalkMale", w.talkMale);
+        WriteSettingWord("TalkFemale", w.talkFemale);
+        WriteSettingWord("PlayMusic", w.playMusic);
+        WriteSettingWord("PlaySound", w.playSound);
+        ApplySoundEnable();
+    }
+    return result;
+}
+
+int OpenVoiceSetupDialog() {
+    const int result = RunSettingDialog(GetVoiceSetupDialog(), VoiceSetupDialogProc);
+    if (result == platform::IDOK) {
+        WriteSettingWord("TalkFemale", GetSettingWords().talkFemale);
+        ApplySoundEnable();
+    }
+    return result;
+}
+
+int OpenFontDialog() {
+    WorkingFace = GetSelectedFontFace().face;
+    MakePreviewFont();
+    return RunSettingDialog(GetSelectFontDialog(), SelectFontDialogProc);
+}
+
+const TPreviewFont& GetFontDialogPreview() { return PreviewFont; }
+
+bool IsListedFontFamily(const std::string& family, bool fixedPitch, bool scalable, bool korean) {
+    if (!korean || family.empty() || family[0] == '@') return false;
+    if (IsWindowsVista() != 0 && family == platform::FromUtf8("メイリオ")) return false;
+    // Any family has a pitch for a proportional list; a fixed list takes
+    // only the monospaced ones. The always-listed face passes either way.
+    if (family != GetAlwaysListedFontFace() && GetSelectedFontFace().proportional == 0 && !fixedPitch) return false;
+    if (!scalable) return false;
+    return !IsFontRegisteredNoCase(family);
+}
