@@ -14,6 +14,7 @@ enum class TDialogItemKind {
     kSlider,
     kComboBox,
     kGroupBox,
+    kRadio,
 };
 
 struct TDialogItem {
@@ -25,6 +26,7 @@ struct TDialogItem {
     int right;
     int bottom;
     bool isDefault;  // the button Enter presses
+    int group = 0;   // radio buttons of one group share a number
 };
 
 struct TDialogResource {

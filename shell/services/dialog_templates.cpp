@@ -16,6 +16,7 @@ platform::TControlKind ControlKind(TDialogItemKind kind) {
         case TDialogItemKind::kSlider: return platform::TControlKind::kSlider;
         case TDialogItemKind::kComboBox: return platform::TControlKind::kComboBox;
         case TDialogItemKind::kGroupBox: return platform::TControlKind::kGroupBox;
+        case TDialogItemKind::kRadio: return platform::TControlKind::kRadio;
         case TDialogItemKind::kStatic: break;
     }
     return platform::TControlKind::kStatic;
@@ -37,6 +38,7 @@ platform::TDialogTemplate MakeDialogTemplate(const TDialogResource& resource, co
         control.kind = ControlKind(item.kind);
         control.text = item.id == platform::IDOK && okText != nullptr ? okText : item.text;
         control.rect = platform::TRect{item.left, item.top, item.right, item.bottom};
+        control.group = item.group;
         control.flags = item.isDefault ? platform::kControlDefault : 0;
         t.controls.push_back(std::move(control));
     }
