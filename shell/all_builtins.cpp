@@ -18,6 +18,7 @@
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "mahjong/tile_builtins.h"
+#include "shell/all_setup_dialog.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
@@ -55,6 +56,7 @@ void RegisterAllBuiltins() {
     RegisterTextDialogBuiltins();
     // The player's speed, volume, voice and font settings and their dialogs.
     RegisterSettingAccessorBuiltins();
+    RegisterAllSetupBuiltins();
     // Input waits, the mouse switches and the screen mode; system_end.
     RegisterInputScreenBuiltins();
     // The input layer: click filter, keyboard lock, key and CapsLock state,

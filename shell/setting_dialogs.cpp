@@ -149,12 +149,16 @@ TLResult VolumeConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam 
             platform::SetSliderPos(dialog, kVolumeMusicId, GetEnvMusicVol());
             platform::SetSliderPos(dialog, kVolumeVoiceId, GetEnvVoiceVol());
             platform::SetSliderPos(dialog, kVolumeSoundId, GetEnvSoundVol());
-            // The boxes take the defaults and OK stores them; Cancel leaves
-            // the words as they were.
-            SetChecked(dialog, kVolumeMaleOffId, GetEnvIsTalkMale() == 0);
-            SetChecked(dialog, kVolumeFemaleOffId, GetEnvIsTalkFemale() == 0);
-            SetChecked(dialog, kVolumeMusicOffId, GetEnvIsPlayMusic() == 0);
-            SetChecked(dialog, kVolumeSoundOffId, GetEnvIsPlaySound() == 0);
+            // The four switches take their defaults at once (a Cancel then
+            // keeps them for this run, unwritten); the volumes only on OK.
+            w.talkMale = GetEnvIsTalkMale();
+            w.talkFemale = GetEnvIsTalkFemale();
+            w.playMusic = GetEnvIsPlayMusic();
+            w.playSound = GetEnvIsPlaySound();
+            SetChecked(dialog, kVolumeMaleOffId, w.talkMale == 0);
+            SetChecked(dialog, kVolumeFemaleOffId, w.talkFemale == 0);
+            SetChecked(dialog, kVolumeMusicOffId, w.playMusic == 0);
+            SetChecked(dialog, kVolumeSoundOffId, w.playSound == 0);
             ApplyMusicVolume(platform::GetSliderPos(dialog, kVolumeMusicId));
             return 1;
         default:
@@ -228,34 +232,16 @@ void MakePreviewFont() {
 // registered face, which has no sample to show) on the second.
 void PaintFontPreview(TWindowHandle dialog) {
     platform::SetDlgItemText(dialog, kSelectFontNameLineId, WorkingFace);
-    platform::SetDlgItemTextUtf8(dialog, kSelectFontSampleLineId,
-                                 IsFontRegisteredNoCase(WorkingFace) ? kSelectFontNoSample : kSelectFontSample);
+    platform::SetDlgItemTextUtf8(dialog, kSelectFontSampleLineId, GetFontSampleText(WorkingFace));
 }
 
 bool SameFace(const std::string& a, const char* b) { return platform::CompareTextNoCase(a, b) == 0; }
-
-void FillFontList(TWindowHandle dialog) {
-    platform::ComboResetContent(dialog, kSelectFontComboId);
-    int selected = -1;
-    for (int k = 0; k < GetRegisteredFontFaceCount(); ++k) {
-        const int index = platform::ComboAddString(dialog, kSelectFontComboId, GetRegisteredFontFace(k));
-        if (selected < 0 && SameFace(WorkingFace, GetRegisteredFontFace(k))) selected = index;
-    }
-    for (const platform::TFontFamily& family : platform::ListFontFamilies()) {
-        const std::string name = platform::FromUtf8(family.name);
-        if (!IsListedFontFamily(name, family.fixedPitch, family.scalable, family.korean)) continue;
-        const int index = platform::ComboAddString(dialog, kSelectFontComboId, name);
-        if (SameFace(name, GetSelectedFontFace().face)) selected = index;
-    }
-    if (selected < 0 && platform::ComboGetCount(dialog, kSelectFontComboId) > 0) selected = 0;
-    if (selected >= 0) platform::ComboSetSelection(dialog, kSelectFontComboId, selected);
-}
 
 TLResult SelectFontDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
     if (message == platform::WM_INITDIALOG) {
         WorkingFace = GetSelectedFontFace().face;
-        FillFontList(dialog);
+        FillFontFaceList(dialog, kSelectFontComboId, WorkingFace);
         PaintFontPreview(dialog);
         return 1;
     }
@@ -336,4 +322,25 @@ bool IsListedFontFamily(const std::string& family, bool fixedPitch, bool scalabl
     if (family != GetAlwaysListedFontFace() && GetSelectedFontFace().proportional == 0 && !fixedPitch) return false;
     if (!scalable) return false;
     return !IsFontRegisteredNoCase(family);
+}
+
+void FillFontFaceList(TWindowHandle dialog, int comboId, const std::string& workingFace) {
+    platform::ComboResetContent(dialog, comboId);
+    int selected = -1;
+    for (int k = 0; k < GetRegisteredFontFaceCount(); ++k) {
+        const int index = platform::ComboAddString(dialog, comboId, GetRegisteredFontFace(k));
+        if (selected < 0 && SameFace(workingFace, GetRegisteredFontFace(k))) selected = index;
+    }
+    for (const platform::TFontFamily& family : platform::ListFontFamilies()) {
+        const std::string name = platform::FromUtf8(family.name);
+        if (!IsListedFontFamily(name, family.fixedPitch, family.scalable, family.korean)) continue;
+        const int index = platform::ComboAddString(dialog, comboId, name);
+        if (SameFace(name, GetSelectedFontFace().face)) selected = index;
+    }
+    if (selected < 0 && platform::ComboGetCount(dialog, comboId) > 0) selected = 0;
+    if (selected >= 0) platform::ComboSetSelection(dialog, comboId, selected);
+}
+
+const char* GetFontSampleText(const std::string& face) {
+    return IsFontRegisteredNoCase(face) ? kSelectFontNoSample : kSelectFontSample;
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "platform/window.h"
+
 int OpenSpeedConfigDialog();
 int OpenVolumeConfigDialog();
 int OpenVoiceSetupDialog();
@@ -27,3 +29,12 @@ const TPreviewFont& GetFontDialogPreview();
 // it is the always-listed face, and not one of the registered faces.
 // `family` is engine text.
 bool IsListedFontFamily(const std::string& family, bool fixedPitch, bool scalable, bool korean);
+
+// The font list of SELFONT and of the settings' font page: the registered
+// faces (the one equal to `workingFace` selected, ignoring case), then the
+// installed families IsListedFontFamily takes (the selected face's chosen);
+// else the first entry.
+void FillFontFaceList(platform::TWindowHandle dialog, int comboId, const std::string& workingFace);
+// The preview's second line for a face (UTF-8): "- No Sample -" for a
+// registered face, else the sample text.
+const char* GetFontSampleText(const std::string& face);

@@ -246,8 +246,9 @@ TEST_F(SettingDialogsTest, VolumeConfigTakesTheControlsOnOkAndKeepsTheWordsOnCan
                              TStored{"PlaySound", 1}})
         EXPECT_EQ(ReadProgramRegInt(s.name, -1), s.value) << s.name;
 
-    // Defaults put the controls to the environment's values; Cancel keeps
-    // every word and stored value.
+    // Defaults put the controls to the environment's values and the four
+    // switches in memory at once; Cancel keeps the volumes and writes
+    // nothing.
     int sliders[3] = {};
     bool defaults[4] = {};
     Play({Defaults(), Look([&](TDialog d) {
@@ -269,10 +270,11 @@ TEST_F(SettingDialogsTest, VolumeConfigTakesTheControlsOnOkAndKeepsTheWordsOnCan
     EXPECT_FALSE(defaults[2]);
     EXPECT_TRUE(defaults[3]) << "ISPLAYSOUND 0";
     EXPECT_EQ(w.musicVolume, 10);
-    EXPECT_EQ(w.talkMale, 0);
-    EXPECT_EQ(w.playMusic, 0);
-    EXPECT_EQ(w.playSound, 1);
+    EXPECT_EQ(w.talkMale, 1);
+    EXPECT_EQ(w.playMusic, 1);
+    EXPECT_EQ(w.playSound, 0);
     EXPECT_EQ(ReadProgramRegInt("PlaySound", -1), 1);
+    EXPECT_EQ(ReadProgramRegInt("TalkMale", -1), 0);
 }
 
 TEST_F(SettingDialogsTest, VolumeConfigVoiceBoxesFollowTheGenderKeys) {

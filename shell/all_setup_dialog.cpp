@@ -1,0 +1,433 @@
+// The tabbed settings dialog (see all_setup_dialog.h). Each page is a child
+// dialog in the tab's display area; OK and Cancel go to every page, which
+// applies its part on OK and goes away on both; the defaults button goes to
+// the page shown. The screen page is not built yet: it stays empty and
+// says so once.
+#include "shell/all_setup_dialog.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/debug_log.h"
+#include "engine/dispatcher.h"
+#include "engine/skip_modes.h"
+#include "engine/values.h"
+#include "platform/code_page_text.h"
+#include "platform/dialog.h"
+#include "platform/font_faces.h"
+#include "resources/all_setup_dialog.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/font_choice.h"
+#include "shell/services/main_window.h"
+#include "shell/services/platform_services.h"
+#include "shell/services/registry.h"
+#include "shell/services/setting_words.h"
+#include "sound/sound_slots.h"
+
+namespace {
+
+using platform::TLParam;
+using platform::TLResult;
+using platform::TWParam;
+
+constexpr int kHalfHdWidth = 1280;
+// Tab order: 0 speed, 1 volume, 2 screen, 3 font.
+constexpr int kSpeedTab = 0;
+constexpr int kVolumeTab = 1;
+constexpr int kScreenTab = 2;
+constexpr int kFontTab = 3;
+// OK and Cancel reach the pages in this order.
+constexpr int kPageOrder[kAllSetupTabCount] = {kVolumeTab, kScreenTab, kSpeedTab, kFontTab};
+
+TWindowHandle AllSetupDialog = platform::kNoWindow;
+TWindowHandle Pages[kAllSetupTabCount] = {};
+TPreviewFont FontPagePreview;
+std::string FontPageFace;  // engine text
+
+bool IsChecked(TWindowHandle dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
+
+void SetChecked(TWindowHandle dialog, int id, bool checked) {
+    platform::CheckDlgButton(dialog, id, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+}
+
+void InitSlider(TWindowHandle dialog, int id, int maximum, int position) {
+    platform::SetSliderRange(dialog, id, 0, maximum);
+    platform::SetSliderPos(dialog, id, position);
+}
+
+int CommandId(uint32_t message, TWParam wParam) {
+    return message == platform::WM_COMMAND ? static_cast<int>(platform::LowWord(wParam)) : 0;
+}
+
+// What every page does alike: a right click is the dialog's Cancel, and
+// after OK or Cancel the page goes away. True when handled here.
+bool HandlePageMessage(TWindowHandle page, uint32_t message, TWParam wParam) {
+    if (message == platform::WM_RBUTTONDOWN) {
+        platform::PostMessage(AllSetupDialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+        return true;
+    }
+    return false;
+}
+
+void EndPage(TWindowHandle page) { platform::DestroyWindow(page); }
+
+// ---- speed page ----------------------------------------------------------------
+
+// The sliders show a speed relative to the game's default (1000 = the
+// default); a default of 0 shows 0 and keeps the setting.
+int SpeedToSlider(int setting, int byDefault) {
+    return byDefault != 0 ? static_cast<int>(static_cast<int64_t>(setting) * 1000 / byDefault) : 0;
+}
+void SliderToSpeed(int position, int byDefault, int32_t* setting) {
+    if (byDefault != 0) *setting = static_cast<int32_t>(static_cast<int64_t>(position) * byDefault / 1000);
+}
+
+bool HasQuickAskBoxes() { return GetEnvQuickloadFailsafe() != 2; }
+
+void ShowQuickAskDefaults(TWindowHandle page) {
+    SetChecked(page, kSpeedPageQuickloadAskId, GetEnvQuickloadFailsafe() != 0);
+    SetChecked(page, kSpeedPageQuicksaveAskId, GetEnvQuicksaveFailsafe() != 0);
+}
+
+TLResult SpeedPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
+    if (HandlePageMessage(page, message, wParam)) return 1;
+    TSettingWords& w = GetSettingWords();
+    if (message == platform::WM_INITDIALOG) {
+        InitSlider(page, kSpeedPageEffectId, 5000, SpeedToSlider(w.effectSpeed, GetEnvEffectSpeed()));
+        InitSlider(page, kSpeedPageMojiId, 5000, SpeedToSlider(w.mojiSpeed, GetEnvMojiSpeed()));
+        InitSlider(page, kSpeedPageAutoId, 5000, SpeedToSlider(w.autoSpeed, GetEnvAutoSpeed()));
+        if (GetEnvCtrlKeyDef() != 0)
+            SetChecked(page, kSpeedPageCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
+        else
+            platform::DestroyDlgItem(page, kSpeedPageCtrlReadOnlyId);
+        SetChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
+        if (HasQuickAskBoxes()) {
+            SetChecked(page, kSpeedPageQuickloadAskId, ReadQuickloadFailsafe() != 0);
+            SetChecked(page, kSpeedPageQuicksaveAskId, ReadQuicksaveFailsafe() != 0);
+        } else {
+            platform::DestroyDlgItem(page, kSpeedPageQuickloadAskId);
+            platform::DestroyDlgItem(page, kSpeedPageQuicksaveAskId);
+        }
+        return 1;
+    }
+    switch (CommandId(message, wParam)) {
+        case platform::IDOK:
+            SliderToSpeed(platform::GetSliderPos(page, kSpeedPageEffectId), GetEnvEffectSpeed(), &w.effectSpeed);
+            SliderToSpeed(platform::GetSliderPos(page, kSpeedPageMojiId), GetEnvMojiSpeed(), &w.mojiSpeed);
+            SliderToSpeed(platform::GetSliderPos(page, kSpeedPageAutoId), GetEnvAutoSpeed(), &w.autoSpeed);
+            if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsChecked(page, kSpeedPageCtrlReadOnlyId) ? 1 : 0);
+            WriteProgramRegInt("KEEPFASTSKIP", IsChecked(page, kSpeedPageKeepSkipId) ? 1 : 0);
+            if (HasQuickAskBoxes()) {
+                WriteProgramRegInt("QuickloadFailsafe", IsChecked(page, kSpeedPageQuickloadAskId) ? 1 : 0);
+                WriteProgramRegInt("QuicksaveFailsafe", IsChecked(page, kSpeedPageQuicksaveAskId) ? 1 : 0);
+            }
+            EndPage(page);
+            return 1;
+        case platform::IDCANCEL:
+            EndPage(page);
+            return 1;
+        case 1000:
+            platform::SetSliderPos(page, kSpeedPageEffectId, 1000);
+            platform::SetSliderPos(page, kSpeedPageMojiId, 1000);
+            platform::SetSliderPos(page, kSpeedPageAutoId, 1000);
+            SetChecked(page, kSpeedPageCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
+            SetChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
+            ShowQuickAskDefaults(page);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- volume page ---------------------------------------------------------------
+
+void ShowVolumeSwitches(TWindowHandle page) {
+    const TSettingWords& w = GetSettingWords();
+    SetChecked(page, kVolumePageMaleOffId, w.talkMale == 0);
+    SetChecked(page, kVolumePageFemaleOffId, w.talkFemale == 0);
+    SetChecked(page, kVolumePageMusicOffId, w.playMusic == 0);
+    SetChecked(page, kVolumePageSoundOffId, w.playSound == 0);
+    SetChecked(page, kVolumePageVoiceStopId, w.voiceContinue == 0);
+    SetChecked(page, kVolumePagePanningId, w.voicePanning != 0);
+    SetChecked(page, kVolumePageMusicdownOnId, w.voiceMusicdown != 0);
+}
+
+TLResult VolumePageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
+    if (HandlePageMessage(page, message, wParam)) return 1;
+    TSettingWords& w = GetSettingWords();
+    if (message == platform::WM_INITDIALOG) {
+        InitSlider(page, kVolumePageMusicId, 1000, w.musicVolume);
+        InitSlider(page, kVolumePageVoiceId, 1000, w.voiceVolume);
+        InitSlider(page, kVolumePageSoundId, 1000, w.soundVolume);
+        InitSlider(page, kVolumePageMusicdownId, 1000, w.voiceMusicdownVol);
+        ShowVolumeSwitches(page);
+        if (const char* altGender = GetEnvAltGender(); altGender != nullptr) {
+            platform::SetDlgItemText(page, kVolumePageMaleOffId, altGender);
+            platform::SetDlgItemTextUtf8(page, kVolumePageFemaleOffId, "音声をＯＦＦ");
+        } else if (GetEnvGenderFree() != 0) {
+            platform::DestroyDlgItem(page, kVolumePageMaleOffId);
+            platform::SetDlgItemTextUtf8(page, kVolumePageFemaleOffId, "音声をＯＦＦ");
+        }
+        return 1;
+    }
+    if (message == platform::WM_HSCROLL) {
+        // The notice does not name its slider: the music level is applied
+        // whichever moved.
+        ApplyMusicVolume(platform::GetSliderPos(page, kVolumePageMusicId));
+        return 1;
+    }
+    switch (CommandId(message, wParam)) {
+        case platform::IDOK:
+            w.musicVolume = platform::GetSliderPos(page, kVolumePageMusicId);
+            w.voiceVolume = platform::GetSliderPos(page, kVolumePageVoiceId);
+            w.soundVolume = platform::GetSliderPos(page, kVolumePageSoundId);
+            w.voiceMusicdownVol = platform::GetSliderPos(page, kVolumePageMusicdownId);
+            w.talkMale = IsChecked(page, kVolumePageMaleOffId) ? 0 : 1;
+            w.talkFemale = IsChecked(page, kVolumePageFemaleOffId) ? 0 : 1;
+            w.playMusic = IsChecked(page, kVolumePageMusicOffId) ? 0 : 1;
+            w.playSound = IsChecked(page, kVolumePageSoundOffId) ? 0 : 1;
+            w.voiceContinue = IsChecked(page, kVolumePageVoiceStopId) ? 0 : 1;
+            w.voicePanning = IsChecked(page, kVolumePagePanningId) ? 1 : 0;
+            w.voiceMusicdown = IsChecked(page, kVolumePageMusicdownOnId) ? 1 : 0;
+            EndPage(page);
+            return 1;
+        case platform::IDCANCEL:
+            EndPage(page);
+            return 1;
+        case 1000:
+            // The switches take their defaults at once (a Cancel then keeps
+            // them for this run, unwritten); the volumes only on OK.
+            w.talkMale = GetEnvIsTalkMale();
+            w.talkFemale = GetEnvIsTalkFemale();
+            w.playMusic = GetEnvIsPlayMusic();
+            w.playSound = GetEnvIsPlaySound();
+            w.voicePanning = GetEnvIsVoicePanning();
+            w.voiceContinue = 1;
+            w.voiceMusicdown = 0;
+            w.voiceMusicdownVol = 500;
+            platform::SetSliderPos(page, kVolumePageMusicId, GetEnvMusicVol());
+            platform::SetSliderPos(page, kVolumePageVoiceId, GetEnvVoiceVol());
+            platform::SetSliderPos(page, kVolumePageSoundId, GetEnvSoundVol());
+            platform::SetSliderPos(page, kVolumePageMusicdownId, w.voiceMusicdownVol);
+            ShowVolumeSwitches(page);
+            ApplyMusicVolume(platform::GetSliderPos(page, kVolumePageMusicId));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- screen page ---------------------------------------------------------------
+
+TLResult ScreenPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
+    if (HandlePageMessage(page, message, wParam)) return 1;
+    if (message == platform::WM_INITDIALOG) {
+        static bool Said = false;
+        if (!Said) {
+            Said = true;
+            constexpr char kNotice[] = "lumeto: the screen page of the settings dialog is not built yet; it stays empty";
+            std::fprintf(stderr, "%s\n", kNotice);
+            DebugLog(kNotice);
+        }
+        return 1;
+    }
+    const int id = CommandId(message, wParam);
+    if (id == platform::IDOK || id == platform::IDCANCEL) {
+        EndPage(page);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- font page -----------------------------------------------------------------
+
+void MakeFontPagePreview() {
+    const bool proportional = GetSelectedFontFace().proportional != 0;
+    FontPagePreview = TPreviewFont{};
+    FontPagePreview.width = proportional ? 10 : 12;
+    FontPagePreview.pitch = proportional ? platform::kPitchVariable : platform::kPitchFixed;
+    FontPagePreview.charSet = 128;
+    FontPagePreview.face = FontPageFace;
+}
+
+void PaintFontPage(TWindowHandle page) {
+    platform::SetDlgItemText(page, kFontPageNameLineId, FontPageFace);
+    platform::SetDlgItemTextUtf8(page, kFontPageSampleLineId, GetFontSampleText(FontPageFace));
+}
+
+TLResult FontPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
+    if (HandlePageMessage(page, message, wParam)) return 1;
+    if (message == platform::WM_INITDIALOG) {
+        FontPageFace = GetSelectedFontFace().face;
+        FillFontFaceList(page, kFontPageComboId, FontPageFace);
+        SetChecked(page, kFontPageAntiId, ReadFontAnti() != 0);
+        SetChecked(page, kFontPageShadowId, ReadFontShadow() != 0);
+        SetChecked(page, kFontPageEdgeId, ReadFuchidori() != 0);
+        SetChecked(page, kFontPageBoldId, ReadFontBold() != 0);
+        PaintFontPage(page);
+        return 1;
+    }
+    const int id = CommandId(message, wParam);
+    if (id == kFontPageComboId && platform::HighWord(wParam) == platform::CBN_SELCHANGE) {
+        const int index = platform::ComboGetSelection(page, kFontPageComboId);
+        if (index >= 0) FontPageFace = platform::ComboGetText(page, kFontPageComboId, index);
+        MakeFontPagePreview();
+        PaintFontPage(page);
+        return 1;
+    }
+    switch (id) {
+        case platform::IDOK: {
+            const int index = platform::ComboGetSelection(page, kFontPageComboId);
+            if (index >= 0)
+                SetSelectedFontFace(platform::ComboGetText(page, kFontPageComboId, index).c_str(),
+                                    GetSelectedFontFace().proportional);
+            WriteProgramRegInt("FontAnti", IsChecked(page, kFontPageAntiId) ? 1 : 0);
+            WriteProgramRegInt("FontShadow", IsChecked(page, kFontPageShadowId) ? 1 : 0);
+            WriteProgramRegInt("Fuchidori", IsChecked(page, kFontPageEdgeId) ? 1 : 0);
+            WriteProgramRegInt("FontBold", IsChecked(page, kFontPageBoldId) ? 1 : 0);
+            EndPage(page);
+            return 1;
+        }
+        case platform::IDCANCEL:
+            EndPage(page);
+            return 1;
+        case 1000:
+            SetChecked(page, kFontPageAntiId, true);
+            SetChecked(page, kFontPageShadowId, true);
+            SetChecked(page, kFontPageEdgeId, true);
+            SetChecked(page, kFontPageBoldId, false);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// ---- the dialog ----------------------------------------------------------------
+
+void ShowSelectedPage(TWindowHandle dialog) {
+    const int selected = platform::TabGetSelection(dialog, kAllSetupTabId);
+    for (int k = 0; k < kAllSetupTabCount; ++k)
+        if (Pages[k] != platform::kNoWindow) platform::ShowWindow(Pages[k], k == selected);
+}
+
+void LayOutPages(TWindowHandle dialog) {
+    platform::TRect client{};
+    if (!platform::GetClientRect(dialog, &client)) return;
+    const TDialogItem area = GetAllSetupPageArea(client.right - client.left, client.bottom - client.top);
+    for (TWindowHandle page : Pages)
+        if (page != platform::kNoWindow)
+            platform::MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+void OpenPages(TWindowHandle dialog) {
+    const bool halfHd = GetEnvClientWidth() >= kHalfHdWidth;
+    Pages[kVolumeTab] = platform::CreateChildDialog(dialog, MakeDialogTemplate(GetVolumePage()), VolumePageProc);
+    Pages[kScreenTab] = platform::CreateChildDialog(dialog, MakeDialogTemplate(GetScreenPage(halfHd)), ScreenPageProc);
+    Pages[kSpeedTab] = platform::CreateChildDialog(dialog, MakeDialogTemplate(GetSpeedPage()), SpeedPageProc);
+    Pages[kFontTab] = platform::CreateChildDialog(dialog, MakeDialogTemplate(GetFontPage()), FontPageProc);
+}
+
+void ClosePages(TWindowHandle dialog, int command) {
+    for (int tab : kPageOrder) {
+        if (Pages[tab] != platform::kNoWindow && platform::IsWindow(Pages[tab]))
+            platform::SendMessage(Pages[tab], platform::WM_COMMAND, static_cast<TWParam>(command), 0);
+        Pages[tab] = platform::kNoWindow;
+    }
+    WriteProgramRegInt("CONFIG_LASTPAGE", platform::TabGetSelection(dialog, kAllSetupTabId));
+    platform::EndDialog(dialog, command);
+}
+
+TLResult AllSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam lParam) {
+    switch (message) {
+        case platform::WM_INITDIALOG: {
+            AllSetupDialog = dialog;
+            CenterWindow(dialog, GetMainWindow());
+            for (int k = 0; k < kAllSetupTabCount; ++k) platform::TabInsertItem(dialog, kAllSetupTabId, GetAllSetupTabText(k));
+            OpenPages(dialog);
+            const int last = ReadProgramRegInt("CONFIG_LASTPAGE", 0);
+            platform::TabSetSelection(dialog, kAllSetupTabId, last >= 0 && last < kAllSetupTabCount ? last : 0);
+            LayOutPages(dialog);
+            ShowSelectedPage(dialog);
+            return 1;
+        }
+        case platform::WM_SIZE:
+            LayOutPages(dialog);
+            return 1;
+        case platform::WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const platform::TNotifyHeader*>(lParam);
+            if (header == nullptr || header->controlId != kAllSetupTabId || header->code != platform::TCN_SELCHANGE)
+                return 0;
+            ShowSelectedPage(dialog);
+            return 1;
+        }
+        case platform::WM_RBUTTONDOWN:
+            platform::PostMessage(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+            return 1;
+        case platform::WM_COMMAND: {
+            const int id = static_cast<int>(platform::LowWord(wParam));
+            if (id == platform::IDOK || id == platform::IDCANCEL) {
+                ClosePages(dialog, id);
+                return 1;
+            }
+            if (id == 1000) {
+                const int selected = platform::TabGetSelection(dialog, kAllSetupTabId);
+                if (selected >= 0 && selected < kAllSetupTabCount && Pages[selected] != platform::kNoWindow)
+                    platform::SendMessage(Pages[selected], platform::WM_COMMAND, 1000, 0);
+                return 1;
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+int AllSetupBuiltin(int) {
+    FontPageFace = GetSelectedFontFace().face;
+    MakeFontPagePreview();
+    OpenAllSetupDialog();
+    PushInt(0);
+    return 0;
+}
+
+const TBuiltinEntry kAllSetupBuiltins[] = {
+    PlainBuiltin("all_setup_dialog", AllSetupBuiltin),
+};
+
+}  // namespace
+
+int OpenAllSetupDialog() {
+    CallDialogHook();
+    const int result = static_cast<int>(
+        platform::DialogBox(GetMainWindow(), MakeDialogTemplate(GetAllSetupDialog()), AllSetupDialogProc));
+    AllSetupDialog = platform::kNoWindow;
+    for (TWindowHandle& page : Pages) page = platform::kNoWindow;
+    if (result != platform::IDOK) return result;
+    const TSettingWords& w = GetSettingWords();
+    WriteSettingWord("MusicVolume", w.musicVolume);
+    WriteSettingWord("VoiceVolume", w.voiceVolume);
+    WriteSettingWord("SoundVolume", w.soundVolume);
+    WriteSettingWord("TalkMale", w.talkMale);
+    WriteSettingWord("TalkFemale", w.talkFemale);
+    WriteSettingWord("PlayMusic", w.playMusic);
+    WriteSettingWord("PlaySound", w.playSound);
+    WriteSettingWord("VoiceContinue", w.voiceContinue);
+    WriteSettingWord("VoicePanning", w.voicePanning);
+    WriteSettingWord("VoiceMusicdown", w.voiceMusicdown);
+    WriteSettingWord("VoiceMusicdownVol", w.voiceMusicdownVol);
+    ApplySoundEnable();
+    WriteSettingWord("EffectSpeed", w.effectSpeed);
+    WriteSettingWord("MojiSpeed", w.mojiSpeed);
+    WriteSettingWord("AutoSpeed", w.autoSpeed);
+    return result;
+}
+
+const TPreviewFont& GetFontPagePreview() { return FontPagePreview; }
+
+void RegisterAllSetupBuiltins() { RegisterBuiltins(kAllSetupBuiltins); }
+
+const TBuiltinEntry* GetAllSetupBuiltins(size_t* count) {
+    *count = sizeof kAllSetupBuiltins / sizeof kAllSetupBuiltins[0];
+    return kAllSetupBuiltins;
+}

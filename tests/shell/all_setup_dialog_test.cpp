@@ -1,0 +1,242 @@
+// The tabbed settings dialog driven as the player drives it: the page of
+// the last tab opens, each page shows and takes its settings on OK, Cancel
+// keeps them, the defaults button reaches only the page shown, and the
+// speed sliders count relative to the game's default speeds.
+#include "shell/all_setup_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/skip_modes.h"
+#include "platform/dialog.h"
+#include "platform/dialog_internal.h"
+#include "platform/headless/headless_control.h"
+#include "platform/window.h"
+#include "resources/all_setup_dialog.h"
+#include "shell/all_builtins.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
+#include "shell/services/font_choice.h"
+#include "shell/services/main_window.h"
+#include "shell/services/registry.h"
+#include "shell/services/setting_words.h"
+#include "tests/engine/builtin_call_fixture.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+using TDialog = platform::TWindowHandle;
+using TStep = std::function<void(TDialog)>;
+std::vector<TStep> Steps;
+size_t NextStep = 0;
+
+void Player(TDialog dialog) {
+    if (NextStep >= Steps.size()) {
+        ADD_FAILURE() << "the dialog outlived its steps";
+        platform::EndDialog(dialog, platform::IDCANCEL);
+        return;
+    }
+    Steps[NextStep++](dialog);
+}
+
+void Play(std::vector<TStep> steps) {
+    Steps = std::move(steps);
+    NextStep = 0;
+    platform::HeadlessSetDialogDriver(Player);
+}
+
+// The page of that resource name.
+TDialog Page(const char* name) {
+    for (TDialog d : platform::ListDialogs()) {
+        const platform::TDialogModel* model = platform::FindDialogModel(d);
+        if (model != nullptr && model->name == name) return d;
+    }
+    return platform::kNoWindow;
+}
+
+TStep Tab(int index) {
+    return [index](TDialog d) { EXPECT_TRUE(platform::SelectTab(d, kAllSetupTabId, index)); };
+}
+TStep Click(int id) {
+    return [id](TDialog d) { EXPECT_TRUE(platform::ClickControl(d, id)) << id; };
+}
+TStep ClickOn(const char* page, int id) {
+    return [page, id](TDialog) { EXPECT_TRUE(platform::ClickControl(Page(page), id)) << page << " " << id; };
+}
+TStep DragOn(const char* page, int id, int position) {
+    return [page, id, position](TDialog) {
+        EXPECT_TRUE(platform::DragSlider(Page(page), id, position, true)) << page << " " << id;
+    };
+}
+
+bool Checked(TDialog d, int id) { return platform::IsDlgButtonChecked(d, id) == platform::BST_CHECKED; }
+
+class AllSetupDialogTest : public BuiltinCallFixture {
+protected:
+    void SetUp() override {
+        BuiltinCallFixture::SetUp();
+        RegisterAllBuiltins();
+        ResetMainWindowState();
+        platform::TWindowDesc desc;
+        desc.caption = "settings";
+        desc.clientWidth = 640;
+        desc.clientHeight = 480;
+        desc.proc = MainWindowProc;
+        window_ = platform::CreateWindow(desc);
+        ASSERT_NE(window_, platform::kNoWindow);
+        SetMainWindow(window_);
+        saved_ = GetSettingWords();
+        ResetSkipModeState();
+        ResetFontChoice();
+        UseEnv("");
+    }
+    void TearDown() override {
+        platform::HeadlessSetDialogDriver(nullptr);
+        GetSettingWords() = saved_;
+        ResetSkipModeState();
+        ResetFontChoice();
+        FreeEnvFile();
+        ResetConfigGetters();
+        platform::DestroyWindow(window_);
+        platform::TMessage left;
+        while (platform::PeekMessage(&left, true)) {
+        }
+        ResetMainWindowState();
+        BuiltinCallFixture::TearDown();
+    }
+    static void UseEnv(const std::string& env) {
+        FreeEnvFile();
+        ResetConfigGetters();
+        ParseEnvText(env.data(), env.size());
+        LoadSoundSpeedSettings();
+    }
+
+    TWindowHandle window_ = platform::kNoWindow;
+    TSettingWords saved_;
+    TScratchSettings settings_;
+};
+
+TEST_F(AllSetupDialogTest, OpensOnTheLastTabAndTheSpeedPageCountsFromTheDefaults) {
+    UseEnv("MOJISPEED 1000\nEFFECTSPEED 0\nAUTOSPEED 2000\n");
+    WriteProgramRegInt("CONFIG_LASTPAGE", 2);
+    TSettingWords& w = GetSettingWords();
+    w.mojiSpeed = 2000;
+    w.effectSpeed = 77;
+    w.autoSpeed = 1000;
+    int tab = -1, tabs = 0, moji = -1, effect = -1, autoSpeed = -1;
+    bool screenShown = false, speedShown = true, quickBoxes = true, ctrlBox = true;
+    Play({[&](TDialog d) {
+              tab = platform::TabGetSelection(d, kAllSetupTabId);
+              tabs = static_cast<int>(
+                  platform::SendDlgItemMessage(d, kAllSetupTabId, platform::TCM_GETITEMCOUNT, 0, 0));
+              screenShown = platform::IsWindowVisible(Page("SUB_SCREENOPTION"));
+              speedShown = platform::IsWindowVisible(Page("SUB_SPEEDCONFIG"));
+          },
+          Tab(0),
+          [&](TDialog) {
+              const TDialog speed = Page("SUB_SPEEDCONFIG");
+              speedShown = platform::IsWindowVisible(speed);
+              moji = platform::GetSliderPos(speed, kSpeedPageMojiId);
+              effect = platform::GetSliderPos(speed, kSpeedPageEffectId);
+              autoSpeed = platform::GetSliderPos(speed, kSpeedPageAutoId);
+              quickBoxes = platform::HasDlgItem(speed, kSpeedPageQuickloadAskId) ||
+                           platform::HasDlgItem(speed, kSpeedPageQuicksaveAskId);
+              ctrlBox = platform::HasDlgItem(speed, kSpeedPageCtrlReadOnlyId);
+          },
+          DragOn("SUB_SPEEDCONFIG", kSpeedPageMojiId, 500), DragOn("SUB_SPEEDCONFIG", kSpeedPageEffectId, 3000),
+          DragOn("SUB_SPEEDCONFIG", kSpeedPageAutoId, 250), ClickOn("SUB_SPEEDCONFIG", kSpeedPageKeepSkipId),
+          Click(platform::IDOK)});
+    EXPECT_EQ(CallInt("all_setup_dialog", {}), 0);
+    EXPECT_EQ(tab, 2) << "CONFIG_LASTPAGE";
+    EXPECT_EQ(tabs, 4);
+    EXPECT_TRUE(screenShown);
+    EXPECT_TRUE(speedShown) << "tab 0 shows the speed page";
+    EXPECT_EQ(moji, 2000) << "2000 at a default of 1000";
+    EXPECT_EQ(effect, 0) << "a default of 0 shows 0";
+    EXPECT_EQ(autoSpeed, 500) << "1000 at a default of 2000";
+    EXPECT_FALSE(quickBoxes) << "QUICKLOAD_FAILSAFE 2 (absent) removes both";
+    EXPECT_FALSE(ctrlBox) << "CTRLKEYDEF 0";
+    EXPECT_EQ(w.mojiSpeed, 500);
+    EXPECT_EQ(w.effectSpeed, 77) << "a default of 0 keeps the setting";
+    EXPECT_EQ(w.autoSpeed, 500);
+    EXPECT_EQ(ReadProgramRegInt("MojiSpeed", -1), 500);
+    EXPECT_EQ(ReadProgramRegInt("AutoSpeed", -1), 500);
+    EXPECT_EQ(ReadProgramRegInt("KEEPFASTSKIP", -1), 1);
+    EXPECT_EQ(ReadProgramRegInt("QuickloadFailsafe", -1), -1) << "not touched";
+    EXPECT_EQ(ReadProgramRegInt("QuicksaveFailsafe", -1), -1);
+    EXPECT_EQ(ReadProgramRegInt("CONFIG_LASTPAGE", -1), 0);
+    EXPECT_TRUE(platform::ListDialogs().empty()) << "the pages went with the dialog";
+}
+
+TEST_F(AllSetupDialogTest, VolumePageTakesItsControlsOnOkAndCancelKeepsThem) {
+    UseEnv("QUICKLOAD_FAILSAFE 1\n");
+    TSettingWords& w = GetSettingWords();
+    w.voiceMusicdownVol = 500;
+    w.voiceContinue = 1;
+    w.voicePanning = 0;
+    w.musicVolume = 900;
+    Play({Tab(1), DragOn("SUB_VOLUMECONFIG", kVolumePageMusicdownId, 300),
+          DragOn("SUB_VOLUMECONFIG", kVolumePageMusicId, 100), ClickOn("SUB_VOLUMECONFIG", kVolumePageVoiceStopId),
+          ClickOn("SUB_VOLUMECONFIG", kVolumePagePanningId), Tab(0),
+          ClickOn("SUB_SPEEDCONFIG", kSpeedPageQuicksaveAskId), Click(platform::IDOK)});
+    EXPECT_EQ(OpenAllSetupDialog(), platform::IDOK);
+    EXPECT_EQ(w.voiceMusicdownVol, 300);
+    EXPECT_EQ(w.musicVolume, 100);
+    EXPECT_EQ(w.voiceContinue, 0);
+    EXPECT_EQ(w.voicePanning, 1);
+    EXPECT_EQ(ReadProgramRegInt("VoiceMusicdownVol", -1), 300);
+    EXPECT_EQ(ReadProgramRegInt("VoiceContinue", -1), 0);
+    EXPECT_EQ(ReadProgramRegInt("VoicePanning", -1), 1);
+    EXPECT_EQ(ReadProgramRegInt("MusicVolume", -1), 100);
+    EXPECT_EQ(ReadProgramRegInt("QuickloadFailsafe", -1), 1) << "shown from QUICKLOAD_FAILSAFE, written on OK";
+    EXPECT_EQ(ReadProgramRegInt("QuicksaveFailsafe", -1), 1) << "checked";
+
+    Play({Tab(1), DragOn("SUB_VOLUMECONFIG", kVolumePageSoundId, 7), ClickOn("SUB_VOLUMECONFIG", kVolumePagePanningId),
+          Click(platform::IDCANCEL)});
+    EXPECT_EQ(OpenAllSetupDialog(), platform::IDCANCEL);
+    EXPECT_EQ(w.voicePanning, 1);
+    EXPECT_NE(w.soundVolume, 7);
+    EXPECT_EQ(ReadProgramRegInt("CONFIG_LASTPAGE", -1), 1) << "Cancel keeps the tab too";
+}
+
+TEST_F(AllSetupDialogTest, DefaultsReachOnlyThePageShownAndTheFontPageStoresItsBoxes) {
+    CallInt("register_font_face", {Text("OwnFace")});
+    CallInt("set_font_name", {Text("ownface"), Int(0)});
+    WriteProgramRegInt("FontAnti", 0);
+    WriteProgramRegInt("FontBold", 1);
+    bool before[2] = {true, false}, after[2] = {false, true};
+    int mojiAfter = -1;
+    std::string sample;
+    Play({Tab(0), DragOn("SUB_SPEEDCONFIG", kSpeedPageMojiId, 4000), Tab(3),
+          [&](TDialog) {
+              const TDialog font = Page("SUB_SELFONT");
+              before[0] = Checked(font, kFontPageAntiId);
+              before[1] = Checked(font, kFontPageBoldId);
+              sample = platform::GetDlgItemTextUtf8(font, kFontPageSampleLineId);
+          },
+          Click(1000),
+          [&](TDialog) {
+              after[0] = Checked(Page("SUB_SELFONT"), kFontPageAntiId);
+              after[1] = Checked(Page("SUB_SELFONT"), kFontPageBoldId);
+              mojiAfter = platform::GetSliderPos(Page("SUB_SPEEDCONFIG"), kSpeedPageMojiId);
+          },
+          ClickOn("SUB_SELFONT", kFontPageShadowId), Click(platform::IDOK)});
+    EXPECT_EQ(OpenAllSetupDialog(), platform::IDOK);
+    EXPECT_FALSE(before[0]);
+    EXPECT_TRUE(before[1]);
+    EXPECT_EQ(sample, "- No Sample -") << "the registered face is selected";
+    EXPECT_TRUE(after[0]);
+    EXPECT_FALSE(after[1]);
+    EXPECT_EQ(mojiAfter, 4000) << "the speed page is not reset";
+    EXPECT_EQ(ReadProgramRegInt("FontAnti", -1), 1);
+    EXPECT_EQ(ReadProgramRegInt("FontShadow", -1), 0) << "clicked after the reset";
+    EXPECT_EQ(ReadProgramRegInt("Fuchidori", -1), 1);
+    EXPECT_EQ(ReadProgramRegInt("FontBold", -1), 0);
+    EXPECT_STREQ(GetSelectedFontFace().face, "OwnFace") << "the chosen entry's own spelling";
+    EXPECT_EQ(GetFontPagePreview().charSet, 128);
+}
+
+}  // namespace
