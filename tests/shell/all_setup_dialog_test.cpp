@@ -224,7 +224,7 @@ TEST_F(AllSetupDialogTest, DefaultsReachOnlyThePageShownAndTheFontPageStoresItsB
               mojiAfter = platform::GetSliderPos(Page("SUB_SPEEDCONFIG"), kSpeedPageMojiId);
           },
           ClickOn("SUB_SELFONT", kFontPageShadowId), Click(platform::IDOK)});
-    EXPECT_EQ(OpenAllSetupDialog(), platform::IDOK);
+    EXPECT_EQ(CallInt("all_setup_dialog", {}), 0);
     EXPECT_FALSE(before[0]);
     EXPECT_TRUE(before[1]);
     EXPECT_EQ(sample, "- No Sample -") << "the registered face is selected";
