@@ -507,6 +507,20 @@ int ComboAddString(TWindowHandle dialog, int id, std::string_view engineText) {
     return static_cast<int>(control->items.size()) - 1;
 }
 
+int ComboAddStringUtf8(TWindowHandle dialog, int id, std::string_view utf8) {
+    TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
+    if (!control) return -1;
+    control->items.push_back(SanitizeUtf8(utf8));
+    NoteUiChanged();
+    return static_cast<int>(control->items.size()) - 1;
+}
+
+std::string ComboGetTextUtf8(TWindowHandle dialog, int id, int index) {
+    const TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
+    if (!control || index < 0 || static_cast<size_t>(index) >= control->items.size()) return std::string();
+    return control->items[static_cast<size_t>(index)];
+}
+
 bool ComboResetContent(TWindowHandle dialog, int id) {
     TControl* control = FindControlOf(dialog, id, TControlKind::kComboBox);
     if (!control) return false;

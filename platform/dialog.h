@@ -140,6 +140,9 @@ int TabGetSelection(TWindowHandle dialog, int id);
 bool TabSetSelection(TWindowHandle dialog, int id, int index);
 
 int ComboAddString(TWindowHandle dialog, int id, std::string_view engineText);
+// The same with UTF-8 texts (labels the code page cannot hold).
+int ComboAddStringUtf8(TWindowHandle dialog, int id, std::string_view utf8);
+std::string ComboGetTextUtf8(TWindowHandle dialog, int id, int index);
 bool ComboResetContent(TWindowHandle dialog, int id);
 int ComboGetCount(TWindowHandle dialog, int id);
 int ComboGetSelection(TWindowHandle dialog, int id);  // -1 none

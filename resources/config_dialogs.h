@@ -1,5 +1,6 @@
 // The settings dialogs of the shell's top as data: the extra setup dialog
-// EXTRASETUP with its radio groups. Texts are UTF-8 (they only go to the
+// EXTRASETUP with its radio groups, and the stand-alone screen options
+// dialog SCREENOPTION (SCREENOPTION_HALFHD for wide game screens). Texts are UTF-8 (they only go to the
 // screen).
 #pragma once
 #include <cstddef>
@@ -21,3 +22,14 @@ inline constexpr int kExtraSetupMaleCutId = 1004;    // HOnseiMale
 inline constexpr int kExtraSetupFemaleCutId = 1005;  // HOnseiFemale
 
 const TDialogResource& GetExtraSetupDialog();
+
+// ---- SCREENOPTION ------------------------------------------------------------
+inline constexpr int kScreenModeListId = 1040;  // the full-screen mode list
+inline constexpr int kScreenTopmostId = 1005;
+inline constexpr int kScreenFitId = 1006;
+// SCREENOPTION_HALFHD only: the window sizes 1280x720, 1024x576, 800x450.
+inline constexpr int kScreenSize1280Id = 1054;
+inline constexpr int kScreenSize1024Id = 1055;
+inline constexpr int kScreenSize800Id = 1075;
+
+const TDialogResource& GetScreenOptionDialog(bool halfHd);

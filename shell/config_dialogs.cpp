@@ -1,35 +1,29 @@
 // The extra setup and screen options dialogs (see config_dialogs.h).
 // EXTRASETUP stores its choices for the scripts to read; nothing is applied
-// at once. The screen options dialog is not built yet: it says so once and
-// is not shown, as a dialog that could not be made.
+// at once. The screen options store the full-screen mode, fit and window
+// size and apply them through the full-screen layer.
 #include "shell/config_dialogs.h"
 
-#include <cstdio>
+#include <cstring>
 
-#include "engine/debug_log.h"
+#include "engine/errors.h"
+#include "graphics/full_screen.h"
 #include "platform/dialog.h"
 #include "resources/config_dialogs.h"
+#include "shell/screen_modes.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
+#include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
 #include "shell/services/registry.h"
+#include "shell/startup.h"
 
 namespace {
 
 using platform::TLParam;
 using platform::TLResult;
 using platform::TWParam;
-
-constexpr int kDialogNotShown = -1;
-
-void SayNotBuilt(bool* said, const char* notice) {
-    if (*said) return;
-    *said = true;
-    std::fprintf(stderr, "%s\n", notice);
-    DebugLog(notice);
-}
-
-bool ScreenOptionNoticeGiven = false;
 
 bool IsChecked(TWindowHandle dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
 
@@ -85,6 +79,114 @@ TLResult ExtraSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wP
     }
 }
 
+// ---- SCREENOPTION ------------------------------------------------------------
+
+struct TScreenOptionState {
+    bool halfHd = false;
+    TScreenModeList modes;
+};
+TScreenOptionState ScreenOption;
+
+constexpr int kSizeIds[] = {kScreenSize1280Id, kScreenSize1024Id, kScreenSize800Id};
+
+bool HasFitOption() { return GetEnvInt("FITTOSCREEN", 0) != 0; }
+
+void ShowScreenOption(TWindowHandle dialog) {
+    ScreenOption.modes = BuildScreenModeList(true);
+    for (const TScreenModeEntry& entry : ScreenOption.modes.entries)
+        platform::ComboAddStringUtf8(dialog, kScreenModeListId, entry.label);
+    platform::ComboSetSelection(dialog, kScreenModeListId, ScreenOption.modes.selected);
+    platform::CheckDlgButton(dialog, kScreenTopmostId, IsTopmost() != 0 ? 1 : 0);
+    if (HasFitOption())
+        platform::CheckDlgButton(dialog, kScreenFitId, GetFullScreenFit() != 0 ? 1 : 0);
+    else
+        platform::DestroyDlgItem(dialog, kScreenFitId);
+    if (!ScreenOption.halfHd) return;
+    const int reduction = GetWindowReduction();
+    for (int k = 0; k < 3; ++k) platform::CheckDlgButton(dialog, kSizeIds[k], k == reduction ? 1 : 0);
+    platform::EnableDlgItem(dialog, kScreenSize1280Id, GetScreenWidth() >= 1280);
+    platform::EnableDlgItem(dialog, kScreenSize1024Id, GetScreenWidth() >= 1024);
+}
+
+void StoreScreenFit(const TScreenModeEntry& entry, TWindowHandle dialog) {
+    int fit = -1;
+    if (entry.type == 3) {
+        fit = GetMonitorAspectClass() + 1;
+    } else if (entry.type == 4) {
+        fit = 4;
+    } else if (HasFitOption()) {
+        fit = IsChecked(dialog, kScreenFitId) ? 1 : 0;
+        if (fit != GetFullScreenFit()) RequestScreenMode(0);
+    }
+    if (fit != -1) StoreFullScreenFit(fit);
+}
+
+void StoreScreenMode(const TScreenModeEntry& entry) {
+    if (IsCurrentScreenMode(entry)) return;
+    SetFullScreenFreq(entry.refresh);
+    SetFullScreenBits(entry.bits);
+    WriteProgramRegInt("FullScFreq", entry.refresh);
+    WriteProgramRegInt("FullScBits", entry.bits);
+    WriteProgramRegInt("FullScWide5", entry.type);
+    WriteProgramRegInt("RegWidth3", entry.width);
+    WriteProgramRegInt("RegHeight3", entry.height);
+    RequestScreenMode(0);
+    if (GetEnvDetectWideMonitor() != 0) {
+        SetMonitorAspectClass(entry.type);
+        SetFullScreenWidth(GetRegWidth());
+        SetFullScreenHeight(GetRegHeight());
+    } else {
+        SetMonitorAspectClass(0);
+        SetFullScreenWidth(GetEnvClientWidth());
+        SetFullScreenHeight(GetEnvClientHeight());
+    }
+    InitWindowGeometry(GetEnvClientWidth(), GetEnvClientHeight(), GetReleaseMode() != 1 ? 1 : 0);
+    SetDisplayModeFrequency(entry.refresh, entry.bits);
+    FitMenuBarToWorkArea();
+}
+
+void StoreScreenOption(TWindowHandle dialog) {
+    const int index = platform::ComboGetSelection(dialog, kScreenModeListId);
+    if (index >= 0 && static_cast<size_t>(index) < ScreenOption.modes.entries.size()) {
+        const TScreenModeEntry entry = ScreenOption.modes.entries[static_cast<size_t>(index)];
+        StoreScreenFit(entry, dialog);
+        StoreScreenMode(entry);
+    }
+    if (ScreenOption.halfHd) {
+        for (int k = 0; k < 3; ++k)
+            if (IsChecked(dialog, kSizeIds[k])) WriteProgramRegInt("RegSyukusyou", k);
+        SetWindowReduction(GetWindowReduction());
+        ApplyWindowReduction();
+    }
+    // The menu handler applies the state to the main window afterwards.
+    SetTopmost(IsChecked(dialog, kScreenTopmostId) ? 1 : 0);
+}
+
+TLResult ScreenOptionDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
+    switch (message) {
+        case platform::WM_INITDIALOG:
+            CenterWindow(dialog, GetMainWindow());
+            ShowScreenOption(dialog);
+            return 1;
+        case platform::WM_RBUTTONDOWN:
+            platform::PostMessage(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+            return 1;
+        case platform::WM_COMMAND:
+            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDOK)) {
+                StoreScreenOption(dialog);
+                platform::EndDialog(dialog, platform::IDOK);
+                return 1;
+            }
+            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDCANCEL)) {
+                platform::EndDialog(dialog, platform::IDCANCEL);
+                return 1;
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 int OpenExtraSetupDialog() {
@@ -93,7 +195,9 @@ int OpenExtraSetupDialog() {
         platform::DialogBox(GetMainWindow(), MakeDialogTemplate(GetExtraSetupDialog()), ExtraSetupDialogProc));
 }
 
-int ShowScreenOptionDialog(TWindowHandle, const char*) {
-    SayNotBuilt(&ScreenOptionNoticeGiven, "lumeto: the screen options dialog is not built yet; it is not shown");
-    return kDialogNotShown;
+int ShowScreenOptionDialog(TWindowHandle owner, const char* resourceName) {
+    ScreenOption = TScreenOptionState{};
+    ScreenOption.halfHd = resourceName != nullptr && std::strcmp(resourceName, "SCREENOPTION_HALFHD") == 0;
+    return static_cast<int>(platform::DialogBox(owner, MakeDialogTemplate(GetScreenOptionDialog(ScreenOption.halfHd)),
+                                                ScreenOptionDialogProc));
 }

@@ -3,7 +3,8 @@
 // Cancel (a right click too) and puts the controls to their defaults with
 // 1000; the environment's gender keys shape the volume dialog, the voice
 // names shape VOICE_SETUP, and SELFONT lists the registered faces first;
-// EXTRASETUP stores its radio groups and check boxes.
+// EXTRASETUP stores its radio groups and check boxes; the screen options
+// list the full-screen modes for the monitor and store the one chosen.
 #include "shell/setting_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "resources/config_dialogs.h"
 #include "resources/setting_dialogs.h"
 #include "shell/config_dialogs.h"
+#include "shell/startup.h"
 #include "shell/all_builtins.h"
 #include "shell/services/config_getters.h"
 #include "shell/services/env_file.h"
@@ -105,6 +107,8 @@ protected:
     }
     void TearDown() override {
         platform::HeadlessSetDialogDriver(nullptr);
+        platform::HeadlessSetScreenSize(1920, 1080);
+        SetTopmost(0);
         GetSettingWords() = saved_;
         ResetSkipModeState();
         ResetFontChoice();
@@ -514,6 +518,86 @@ TEST_F(SettingDialogsTest, ExtraSetupShowsAndStoresEveryGroup) {
     EXPECT_EQ(OpenExtraSetupDialog(), platform::IDCANCEL);
     EXPECT_EQ(ReadProgramRegInt("SpkCont", -1), 0);
     EXPECT_EQ(ReadProgramRegInt("WindowColor", -1), 0);
+}
+
+// ---- SCREENOPTION ------------------------------------------------------------
+
+std::vector<std::string> ModeLabels(TDialog d) {
+    std::vector<std::string> labels;
+    for (int k = 0; k < platform::ComboGetCount(d, kScreenModeListId); ++k)
+        labels.push_back(platform::ComboGetTextUtf8(d, kScreenModeListId, k));
+    return labels;
+}
+
+TEST_F(SettingDialogsTest, ScreenOptionsListTheMonitorsModesAndStoreTheChoice) {
+    platform::HeadlessSetScreenSize(1920, 1080);  // a 16:9 monitor: class 2
+    UseEnv("CLIENT_WIDTH 800\nCLIENT_HEIGHT 600\nFITTOSCREEN 1\n");
+    std::vector<std::string> labels;
+    int selected = -1;
+    bool fitBox = false;
+    int chosen = -1;
+    Play({Look([&](TDialog d) {
+              labels = ModeLabels(d);
+              selected = platform::ComboGetSelection(d, kScreenModeListId);
+              fitBox = platform::HasDlgItem(d, kScreenFitId);
+              for (size_t k = 0; k < labels.size(); ++k)
+                  if (labels[k] == "1024x768 32Bit 60Hz") chosen = static_cast<int>(k);
+              platform::SelectComboItem(d, kScreenModeListId, chosen);
+          }),
+          Click(kScreenTopmostId), Click(platform::IDOK)});
+    EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION"), platform::IDOK);
+    ASSERT_GE(labels.size(), 5u);
+    EXPECT_EQ(labels[0], "표준(4:3 우선)/고속");
+    EXPECT_EQ(labels[1], "표준(16:10 우선)/고속");
+    EXPECT_EQ(labels[2], "표준(16:9 우선)/고속");
+    EXPECT_EQ(labels[3], "와이드지원 - 최적화 확대/약간 고속") << "800 x 600 on a screen of 1024 x 768 or more";
+    EXPECT_NE(labels[4], "와이드지원 - 최적화 확대 2/중속") << "only for a class-1 monitor";
+    EXPECT_EQ(selected, 2) << "the monitor's class";
+    EXPECT_TRUE(fitBox);
+    for (const std::string& label : labels) EXPECT_NE(label, "640x480 32Bit 60Hz") << "below the game's size";
+    ASSERT_GT(chosen, 3);
+    EXPECT_EQ(ReadProgramRegInt("RegWidth3", -1), 1024);
+    EXPECT_EQ(ReadProgramRegInt("RegHeight3", -1), 768);
+    EXPECT_EQ(ReadProgramRegInt("FullScWide5", -1), 0) << "1024 x 768 is not wide";
+    EXPECT_EQ(ReadProgramRegInt("FullScFreq", -1), 60);
+    EXPECT_EQ(ReadProgramRegInt("FullScBits", -1), 32);
+    EXPECT_EQ(IsTopmost(), 1);
+
+    // The enlarged wide mode sets the fit from the monitor's class; the
+    // mode list then shows the stored mode selected.
+    int reopened = -1;
+    Play({Look([&](TDialog d) {
+              reopened = platform::ComboGetSelection(d, kScreenModeListId);
+              platform::SelectComboItem(d, kScreenModeListId, 3);
+          }),
+          Click(platform::IDOK)});
+    EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION"), platform::IDOK);
+    EXPECT_EQ(reopened, chosen);
+    EXPECT_EQ(ReadProgramRegInt("FullScreenFit", -1), 3) << "class 2 + 1";
+    EXPECT_EQ(ReadProgramRegInt("FullScWide5", -1), 3);
+
+    // Cancel stores nothing.
+    Play({[](TDialog d) { platform::SelectComboItem(d, kScreenModeListId, 0); }, Click(platform::IDCANCEL)});
+    EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION"), platform::IDCANCEL);
+    EXPECT_EQ(ReadProgramRegInt("FullScWide5", -1), 3);
+}
+
+TEST_F(SettingDialogsTest, ScreenOptionsOnANarrowScreenOfferOnlyTheSizesThatFit) {
+    platform::HeadlessSetScreenSize(1024, 768);
+    UseEnv("CLIENT_WIDTH 1280\nCLIENT_HEIGHT 720\n");
+    bool large = true, middle = false, fitBox = true;
+    Play({Look([&](TDialog d) {
+              large = platform::IsDlgItemEnabled(d, kScreenSize1280Id);
+              middle = platform::IsDlgItemEnabled(d, kScreenSize1024Id);
+              fitBox = platform::HasDlgItem(d, kScreenFitId);
+          }),
+          Click(kScreenSize800Id), Click(platform::IDOK)});
+    EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION_HALFHD"), platform::IDOK);
+    EXPECT_FALSE(large) << "narrower than 1280";
+    EXPECT_TRUE(middle);
+    EXPECT_FALSE(fitBox) << "FITTOSCREEN 0";
+    EXPECT_EQ(ReadProgramRegInt("RegSyukusyou", -1), 2);
+    platform::HeadlessSetScreenSize(1920, 1080);
 }
 
 }  // namespace
