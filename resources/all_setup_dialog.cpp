@@ -71,15 +71,35 @@ constexpr TDialogResource kVolumePage = {
 };
 
 constexpr TDialogItem kScreenItems[] = {
-    {-1, kStatic, "", 10, 10, 500, 30, false},
+    {kScreenPageWindowId, kRadio, "ウインドウモード", 10, 10, 200, 30, false, 1},
+    {kScreenPageFullId, kRadio, "フルスクリーンモード", 210, 10, 500, 30, false, 1},
+    {-1, kStatic, "フルスクリーン時の画面モード", 10, 40, 500, 60, false},
+    {kScreenPageModeListId, kComboBox, "", 10, 62, 500, 86, false},
+    {kScreenPageTopmostId, kCheckBox, "常に手前に表示", 10, 96, 500, 116, false},
+    {kScreenPageSavePosId, kCheckBox, "終了時にウィンドウの位置を保存", 10, 120, 500, 140, false},
+    {kScreenPageFitId, kCheckBox, "全画面時に拡大する（中～低速にパフォーマンスは低下）", 10, 144, 500, 164, false},
+};
+
+constexpr TDialogItem kScreenHalfHdItems[] = {
+    {kScreenPageWindowId, kRadio, "ウインドウモード", 10, 10, 200, 30, false, 1},
+    {kScreenPageFullId, kRadio, "フルスクリーンモード", 210, 10, 500, 30, false, 1},
+    {-1, kStatic, "フルスクリーン時の画面モード", 10, 40, 500, 60, false},
+    {kScreenPageModeListId, kComboBox, "", 10, 62, 500, 86, false},
+    {kScreenPageTopmostId, kCheckBox, "常に手前に表示", 10, 96, 500, 116, false},
+    {kScreenPageSavePosId, kCheckBox, "終了時にウィンドウの位置を保存", 10, 120, 500, 140, false},
+    {kScreenPageFitId, kCheckBox, "全画面時に拡大する（中～低速にパフォーマンスは低下）", 10, 144, 500, 164, false},
+    {-1, kGroupBox, "ウインドウサイズ", 10, 170, 500, 250, false},
+    {kScreenPageSize1280Id, kRadio, "1280x720(実サイズ / 高速 / 推奨)", 20, 186, 490, 206, false, 2},
+    {kScreenPageSize1024Id, kRadio, "1024x576", 20, 206, 490, 226, false, 2},
+    {kScreenPageSize800Id, kRadio, "800x450", 20, 226, 490, 246, false, 2},
 };
 
 constexpr TDialogResource kScreenPage = {
     "SUB_SCREENOPTION", "", kPageWidth, kPageHeight, kScreenItems, sizeof kScreenItems / sizeof kScreenItems[0],
 };
 constexpr TDialogResource kScreenPageHalfHd = {
-    "SUB_SCREENOPTION_HALFHD", "", kPageWidth, kPageHeight, kScreenItems,
-    sizeof kScreenItems / sizeof kScreenItems[0],
+    "SUB_SCREENOPTION_HALFHD", "", kPageWidth, kPageHeight, kScreenHalfHdItems,
+    sizeof kScreenHalfHdItems / sizeof kScreenHalfHdItems[0],
 };
 
 constexpr TDialogItem kFontItems[] = {

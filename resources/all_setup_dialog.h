@@ -39,6 +39,16 @@ inline constexpr int kVolumePageMusicdownOnId = 1016;
 const TDialogResource& GetVolumePage();
 
 // ---- SUB_SCREENOPTION ----------------------------------------------------------
+inline constexpr int kScreenPageModeListId = 1040;
+inline constexpr int kScreenPageTopmostId = 1005;
+inline constexpr int kScreenPageSavePosId = 1006;  // SaveScreenpos
+inline constexpr int kScreenPageFitId = 1008;
+inline constexpr int kScreenPageWindowId = 1054;  // radios: window or full screen
+inline constexpr int kScreenPageFullId = 1055;
+// SUB_SCREENOPTION_HALFHD only: the window sizes 1280x720, 1024x576, 800x450.
+inline constexpr int kScreenPageSize1280Id = 1056;
+inline constexpr int kScreenPageSize1024Id = 1057;
+inline constexpr int kScreenPageSize800Id = 1092;
 const TDialogResource& GetScreenPage(bool halfHd);
 
 // ---- SUB_SELFONT ---------------------------------------------------------------

@@ -1,21 +1,20 @@
 // The tabbed settings dialog (see all_setup_dialog.h). Each page is a child
 // dialog in the tab's display area; OK and Cancel go to every page, which
 // applies its part on OK and goes away on both; the defaults button goes to
-// the page shown. The screen page is not built yet: it stays empty and
-// says so once.
+// the page shown.
 #include "shell/all_setup_dialog.h"
 
-#include <cstdio>
 #include <string>
 
-#include "engine/debug_log.h"
 #include "engine/dispatcher.h"
 #include "engine/skip_modes.h"
 #include "engine/values.h"
+#include "graphics/full_screen.h"
 #include "platform/code_page_text.h"
 #include "platform/dialog.h"
 #include "platform/font_faces.h"
 #include "resources/all_setup_dialog.h"
+#include "shell/screen_modes.h"
 #include "shell/services/config_getters.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/font_choice.h"
@@ -23,6 +22,7 @@
 #include "shell/services/platform_services.h"
 #include "shell/services/registry.h"
 #include "shell/services/setting_words.h"
+#include "shell/startup.h"
 #include "sound/sound_slots.h"
 
 namespace {
@@ -220,24 +220,78 @@ TLResult VolumePageProc(TWindowHandle page, uint32_t message, TWParam wParam, TL
 
 // ---- screen page ---------------------------------------------------------------
 
+TScreenModeList ScreenPageModes;
+constexpr int kScreenPageSizeIds[] = {kScreenPageSize1280Id, kScreenPageSize1024Id, kScreenPageSize800Id};
+
+bool HasSizeRadios(TWindowHandle page) { return platform::HasDlgItem(page, kScreenPageSize1280Id); }
+
+void ShowScreenModeRadios(TWindowHandle page) {
+    platform::CheckRadioButton(page, kScreenPageWindowId, kScreenPageFullId,
+                               IsFullScreen() != 0 ? kScreenPageFullId : kScreenPageWindowId);
+}
+
+// The list's entry of the stored wide mode, else the first.
+int StoredWideEntry() {
+    for (size_t k = 0; k < ScreenPageModes.entries.size(); ++k)
+        if (ScreenPageModes.entries[k].type == GetFullScreenWide()) return static_cast<int>(k);
+    return 0;
+}
+
 TLResult ScreenPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
     if (HandlePageMessage(page, message, wParam)) return 1;
     if (message == platform::WM_INITDIALOG) {
-        static bool Said = false;
-        if (!Said) {
-            Said = true;
-            constexpr char kNotice[] = "lumeto: the screen page of the settings dialog is not built yet; it stays empty";
-            std::fprintf(stderr, "%s\n", kNotice);
-            DebugLog(kNotice);
+        ScreenPageModes = BuildScreenModeList(false);
+        for (const TScreenModeEntry& entry : ScreenPageModes.entries)
+            platform::ComboAddStringUtf8(page, kScreenPageModeListId, entry.label);
+        platform::ComboSetSelection(page, kScreenPageModeListId, ScreenPageModes.selected);
+        ShowScreenModeRadios(page);
+        SetChecked(page, kScreenPageTopmostId, IsTopmost() != 0);
+        SetChecked(page, kScreenPageSavePosId, ReadSaveScreenpos() != 0);
+        if (HasFitOption())
+            SetChecked(page, kScreenPageFitId, GetFullScreenFit() != 0);
+        else
+            platform::DestroyDlgItem(page, kScreenPageFitId);
+        if (HasSizeRadios(page)) {
+            const int reduction = GetWindowReduction();
+            for (int k = 0; k < 3; ++k) SetChecked(page, kScreenPageSizeIds[k], k == reduction);
+            platform::EnableDlgItem(page, kScreenPageSize1280Id, GetScreenWidth() >= 1280);
+            platform::EnableDlgItem(page, kScreenPageSize1024Id, GetScreenWidth() >= 1024);
         }
         return 1;
     }
-    const int id = CommandId(message, wParam);
-    if (id == platform::IDOK || id == platform::IDCANCEL) {
-        EndPage(page);
-        return 1;
+    switch (CommandId(message, wParam)) {
+        case platform::IDOK: {
+            const int index = platform::ComboGetSelection(page, kScreenPageModeListId);
+            if (index >= 0 && static_cast<size_t>(index) < ScreenPageModes.entries.size()) {
+                const TScreenModeEntry entry = ScreenPageModes.entries[static_cast<size_t>(index)];
+                StoreScreenFit(entry, HasFitOption() && IsChecked(page, kScreenPageFitId));
+                StoreScreenMode(entry);
+            }
+            RequestScreenMode(IsChecked(page, kScreenPageFullId) ? 1 : 0);
+            if (HasSizeRadios(page)) {
+                int size = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (IsChecked(page, kScreenPageSizeIds[k])) size = k;
+                StoreWindowSize(size);
+            }
+            SetTopmost(IsChecked(page, kScreenPageTopmostId) ? 1 : 0);
+            SetTopmost(-1);
+            WriteProgramRegInt("SaveScreenpos", IsChecked(page, kScreenPageSavePosId) ? 1 : 0);
+            EndPage(page);
+            return 1;
+        }
+        case platform::IDCANCEL:
+            EndPage(page);
+            return 1;
+        case 1000:
+            platform::ComboSetSelection(page, kScreenPageModeListId, StoredWideEntry());
+            ShowScreenModeRadios(page);
+            SetChecked(page, kScreenPageTopmostId, false);
+            SetChecked(page, kScreenPageSavePosId, true);
+            return 1;
+        default:
+            return 0;
     }
-    return 0;
 }
 
 // ---- font page -----------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "engine/errors.h"
 #include "graphics/full_screen.h"
 #include "platform/dialog.h"
 #include "resources/config_dialogs.h"
@@ -15,7 +14,6 @@
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
 #include "shell/services/config_getters.h"
-#include "shell/services/env_file.h"
 #include "shell/services/registry.h"
 #include "shell/startup.h"
 
@@ -89,8 +87,6 @@ TScreenOptionState ScreenOption;
 
 constexpr int kSizeIds[] = {kScreenSize1280Id, kScreenSize1024Id, kScreenSize800Id};
 
-bool HasFitOption() { return GetEnvInt("FITTOSCREEN", 0) != 0; }
-
 void ShowScreenOption(TWindowHandle dialog) {
     ScreenOption.modes = BuildScreenModeList(true);
     for (const TScreenModeEntry& entry : ScreenOption.modes.entries)
@@ -108,55 +104,18 @@ void ShowScreenOption(TWindowHandle dialog) {
     platform::EnableDlgItem(dialog, kScreenSize1024Id, GetScreenWidth() >= 1024);
 }
 
-void StoreScreenFit(const TScreenModeEntry& entry, TWindowHandle dialog) {
-    int fit = -1;
-    if (entry.type == 3) {
-        fit = GetMonitorAspectClass() + 1;
-    } else if (entry.type == 4) {
-        fit = 4;
-    } else if (HasFitOption()) {
-        fit = IsChecked(dialog, kScreenFitId) ? 1 : 0;
-        if (fit != GetFullScreenFit()) RequestScreenMode(0);
-    }
-    if (fit != -1) StoreFullScreenFit(fit);
-}
-
-void StoreScreenMode(const TScreenModeEntry& entry) {
-    if (IsCurrentScreenMode(entry)) return;
-    SetFullScreenFreq(entry.refresh);
-    SetFullScreenBits(entry.bits);
-    WriteProgramRegInt("FullScFreq", entry.refresh);
-    WriteProgramRegInt("FullScBits", entry.bits);
-    WriteProgramRegInt("FullScWide5", entry.type);
-    WriteProgramRegInt("RegWidth3", entry.width);
-    WriteProgramRegInt("RegHeight3", entry.height);
-    RequestScreenMode(0);
-    if (GetEnvDetectWideMonitor() != 0) {
-        SetMonitorAspectClass(entry.type);
-        SetFullScreenWidth(GetRegWidth());
-        SetFullScreenHeight(GetRegHeight());
-    } else {
-        SetMonitorAspectClass(0);
-        SetFullScreenWidth(GetEnvClientWidth());
-        SetFullScreenHeight(GetEnvClientHeight());
-    }
-    InitWindowGeometry(GetEnvClientWidth(), GetEnvClientHeight(), GetReleaseMode() != 1 ? 1 : 0);
-    SetDisplayModeFrequency(entry.refresh, entry.bits);
-    FitMenuBarToWorkArea();
-}
-
 void StoreScreenOption(TWindowHandle dialog) {
     const int index = platform::ComboGetSelection(dialog, kScreenModeListId);
     if (index >= 0 && static_cast<size_t>(index) < ScreenOption.modes.entries.size()) {
         const TScreenModeEntry entry = ScreenOption.modes.entries[static_cast<size_t>(index)];
-        StoreScreenFit(entry, dialog);
+        StoreScreenFit(entry, HasFitOption() && IsChecked(dialog, kScreenFitId));
         StoreScreenMode(entry);
     }
     if (ScreenOption.halfHd) {
+        int size = -1;
         for (int k = 0; k < 3; ++k)
-            if (IsChecked(dialog, kSizeIds[k])) WriteProgramRegInt("RegSyukusyou", k);
-        SetWindowReduction(GetWindowReduction());
-        ApplyWindowReduction();
+            if (IsChecked(dialog, kSizeIds[k])) size = k;
+        StoreWindowSize(size);
     }
     // The menu handler applies the state to the main window afterwards.
     SetTopmost(IsChecked(dialog, kScreenTopmostId) ? 1 : 0);

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/errors.h"
+#include "graphics/full_screen.h"
 #include "platform/window.h"
 #include "shell/services/config_getters.h"
+#include "shell/services/env_file.h"
 #include "shell/services/registry.h"
 
 namespace {
@@ -109,4 +112,49 @@ TScreenModeList BuildScreenModeList(bool standAlone) {
         list.entries.push_back(entry);
     }
     return list;
+}
+
+bool HasFitOption() { return GetEnvInt("FITTOSCREEN", 0) != 0; }
+
+void StoreScreenFit(const TScreenModeEntry& entry, bool fitChecked) {
+    int fit = -1;
+    if (entry.type == 3) {
+        fit = GetMonitorAspectClass() + 1;
+    } else if (entry.type == 4) {
+        fit = 4;
+    } else if (HasFitOption()) {
+        fit = fitChecked ? 1 : 0;
+        if (fit != GetFullScreenFit()) RequestScreenMode(0);
+    }
+    if (fit != -1) StoreFullScreenFit(fit);
+}
+
+void StoreScreenMode(const TScreenModeEntry& entry) {
+    if (IsCurrentScreenMode(entry)) return;
+    SetFullScreenFreq(entry.refresh);
+    SetFullScreenBits(entry.bits);
+    WriteProgramRegInt("FullScFreq", entry.refresh);
+    WriteProgramRegInt("FullScBits", entry.bits);
+    WriteProgramRegInt("FullScWide5", entry.type);
+    WriteProgramRegInt("RegWidth3", entry.width);
+    WriteProgramRegInt("RegHeight3", entry.height);
+    RequestScreenMode(0);
+    if (GetEnvDetectWideMonitor() != 0) {
+        SetMonitorAspectClass(entry.type);
+        SetFullScreenWidth(GetRegWidth());
+        SetFullScreenHeight(GetRegHeight());
+    } else {
+        SetMonitorAspectClass(0);
+        SetFullScreenWidth(GetEnvClientWidth());
+        SetFullScreenHeight(GetEnvClientHeight());
+    }
+    InitWindowGeometry(GetEnvClientWidth(), GetEnvClientHeight(), GetReleaseMode() != 1 ? 1 : 0);
+    SetDisplayModeFrequency(entry.refresh, entry.bits);
+    FitMenuBarToWorkArea();
+}
+
+void StoreWindowSize(int size) {
+    if (size >= 0) WriteProgramRegInt("RegSyukusyou", size);
+    SetWindowReduction(GetWindowReduction());
+    ApplyWindowReduction();
 }

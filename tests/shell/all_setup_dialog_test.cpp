@@ -1,7 +1,8 @@
 // The tabbed settings dialog driven as the player drives it: the page of
 // the last tab opens, each page shows and takes its settings on OK, Cancel
 // keeps them, the defaults button reaches only the page shown, and the
-// speed sliders count relative to the game's default speeds.
+// speed sliders count relative to the game's default speeds; the screen
+// page offers the window sizes that fit the screen.
 #include "shell/all_setup_dialog.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,35 @@ TEST_F(AllSetupDialogTest, DefaultsReachOnlyThePageShownAndTheFontPageStoresItsB
     EXPECT_EQ(ReadProgramRegInt("FontBold", -1), 0);
     EXPECT_STREQ(GetSelectedFontFace().face, "OwnFace") << "the chosen entry's own spelling";
     EXPECT_EQ(GetFontPagePreview().charSet, 128);
+}
+
+TEST_F(AllSetupDialogTest, TheScreenPageOnANarrowScreenKeepsTheModeRadiosAndStoresItsBoxes) {
+    platform::HeadlessSetScreenSize(1024, 768);
+    UseEnv("CLIENT_WIDTH 1280\nCLIENT_HEIGHT 720\n");
+    bool large = true, middle = false, windowRadio = false, fullRadio = false, windowChecked = false;
+    bool savePos = false;
+    Play({Tab(2),
+          [&](TDialog) {
+              const TDialog page = Page("SUB_SCREENOPTION_HALFHD");
+              large = platform::IsDlgItemEnabled(page, kScreenPageSize1280Id);
+              middle = platform::IsDlgItemEnabled(page, kScreenPageSize1024Id);
+              windowRadio = platform::IsDlgItemEnabled(page, kScreenPageWindowId);
+              fullRadio = platform::IsDlgItemEnabled(page, kScreenPageFullId);
+              windowChecked = Checked(page, kScreenPageWindowId);
+              savePos = Checked(page, kScreenPageSavePosId);
+          },
+          ClickOn("SUB_SCREENOPTION_HALFHD", kScreenPageSavePosId),
+          ClickOn("SUB_SCREENOPTION_HALFHD", kScreenPageSize1024Id), Click(platform::IDOK)});
+    EXPECT_EQ(OpenAllSetupDialog(), platform::IDOK);
+    platform::HeadlessSetScreenSize(1920, 1080);
+    EXPECT_FALSE(large) << "1280x720 does not fit a 1024-wide screen";
+    EXPECT_TRUE(middle);
+    EXPECT_TRUE(windowRadio);
+    EXPECT_TRUE(fullRadio);
+    EXPECT_TRUE(windowChecked) << "the window is shown";
+    EXPECT_TRUE(savePos) << "SaveScreenpos defaults to 1";
+    EXPECT_EQ(ReadProgramRegInt("SaveScreenpos", -1), 0);
+    EXPECT_EQ(ReadProgramRegInt("RegSyukusyou", -1), 1);
 }
 
 }  // namespace
