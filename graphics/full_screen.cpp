@@ -24,6 +24,7 @@ struct TFullScreenState {
     TScreenModeCallback windowModeCallback = nullptr;
     TScreenModeCallback fullScreenCallback = nullptr;
     int reduction = 0;
+    int ignoreFocusLoss = 0;  // set while a movie plays
     int pageWidth = 0;
     int pageHeight = 0;
     int inFullScreen = 0;
@@ -83,6 +84,8 @@ void SetWindowModeCallback(TScreenModeCallback callback) { FullScreen.windowMode
 void SetFullScreenModeCallback(TScreenModeCallback callback) { FullScreen.fullScreenCallback = callback; }
 void SetWindowReduction(int variant) { FullScreen.reduction = variant; }
 int GetWindowReductionVariant() { return FullScreen.reduction; }
+void SetIgnoreFocusLoss(int on) { FullScreen.ignoreFocusLoss = on; }
+int GetIgnoreFocusLoss() { return FullScreen.ignoreFocusLoss; }
 
 int IsFullScreen() { return FullScreen.inFullScreen; }
 

@@ -26,6 +26,10 @@ void SetWindowModeCallback(TScreenModeCallback callback);
 void SetFullScreenModeCallback(TScreenModeCallback callback);
 void SetWindowReduction(int variant);
 int GetWindowReductionVariant();
+// Set while a movie plays, so that its window taking the focus does not
+// leave full screen.
+void SetIgnoreFocusLoss(int on);
+int GetIgnoreFocusLoss();
 
 // 1 while in full screen.
 int IsFullScreen();

@@ -30,6 +30,7 @@
 #include "shell/services/text_dialog_builtins.h"
 #include "shell/system_request_builtins.h"
 #include "sound/channel_builtins.h"
+#include "sound/movie_builtins.h"
 #include "sound/music_builtins.h"
 #include "sound/sound_effect_builtins.h"
 #include "sound/voice_builtins.h"
@@ -87,6 +88,7 @@ void RegisterAllBuiltins() {
     RegisterVoiceBuiltins();
     RegisterSoundEffectBuiltins();
     RegisterChannelBuiltins();
+    RegisterMovieBuiltins();
     // Mahjong: the wall, draws, seat winds, sorting and the human's deal.
     RegisterMahjongTileBuiltins();
 }
