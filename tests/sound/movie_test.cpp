@@ -185,6 +185,8 @@ TEST_F(MovieTest, DecodedPicturesShowTheColoursDrawnWhereverTheFileLies) {
 }
 
 TEST_F(MovieTest, DamagedAndForeignFilesAreNotOpened) {
+    // Lists that name a real movie on disk: opened, they would play it.
+    const std::string target = game_ + "/movie/m.mpg";
     const struct {
         const char* name;
         std::string bytes;
@@ -192,10 +194,12 @@ TEST_F(MovieTest, DamagedAndForeignFilesAreNotOpened) {
     } rows[] = {
         {"noise.mpg", std::string(4096, '\x5a'), "bytes that are no movie"},
         {"half.mpg", ThreeColourMovie().substr(0, 60), "a movie cut off in its header"},
-        {"list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile:///etc/hostname\n#EXT-X-ENDLIST\n",
+        {"list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile:" + target + "\n#EXT-X-ENDLIST\n",
          "a playlist naming another file"},
-        {"list.ffconcat", "ffconcat version 1.0\nfile '/etc/hostname'\n", "a concat list naming another file"},
+        {"list.ffconcat", "ffconcat version 1.0\nfile '" + target + "'\n", "a concat list naming another file"},
         {"empty.mpg", "", "an empty file"},
+        {"raw.y4m", "YUV4MPEG2 W16 H16 F25:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(16 * 16 * 3 / 2, '\x40'),
+         "a container outside the ones movies come in"},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(WriteWholeFile(game_ + "/" + row.name, row.bytes));
