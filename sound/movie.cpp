@@ -320,6 +320,8 @@ int PlayMovie(const char* name, int x, int y, int width, int height) {
         return 0;
     }
     CloseMovieGraph();
+    // The movie draws into the main window itself: there is no child window
+    // to create, nor pumps and sleeps that wait for one to appear.
     MciMovie = StartWindowMovie(name, &MciRect, x, y, width, height, MciVolume);
     MciVolume = 1000;
     if (!MciMovie) return 1;  // the open failed
@@ -374,6 +376,8 @@ int PlayMovieFromTo(const char* name, int x, int y, int width, int height, int f
 
 int PlayMovieGraph(const char* name, int x, int y, int width, int height) {
     CloseMovie();
+    // No video window to own, style, bring to the foreground or wait for:
+    // the pictures go into the main window's client picture.
     GraphMovie = StartWindowMovie(name, &GraphRect, x, y, width, height, GraphVolume);
     GraphVolume = 1000;
     // A file that cannot be played counts as a movie that has ended.

@@ -51,16 +51,20 @@ constexpr char kMovieGame[] = R"(
     ReturnFromFunction
 )";
 
-TEST(MovieGameTest, TheSinkHoldsTheMoviesToneAndTheWaitLastsTheMovie) {
-    const std::string folder = engine_run::MakeGameFolder("movie-headless");
+// A game folder with the script above and an 800 ms movie in "movie".
+std::string MakeMovieGame(const std::string& tag) {
+    const std::string folder = engine_run::MakeGameFolder(tag);
     WriteWholeFile(folder + "/lumeto.env", "TITLEBAR movie|game\n");
     WriteDataFolder(folder + "/update", {{"start.lmo", engine_run::StartObjectBytes(kMovieGame)}});
     TMovieFixture f;
-    f.colours = ColourRun({0x0000FF, 0x00FF00}, 10);  // 800 ms
-    const std::string movie = MakeMovieFixture(f);
-    ASSERT_FALSE(movie.empty());
+    f.colours = ColourRun({0x0000FF, 0x00FF00}, 10);
     std::filesystem::create_directories(folder + "/movie");
-    ASSERT_TRUE(WriteWholeFile(folder + "/movie/intro.mpg", movie));
+    WriteWholeFile(folder + "/movie/intro.mpg", MakeMovieFixture(f));
+    return folder;
+}
+
+TEST(MovieGameTest, TheSinkHoldsTheMoviesToneAndTheWaitLastsTheMovie) {
+    const std::string folder = MakeMovieGame("movie-headless");
     const std::string sink = folder + "/sink.wav";
     const engine_run::TEngineResult result = engine_run::RunEngine(folder, {"LUMETO_AUDIO_SINK=" + sink});
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
@@ -94,6 +98,18 @@ TEST(MovieGameTest, TheSinkHoldsTheMoviesToneAndTheWaitLastsTheMovie) {
     EXPECT_GE(crossings, 300);
     EXPECT_LE(crossings, 420);
     EXPECT_GE(loud, 44100 / 4);
+}
+
+TEST(MovieGameTest, PlaysToItsEndUnderSdlsDummyDrivers) {
+    const std::string folder = MakeMovieGame("movie-sdl");
+    const engine_run::TEngineResult result = engine_run::RunEngine(
+        folder, {"LUMETO_BACKEND=sdl", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(result.exitCode, 0) << result.stderrText;
+    EXPECT_EQ(result.stderrText.find("could not start"), std::string::npos) << result.stderrText;
+    const std::string log = engine_run::ReadFileText(folder + "/debugout.log");
+    EXPECT_NE(log.find("playing 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("ended 0 "), std::string::npos) << log;
+    EXPECT_NE(log.find("texture 1"), std::string::npos) << log;
 }
 
 }  // namespace
