@@ -140,6 +140,7 @@ bool DecodeMoviePicture(TWindowMovie& movie, int64_t ms) {
 }
 
 void DropMovieSounds();
+void FeedMovieSound(TWindowMovie& movie);
 
 void StartMovieSound(TWindowMovie& movie, int volume) {
     if (movie.sound || !MovieHasAudio(movie.decoder) || InitSoundDevice() != 0) return;
@@ -161,6 +162,8 @@ void StartMovieSound(TWindowMovie& movie, int volume) {
     movie.soundEnded = false;
     movie.soundDone = false;
     SetSoundBufferVolume(movie.sound, VolumeToAttenuation(volume, 1000));
+    // The first second is in the ring before it starts playing.
+    FeedMovieSound(movie);
     RestartSoundBuffer(movie.sound, 1);
 }
 

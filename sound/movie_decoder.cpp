@@ -46,6 +46,9 @@ struct TMovieDecoder {
     AVCodecContext* audio = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    int inChannels = 0;  // what the resampler was set up for
+    int inRate = 0;
+    int inFormat = -1;
     AVPacket* packet = nullptr;
     std::deque<AVPacket*> videoPackets;
     std::deque<AVPacket*> audioPackets;
@@ -54,6 +57,7 @@ struct TMovieDecoder {
     bool hasPending = false;
     int64_t pendingMs = 0;
     AVFrame* shown = nullptr;
+    std::vector<uint8_t> converted;  // the scaler's output rows
     bool anyShown = false;  // the first picture shows at once
     int64_t frameMs = 40;  // one picture's duration
     bool videoFlushed = false;
@@ -178,13 +182,26 @@ bool NextPicture(TMovieDecoder* d) {
     return false;
 }
 
+bool SetUpResampler(TMovieDecoder* d, const AVFrame* frame);
+
 // The next block of converted sound into audioBytes; false at the end.
 bool NextSound(TMovieDecoder* d) {
     while (!d->audioDone) {
         const int result = avcodec_receive_frame(d->audio, d->audioFrame);
         if (result == 0) {
+            // A stream may change its layout, rate or format between frames.
+            const AVFrame* in = d->audioFrame;
+            if ((in->ch_layout.nb_channels != d->inChannels || in->sample_rate != d->inRate ||
+                 in->format != d->inFormat) &&
+                !SetUpResampler(d, in)) {
+                av_frame_unref(d->audioFrame);
+                continue;
+            }
             const int outFrames = swr_get_out_samples(d->resampler, d->audioFrame->nb_samples);
-            if (outFrames <= 0) continue;
+            if (outFrames <= 0) {
+                av_frame_unref(d->audioFrame);
+                continue;
+            }
             d->audioBytes.resize(static_cast<size_t>(outFrames) * kMovieAudioFrameBytes);
             uint8_t* out = d->audioBytes.data();
             const int made = swr_convert(d->resampler, &out, outFrames,
@@ -198,6 +215,7 @@ bool NextSound(TMovieDecoder* d) {
         }
         if (result != AVERROR(EAGAIN) || !FeedCodec(d, d->audio, d->audioPackets, d->audioFlushed)) {
             d->audioDone = true;
+            if (!d->resampler) return false;
             // What the resampler still holds.
             d->audioBytes.resize(4096);
             uint8_t* out = d->audioBytes.data();
@@ -210,20 +228,37 @@ bool NextSound(TMovieDecoder* d) {
     return false;
 }
 
+// A resampler from the layout, rate and format of `frame` (or of the codec
+// when null) to the movie sound format; false when there is none.
+bool SetUpResampler(TMovieDecoder* d, const AVFrame* frame) {
+    const AVChannelLayout& layout = frame ? frame->ch_layout : d->audio->ch_layout;
+    const int rate = frame ? frame->sample_rate : d->audio->sample_rate;
+    const int format = frame ? frame->format : d->audio->sample_fmt;
+    swr_free(&d->resampler);
+    if (layout.nb_channels <= 0 || rate <= 0 || format < 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout input;
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&input, layout.nb_channels);
+    else if (av_channel_layout_copy(&input, &layout) < 0) return false;
+    const int made = swr_alloc_set_opts2(&d->resampler, &stereo, AV_SAMPLE_FMT_S16, kMovieAudioRate, &input,
+                                         static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+    av_channel_layout_uninit(&input);
+    if (made < 0 || swr_init(d->resampler) < 0) {
+        swr_free(&d->resampler);
+        return false;
+    }
+    d->inChannels = layout.nb_channels;
+    d->inRate = rate;
+    d->inFormat = format;
+    return true;
+}
+
 bool OpenSound(TMovieDecoder* d) {
     d->audioIndex = av_find_best_stream(d->format, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex, nullptr, 0);
     if (d->audioIndex < 0) return false;
     d->audio = OpenStreamCodec(d->format->streams[d->audioIndex]);
     if (!d->audio) return false;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout input;
-    if (d->audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&input, d->audio->ch_layout.nb_channels);
-    else av_channel_layout_copy(&input, &d->audio->ch_layout);
-    const int made = swr_alloc_set_opts2(&d->resampler, &stereo, AV_SAMPLE_FMT_S16, kMovieAudioRate, &input,
-                                         d->audio->sample_fmt, d->audio->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&input);
-    if (made < 0 || swr_init(d->resampler) < 0) {
-        swr_free(&d->resampler);
+    if (!SetUpResampler(d, nullptr)) {
         avcodec_free_context(&d->audio);
         return false;
     }
@@ -350,9 +385,19 @@ bool DecodeMovieVideo(TMovieDecoder* d, int64_t ms, uint8_t* pixels, int width, 
                                      static_cast<AVPixelFormat>(d->shown->format), width, height, AV_PIX_FMT_BGR24,
                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d->scaler) return false;
-    uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(d->scaler, d->shown->data, d->shown->linesize, 0, d->shown->height, planes, strides) > 0;
+    // The scaler may write past a row's last pixel: it converts into rows
+    // of its own with room to spare, and only the pixels are copied out.
+    const int rowBytes = width * 3;
+    const int scratchStride = (rowBytes + 63) / 64 * 64 + 64;
+    d->converted.resize(static_cast<size_t>(scratchStride) * (height + 1));
+    uint8_t* planes[4] = {d->converted.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {scratchStride, 0, 0, 0};
+    if (sws_scale(d->scaler, d->shown->data, d->shown->linesize, 0, d->shown->height, planes, strides) <= 0)
+        return false;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pixels + static_cast<ptrdiff_t>(row) * stride,
+                    d->converted.data() + static_cast<size_t>(row) * scratchStride, static_cast<size_t>(rowBytes));
+    return true;
 }
 
 size_t ReadMovieAudio(TMovieDecoder* d, uint8_t* out, size_t bytes) {

@@ -29,7 +29,8 @@ bool MovieHasAudio(const TMovieDecoder* decoder);
 // Decodes pictures up to the last one due at `ms` (movie time; the first
 // picture, and the first after a seek, is due at once) and, when a new one
 // was decoded, converts it to `width` x `height` into `pixels`
-// (24-bit, rows top-down `stride` bytes apart) and returns true.
+// (24-bit, rows top-down `stride` bytes apart; nothing past each row's
+// last pixel is written) and returns true.
 bool DecodeMovieVideo(TMovieDecoder* decoder, int64_t ms, uint8_t* pixels, int width, int height, int stride);
 // Decoded sound, up to `bytes` (a multiple of kMovieAudioFrameBytes); the
 // byte count given, 0 at the end.
