@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/archives.h"
+#include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "platform/headless/headless_control.h"
 #include "platform/path_resolver.h"
@@ -328,6 +329,26 @@ TEST_F(MovieTest, TheDirectPlayerHasNoRepeatOrRangeAndOtherChoicesPlayNothing) {
     WriteProgramRegInt("MoviePlayMethod", 0);
     PlayAt("m.mpg", 0, 0);
     EXPECT_EQ(IsMovieOpen(), 0);
+}
+
+TEST_F(MovieTest, SkippingWithADecideTargetPassesMoviesByButNotARange) {
+    WriteProgramRegInt("MoviePlayMethod", 1);
+    uint8_t target = 0;
+    CurrentFrame->eventTargetA = &target;
+    SetSkipMode(kSkipModeForce);
+    PlayAt("m.mpg", 0, 0);
+    CallInt("movie_texture_play", {Text("m.mpg")});
+    EXPECT_EQ(IsMovieOpen(), 0);
+    CallInt("movie_play_fromto", {Text("m.mpg"), Int(0), Int(300), Int(0)});
+    EXPECT_EQ(IsMovieOpen(), 1);
+    SetSkipMode(kSkipModeOff);
+    CallInt("movie_stop", {});
+    // Without the target, skipping alone does not pass the movie by.
+    CurrentFrame->eventTargetA = nullptr;
+    SetSkipMode(kSkipModeForce);
+    PlayAt("m.mpg", 0, 0);
+    EXPECT_EQ(IsMovieOpen(), 1);
+    SetSkipMode(kSkipModeOff);
 }
 
 TEST_F(MovieTest, HidingMovesTheMovieAwayUntilTheLastShow) {
