@@ -16,6 +16,8 @@
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
+#include "mahjong/call_builtins.h"
+#include "mahjong/opponent_builtins.h"
 #include "mahjong/tile_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
@@ -86,4 +88,7 @@ void RegisterAllBuiltins() {
     RegisterChannelBuiltins();
     // Mahjong: the wall, draws, seat winds, sorting and the human's deal.
     RegisterMahjongTileBuiltins();
+    // Mahjong: the computer players' target hands and the calls.
+    RegisterMahjongOpponentBuiltins();
+    RegisterMahjongCallBuiltins();
 }
