@@ -17,7 +17,9 @@
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
 #include "mahjong/call_builtins.h"
+#include "mahjong/check_builtins.h"
 #include "mahjong/opponent_builtins.h"
+#include "mahjong/scoring_builtins.h"
 #include "mahjong/tile_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
@@ -91,4 +93,7 @@ void RegisterAllBuiltins() {
     // Mahjong: the computer players' target hands and the calls.
     RegisterMahjongOpponentBuiltins();
     RegisterMahjongCallBuiltins();
+    // Mahjong: hand checks and scoring.
+    RegisterMahjongCheckBuiltins();
+    RegisterMahjongScoringBuiltins();
 }

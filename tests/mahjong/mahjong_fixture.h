@@ -11,8 +11,10 @@
 #include "engine/dispatcher.h"
 #include "engine/random.h"
 #include "mahjong/call_builtins.h"
+#include "mahjong/check_builtins.h"
 #include "mahjong/mahjong_state.h"
 #include "mahjong/opponent_builtins.h"
+#include "mahjong/scoring_builtins.h"
 #include "mahjong/tile_builtins.h"
 #include "mahjong/wall.h"
 #include "tests/support/vm_fixture.h"
@@ -129,6 +131,8 @@ protected:
         RegisterMahjongTileBuiltins();
         RegisterMahjongOpponentBuiltins();
         RegisterMahjongCallBuiltins();
+        RegisterMahjongCheckBuiltins();
+        RegisterMahjongScoringBuiltins();
         SeedEngineRand(20261219);
         for (const TVarShape& shape : MahjongVarShapes()) Define(shape);
         platform::HeadlessClearShownBoxes();

@@ -21,7 +21,8 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
         if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine" &&
             area != "display" && area != "mouse and click areas" && area != "system requests" &&
             area != "save and load dialogs" && area != "sound channels" && area != "mahjong tiles" &&
-            area != "mahjong opponents" && area != "mahjong calls")
+            area != "mahjong opponents" && area != "mahjong calls" &&
+            area != "mahjong checks" && area != "mahjong scoring")
             continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
