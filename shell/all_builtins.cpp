@@ -18,6 +18,7 @@
 #include "graphics/sprite_builtins.h"
 #include "mahjong/call_builtins.h"
 #include "mahjong/check_builtins.h"
+#include "mahjong/com_player_builtins.h"
 #include "mahjong/opponent_builtins.h"
 #include "mahjong/scoring_builtins.h"
 #include "mahjong/tile_builtins.h"
@@ -96,4 +97,6 @@ void RegisterAllBuiltins() {
     // Mahjong: hand checks and scoring.
     RegisterMahjongCheckBuiltins();
     RegisterMahjongScoringBuiltins();
+    // Mahjong: the computer players' turns, the human's draw and the dora.
+    RegisterMahjongComPlayerBuiltins();
 }

@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "mahjong/call_builtins.h"
 #include "mahjong/check_builtins.h"
+#include "mahjong/com_player_builtins.h"
 #include "mahjong/mahjong_state.h"
 #include "mahjong/opponent_builtins.h"
 #include "mahjong/scoring_builtins.h"
@@ -133,6 +134,7 @@ protected:
         RegisterMahjongCallBuiltins();
         RegisterMahjongCheckBuiltins();
         RegisterMahjongScoringBuiltins();
+        RegisterMahjongComPlayerBuiltins();
         SeedEngineRand(20261219);
         for (const TVarShape& shape : MahjongVarShapes()) Define(shape);
         platform::HeadlessClearShownBoxes();

@@ -22,7 +22,8 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
             area != "display" && area != "mouse and click areas" && area != "system requests" &&
             area != "save and load dialogs" && area != "sound channels" && area != "mahjong tiles" &&
             area != "mahjong opponents" && area != "mahjong calls" &&
-            area != "mahjong checks" && area != "mahjong scoring")
+            area != "mahjong checks" && area != "mahjong scoring" &&
+            area != "mahjong computer players")
             continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
