@@ -18,13 +18,15 @@ constexpr const char* kYakuNamesUtf8[kYakuNameCount] = {
     "ドラ爆", "ドラ", "役牌",
 };
 
+std::string CodePageNameTable[kYakuNameCount];
+bool CodePageNamesReady = false;
+
 const std::string* CodePageNames() {
-    static const std::string* names = [] {
-        static std::string converted[kYakuNameCount];
-        for (int k = 0; k < kYakuNameCount; ++k) converted[k] = platform::FromUtf8(kYakuNamesUtf8[k]);
-        return converted;
-    }();
-    return names;
+    if (!CodePageNamesReady) {
+        for (int k = 0; k < kYakuNameCount; ++k) CodePageNameTable[k] = platform::FromUtf8(kYakuNamesUtf8[k]);
+        CodePageNamesReady = true;
+    }
+    return CodePageNameTable;
 }
 
 }  // namespace

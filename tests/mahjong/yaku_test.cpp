@@ -70,6 +70,8 @@ TEST_F(YakuTest, KnownHandsScoreTheirFuYakuAndPoints) {
         {"open tanyao refused by the rules: no yaku", "456m678m88s45s3s", {{'c', "234p"}}, 0, 0, {}, 1, 0, 0, 0, {}, 0, 0},
         {"shanpon by discard: the completed triplet gives 2 and is halved", "123m456p789s11s99m9m", {}, 0, 1, {}, 0, 13,
          40, 1, {39}, 7, 4},
+        {"a discard's triplet counts half: 30 + 2 pair + 2 wait + 4 + 2 is 40", "234m555p789s77z66s6s", {}, 0, 1, {}, 0,
+         13, 40, 1, {39}, 7, 4},
         {"four concealed triplets won on a discard: three concealed and all triplets", "111m444p777s22p99s9s", {}, 0, 0,
          {}, 0, 80, 60, 4, {25, 27}, 40, 20},
         {"four concealed triplets on the pair: the double yakuman", "111m444p777s999s2p2p", {}, 0, 0, {}, 0, 640, 60,
