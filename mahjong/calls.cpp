@@ -2,6 +2,7 @@
 #include "mahjong/calls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "mahjong/hands.h"
 
@@ -50,7 +51,8 @@ int32_t MahjongDeclareKan(TMahjongState* state, int32_t player, int32_t tileId) 
     // A kan from the hand needs three meld slots and the emptied fourth.
     if (melded < 0 && m + 3 > kDrawnSlot) return 0;
 
-    state->kanCount++;
+    // The count is a script variable: it stops growing at the top.
+    if (state->kanCount < INT32_MAX) state->kanCount++;
     state->afterKan = 1;
     if (state->kanCount == 4 && CountKans(melds) == 3) state->kanCount = -1;
 

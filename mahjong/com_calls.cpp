@@ -2,6 +2,7 @@
 #include "mahjong/com_calls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/random.h"
 #include "mahjong/hands.h"
@@ -60,7 +61,7 @@ bool HasRoomForCall(const TMahjongState& state, int32_t com) {
 
 // An odd draw moves the hand on, whether or not the call follows.
 void AdvanceOnOddDraw(TMahjongState* state, int32_t com) {
-    if (EngineRand() % 2 == 1) state->comHandProgress[com]++;
+    if (EngineRand() % 2 == 1 && state->comHandProgress[com] < INT32_MAX) state->comHandProgress[com]++;
 }
 
 // The meld area for a new call, or -1 when the hand has no room.

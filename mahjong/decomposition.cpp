@@ -76,6 +76,9 @@ bool ReadWithPair(const TMahjongEvalContext& context, int32_t pair, TMahjongDeco
 
 bool IsOpenCode(int32_t code) { return code % kOpenByDiscard > 0; }
 
+// The kind of a wind from the script's 0 to 3 (no kind for another value).
+int32_t WindKind(int32_t wind) { return wind >= 0 && wind <= 3 ? 31 + wind : -1; }
+
 bool HasOpenMeld(const TMahjongDecomposition& d) {
     for (int32_t code : d.meldOpen) {
         if (IsOpenCode(code)) return true;
@@ -108,8 +111,8 @@ void CalcReadingFu(const TMahjongEvalContext& context, TMahjongDecomposition* d)
     }
     const int32_t w = TileKind(context.hand[kDrawnSlot]);
     int32_t fu = context.isTsumo != 0 ? 22 : (HasOpenMeld(*d) ? 20 : 30);
-    const int32_t seat = 31 + context.seatWind;
-    const int32_t round = 31 + context.roundWind;
+    const int32_t seat = WindKind(context.seatWind);
+    const int32_t round = WindKind(context.roundWind);
     if (d->pairKind == seat) d->pairFu += 2;
     if (d->pairKind == round && round != seat) d->pairFu += 2;
     if (d->pairKind >= kDragonFirst && d->pairKind <= 37) d->pairFu += 2;

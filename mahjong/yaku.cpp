@@ -270,8 +270,9 @@ void CheckMeldHand() {
         if (c.afterKan != 0) Add(kYakuAfterKan, 1);
         if (closed) Add(kYakuSelfDraw, 1);
     }
-    const int32_t seat = 31 + c.seatWind;
-    const int32_t round = 31 + c.roundWind;
+    // Winds come from script variables: one outside 0 to 3 has no kind.
+    const int32_t seat = c.seatWind >= 0 && c.seatWind <= 3 ? 31 + c.seatWind : -1;
+    const int32_t round = c.roundWind >= 0 && c.roundWind <= 3 ? 31 + c.roundWind : -2;
     if (seat == round) {
         if (IsWind(seat) && MahjongCountPungs(seat, true) > 0) Add(kYakuDoubleEast + c.seatWind, 2);
     } else {

@@ -142,6 +142,11 @@ TEST_F(YakuTest, AHandWithoutAWinningShapeLeavesTheContext) {
     EXPECT_EQ(Evaluate({"", "123m234p678s55p45m9m", {}, 0, 0, {}, 0, 0, 0, 0, {}, 0, 0}), 0);
     EXPECT_EQ(GetMahjongEvalContext().score, 10);
     EXPECT_EQ(MahjongEvaluatePlayer(5), 0);
+    // Winds outside 0 to 3 from the scripts name no wind and overflow nothing.
+    Evaluate({"", "123m234p678s66p45m6m", {}, 0, 0, {}, 0, 0, 0, 0, {}, 0, 0});
+    GetMahjongState().myWind = INT32_MAX;
+    GetMahjongState().roundWind = INT32_MIN;
+    EXPECT_EQ(MahjongEvaluatePlayer(kHumanPlayer), 10);
 }
 
 }  // namespace
