@@ -64,6 +64,8 @@ struct TBackend {
     // The virtual screen: the bounds of every monitor united, in screen
     // coordinates (the primary screen's origin is 0, 0).
     bool (*getVirtualScreenBounds)(TRect* bounds);
+    // The primary screen's work area; may be null (the whole screen).
+    bool (*getWorkArea)(TRect* area);
     // Shows the client picture (after painting); `area` is what changed.
     void (*presentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
 

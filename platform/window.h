@@ -92,6 +92,9 @@ struct TDisplayMode {
     int bitsPerPixel = 0;
     int refreshRate = 0;  // Hz; 0 = unknown or any
 };
+// Whether the window is full screen; with `mode`, the display mode it took
+// (width 0 = the desktop's own).
+bool IsWindowFullScreen(TWindowHandle window, TDisplayMode* mode = nullptr);
 // The index-th mode; false past the last one.
 bool EnumDisplayMode(int index, TDisplayMode* mode);
 bool GetDesktopDisplayMode(TDisplayMode* mode);
@@ -110,6 +113,9 @@ bool GetScreenSize(TWindowHandle window, int* width, int* height);
 // The virtual screen: every monitor's bounds united, in screen coordinates;
 // with one monitor the primary screen. False when no screen is known.
 bool GetVirtualScreenBounds(TRect* bounds);
+// The primary screen's work area (without the desktop's panels), in screen
+// coordinates; the whole screen when the backend tells none.
+bool GetWorkArea(TRect* area);
 
 // Messages. PostMessage queues; SendMessage calls the window procedure at
 // once and returns its result (0 for an unknown window).

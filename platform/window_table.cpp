@@ -311,6 +311,13 @@ bool SetWindowFullScreen(TWindowHandle window, bool fullScreen) {
     return true;
 }
 
+bool IsWindowFullScreen(TWindowHandle window, TDisplayMode* mode) {
+    TWindowRecord* record = FindWindowRecord(window);
+    if (!record || !record->state.fullScreen) return false;
+    if (mode) *mode = record->state.fullScreenMode;
+    return true;
+}
+
 bool EnumDisplayMode(int index, TDisplayMode* mode) {
     const TBackend& backend = GetBackend();
     return index >= 0 && mode && backend.getDisplayMode && backend.getDisplayMode(index, mode);
@@ -372,6 +379,16 @@ bool GetVirtualScreenBounds(TRect* bounds) {
     int width = 0, height = 0;
     if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
     *bounds = TRect{0, 0, width, height};
+    return true;
+}
+
+bool GetWorkArea(TRect* area) {
+    if (!area) return false;
+    const TBackend& backend = GetBackend();
+    if (backend.getWorkArea && backend.getWorkArea(area)) return true;
+    int width = 0, height = 0;
+    if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
+    *area = TRect{0, 0, width, height};
     return true;
 }
 

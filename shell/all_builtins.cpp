@@ -12,6 +12,7 @@
 #include "graphics/blit_builtins.h"
 #include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
+#include "graphics/full_screen_builtins.h"
 #include "graphics/message_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
@@ -71,6 +72,9 @@ void RegisterAllBuiltins() {
     RegisterSpriteBuiltins();
     // The display page, its zoom and client view, the screen's home.
     RegisterDisplayBuiltins();
+    // Full screen: the window reduction, the client display window and the
+    // full-screen mode size.
+    RegisterFullScreenBuiltins();
     // Save slots: the save point, saving, loading and the slot files.
     RegisterSaveBuiltins();
     // The save and load dialogs, thumbnails, the date text and name marks.

@@ -46,6 +46,11 @@ bool FrameDue(int force) { return IsFrameDue(force) != 0; }
 bool RedrawLocked() { return GetRedrawLock() > 0; }
 bool InFullScreen() { return IsFullScreen() != 0; }
 
+// A screen-mode request of a game that handles screen modes itself.
+void PostScreenModeRequest(int code) {
+    if (AcceptSystemRequest(code) != 0) PostSystemRequest(code);
+}
+
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
     RegisterVmStage(kStageResetFirst, ClearSystemRequests);
@@ -104,6 +109,7 @@ void InstallProgramHooks() {
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
+    SetScreenModeRequestPoster(PostScreenModeRequest);
     pass.trackMenuBar = TrackMenuBarAtCursor;
     // Menus and keys post requests; the pass carries them out.
     pass.interruptSystemRequest = InterruptSystemRequest;

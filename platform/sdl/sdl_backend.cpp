@@ -242,6 +242,13 @@ bool VirtualScreenBounds(TRect* bounds) {
     return any;
 }
 
+bool WorkArea(TRect* area) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return false;
+    *area = TRect{r.x, r.y, r.x + r.w, r.y + r.h};
+    return true;
+}
+
 // One frame of a window: the last client picture between the bars, scaled
 // with the window, and the interface over it, in one pass.
 void ComposeNoPresent(TWindowHandle window) {
@@ -693,6 +700,7 @@ extern const TBackend kSdlBackend = {
     .getFrameInsets = Insets,
     .getScreenSize = ScreenSize,
     .getVirtualScreenBounds = VirtualScreenBounds,
+    .getWorkArea = WorkArea,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
