@@ -477,4 +477,9 @@ int32_t FullScreenMessageHandler(TWindowHandle window, uint32_t message, TWParam
 
 TWindowGeometry GetWindowGeometry() { return FullScreen.geometry; }
 
-void ResetFullScreenState() { FullScreen = TFullScreenState{}; }
+void ResetFullScreenState() {
+    // The request poster is the program's wiring, not state.
+    const TScreenModeRequestPoster poster = FullScreen.requestPoster;
+    FullScreen = TFullScreenState{};
+    FullScreen.requestPoster = poster;
+}

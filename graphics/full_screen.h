@@ -144,5 +144,5 @@ struct TWindowGeometry {
     platform::TDisplayMode activeMode;
 };
 TWindowGeometry GetWindowGeometry();
-// Everything back to the start-up values (tests).
+// Everything back to the start-up values but the request poster (tests).
 void ResetFullScreenState();
