@@ -225,7 +225,8 @@ TEST_F(FullScreenTest, TheModeChangeTriesTheConfiguredModeThen24Then32Then16Then
 
 TEST_F(FullScreenTest, TheFullScreenKeyAndAltEnterSwitchOnceASecondAtMost) {
     OpenScreen(800, 600, {{1024, 768, 32, 60}});
-    LaterBy(5000);
+    // The first switch of a run is taken however early it comes.
+    platform::SetVirtualClock(500);
     PressKey(platform::VK_F4);
     EXPECT_EQ(IsFullScreen(), 1);
     LaterBy(300);
