@@ -26,7 +26,9 @@
 #include "shell/services/config_getters.h"
 #include "shell/services/env_file.h"
 #include "shell/services/main_window.h"
+#include "shell/services/registry.h"
 #include "shell/system_requests.h"
+#include "tests/support/scratch.h"
 #include "tests/support/vm_fixture.h"
 
 namespace {
@@ -388,6 +390,22 @@ TEST_F(FullScreenTest, BuiltinsSwitchSizeTheClientDisplayAndAnswerTheModeSize) {
     EXPECT_EQ(GetClientDisplayOffsetX(), -50);
     EXPECT_EQ(GetDisplayView().xScale, 1250);
     ExpectRect(ClientRect(), 0, 0, 900, 700, "the window takes the new size");
+}
+
+TEST_F(FullScreenTest, SetSyukusyouStoresTheClampedVariantAndReducesTheWindow) {
+    TScratchSettings settings;
+    SetEnvironment("CLIENT_WIDTH 1280\nCLIENT_HEIGHT 720\n");
+    GetMonitorAspectClass();  // measures the 1920-wide screen, as start-up does
+    OpenScreen(1280, 720, {{1280, 720, 32, 60}});
+    EXPECT_EQ(Call("set_syukusyou", {5}), 0) << "the value read before";
+    EXPECT_EQ(ReadProgramRegInt("RegSyukusyou", -1), 2) << "clamped to 2";
+    EXPECT_EQ(GetWindowReductionVariant(), 2);
+    ExpectRect(ClientRect(), 0, 0, 800, 450, "reduction 2: 800 x 450");
+    EXPECT_EQ(GetDisplayView().xScale, 625);
+    EXPECT_EQ(Call("set_syukusyou", {}), 2) << "without an argument only read";
+    EXPECT_EQ(Call("set_syukusyou", {-3}), 2);
+    EXPECT_EQ(ReadProgramRegInt("RegSyukusyou", -1), 0);
+    ExpectRect(ClientRect(), 0, 0, 1280, 720, "reduction 0: the screen's own size");
 }
 
 }  // namespace
