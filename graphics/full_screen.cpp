@@ -96,6 +96,8 @@ void PlaceMovieWindow() {
     if (FullScreen.moviePlacer) FullScreen.moviePlacer();
 }
 
+// (Windows' mode enumeration could move the current directory, which is
+// saved around it there; listing the modes here leaves it alone.)
 TModeSearch SearchPrimaryScreen(int width, int height) {
     std::vector<platform::TDisplayMode> modes;
     platform::TDisplayMode mode;
@@ -478,8 +480,10 @@ int32_t FullScreenMessageHandler(TWindowHandle window, uint32_t message, TWParam
 TWindowGeometry GetWindowGeometry() { return FullScreen.geometry; }
 
 void ResetFullScreenState() {
-    // The request poster is the program's wiring, not state.
+    // The request poster and the movie placer are the program's wiring.
     const TScreenModeRequestPoster poster = FullScreen.requestPoster;
+    const TMovieWindowPlacer placer = FullScreen.moviePlacer;
     FullScreen = TFullScreenState{};
     FullScreen.requestPoster = poster;
+    FullScreen.moviePlacer = placer;
 }

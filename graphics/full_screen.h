@@ -144,5 +144,6 @@ struct TWindowGeometry {
     platform::TDisplayMode activeMode;
 };
 TWindowGeometry GetWindowGeometry();
-// Everything back to the start-up values but the request poster (tests).
+// Everything back to the start-up values but the request poster and the
+// movie placer (tests).
 void ResetFullScreenState();

@@ -23,6 +23,7 @@
 #include "shell/services/service_hooks.h"
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
+#include "sound/movie.h"
 #include "sound/sound_reset.h"
 #include "sound/sound_slots.h"
 #include "sound/stream_thread.h"
@@ -110,6 +111,8 @@ void InstallProgramHooks() {
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
     SetScreenModeRequestPoster(PostScreenModeRequest);
+    // The movie window follows the main window's moves.
+    SetMovieWindowPlacer(PlaceMovieWindow);
     pass.trackMenuBar = TrackMenuBarAtCursor;
     // Menus and keys post requests; the pass carries them out.
     pass.interruptSystemRequest = InterruptSystemRequest;
