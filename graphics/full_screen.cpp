@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/display.h"
+#include "platform/menu_bar.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -205,6 +206,12 @@ void EnterFullScreen() {
             MoveWindowToRect(window, geometry.savedRect);
             if (window != platform::kNoWindow) platform::InvalidateRect(window, nullptr);
         } else {
+            // The picture is drawn higher by the height the bar takes over
+            // the screen, so that it stays in place under the bar.
+            platform::SetFullScreenMenuBar(window, true);
+            const int barHeight = platform::GetMenuBarHeight(window);
+            platform::SetFullScreenMenuBar(window, false);
+            if (barHeight > 0) SetMenuBarHeight(barHeight);
             ShowMenuBar(0);
             FullScreen.inFullScreen = 1;
             SetMenuBarAutoHide(1);
@@ -408,10 +415,14 @@ void ApplyWindowReduction() {
 int GetFullScreenOffsetX() { return FullScreen.fitCorrectionX; }
 int GetFullScreenOffsetY() { return FullScreen.fitCorrectionY; }
 
-void MoveToFullScreenRect(int) {
+void MoveToFullScreenRect(int withMenuBar) {
     // The platform's full-screen window covers the whole display mode and
-    // takes no rectangle of its own: the menu bar, while shown, is the
-    // display's shift of the picture. Only the movie window follows.
+    // takes no rectangle of its own; in place of the window moved down by
+    // its menu bar, the bar is shown over the screen with the client area
+    // below it.
+    const TWindowHandle window = GetMainWindow();
+    if (window != platform::kNoWindow && FullScreen.inFullScreen != 0)
+        platform::SetFullScreenMenuBar(window, withMenuBar != 0);
     PlaceMovieWindow();
 }
 

@@ -29,6 +29,9 @@ struct TNativeWindowState {
     bool fullScreen = false;
     // With fullScreen: the display mode to switch to (width 0 = desktop mode).
     TDisplayMode fullScreenMode;
+    // With fullScreen: the menu bar over the screen's top, the client area
+    // below it.
+    bool fullScreenMenuBar = false;
 };
 
 // The client picture of a window: 32-bit (b, g, r, x) pixels, rows top-down.

@@ -92,6 +92,11 @@ struct TDisplayMode {
     int bitsPerPixel = 0;
     int refreshRate = 0;  // Hz; 0 = unknown or any
 };
+// In full screen: the window's menu bar shown over the top of the screen
+// with the client area below it (its bottom rows off the screen), as a
+// full-screen window moved down by its bar shows it; or taken away again.
+// Leaving full screen takes it away. False for an unknown window.
+bool SetFullScreenMenuBar(TWindowHandle window, bool shown);
 // Whether the window is full screen; with `mode`, the display mode it took
 // (width 0 = the desktop's own).
 bool IsWindowFullScreen(TWindowHandle window, TDisplayMode* mode = nullptr);

@@ -264,8 +264,13 @@ void ComposeNoPresent(TWindowHandle window) {
     SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
     SDL_RenderClear(native->renderer);
     if (native->texture) {
-        const SDL_Rect client{0, static_cast<int>(menuBar * scaleY), outWidth,
-                              std::max(0, outHeight - static_cast<int>((menuBar + statusBar) * scaleY))};
+        // In full screen the client area keeps the screen's size: below a
+        // menu bar shown over it, its bottom rows are off the screen.
+        const TNativeWindowState* state = FindWindowState(window);
+        const int clientHeight = state && state->fullScreen
+                                     ? outHeight
+                                     : std::max(0, outHeight - static_cast<int>((menuBar + statusBar) * scaleY));
+        const SDL_Rect client{0, static_cast<int>(menuBar * scaleY), outWidth, clientHeight};
         SDL_RenderCopy(native->renderer, native->texture, nullptr, &client);
     }
     SdlViewDrawInterface(window);
@@ -358,7 +363,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
                 }
             }
             int menuBar = 0, statusBar = 0;
-            SdlViewBarHeights(window, &menuBar, &statusBar);
+            // A full-screen client area is the screen's size, bar or not.
+            const TNativeWindowState* state = FindWindowState(window);
+            if (!state || !state->fullScreen) SdlViewBarHeights(window, &menuBar, &statusBar);
             DeliverResize(window, event.data1, std::max(0, event.data2 - menuBar - statusBar));
             break;
         }
