@@ -61,7 +61,8 @@ TEST(FullScreenFitTest, SearchKeepsTheSmallestQualifyingModeOfTheFirstAspectClas
         {"an unknown monitor class finds nothing", &fourByThree, 3, 800, 600, false, 0, 0},
     };
     for (const TCase& c : cases) {
-        const TModeSearch search = SearchDisplayModes(c.modes->data(), c.modes->size(), c.monitorClass, c.width, c.height);
+        const TModeSearch search =
+            SearchDisplayModes(c.modes->data(), c.modes->size(), c.monitorClass, c.width, c.height);
         EXPECT_EQ(search.found, c.found) << c.what;
         if (!c.found) continue;
         EXPECT_EQ(search.width, c.foundWidth) << c.what;

@@ -57,7 +57,8 @@ TEST(FullScreenSdlTest, SwitchTakesAListedModeAndComesBack) {
     // Stripes 4 rows high, each its own colour: a picture moved up or down
     // shows another.
     TPage* page = NewPage(pageWidth, pageHeight, 0);
-    for (int row = 0; row < pageHeight; row += 4) FillPageRect(page, TRect{0, row, pageWidth, 4}, (row / 4) * 0x010100 + 0x40);
+    for (int row = 0; row < pageHeight; row += 4)
+        FillPageRect(page, TRect{0, row, pageWidth, 4}, (row / 4) * 0x010100 + 0x40);
     SetDisplayPage(page);
     platform::TMenuBar bar;
     bar.items.push_back(platform::TMenuBarItem{.id = 100, .text = "&Game"});
