@@ -61,7 +61,10 @@ TEST(FullScreenSdlTest, SwitchTakesAListedModeAndComesBack) {
         FillPageRect(page, TRect{0, row, pageWidth, 4}, (row / 4) * 0x010100 + 0x40);
     SetDisplayPage(page);
     platform::TMenuBar bar;
-    bar.items.push_back(platform::TMenuBarItem{.id = 100, .text = "&Game"});
+    platform::TMenuBarItem game;
+    game.id = 100;
+    game.text = "&Game";
+    bar.items.push_back(game);
     platform::SetMenuBar(window, bar);
     SetFullScreenFit(0);
     InitWindowGeometry(pageWidth, pageHeight, 0);

@@ -308,7 +308,9 @@ TEST_F(FullScreenTest, FocusLossSuspendMinimizingAndDisplayChangesLeaveFullScree
         EXPECT_EQ(c.event(window_), c.result) << c.what;
         EXPECT_EQ(IsFullScreen(), c.leaves ? 0 : 1) << c.what;
         EXPECT_EQ(platform::IsWindowFullScreen(window_), !c.leaves) << c.what;
-        if (c.leaves) EXPECT_EQ(GetDisplayView().fullScreenOffsetX, 0) << c.what;
+        if (c.leaves) {
+            EXPECT_EQ(GetDisplayView().fullScreenOffsetX, 0) << c.what;
+        }
         SwitchFullScreen(0);
     }
 }
