@@ -248,6 +248,8 @@ void LeaveFullScreen() {
         FullScreen.inFullScreen = 0;
         SetMenuBarAutoHide(0);
         SetFullScreenOffset(0, 0);
+        // Other programs' windows were never minimized (Windows only): none
+        // to restore.
     }
     FinishSwitch();
 }
