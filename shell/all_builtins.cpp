@@ -13,6 +13,7 @@
 #include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
 #include "graphics/message_builtins.h"
+#include "graphics/modify_copy_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
@@ -57,9 +58,11 @@ void RegisterAllBuiltins() {
     // The mouse: queries, click areas and gesture mode.
     RegisterMouseBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles, the blitters and pictures.
+    // Graphics: pages, rectangles, the blitters, the rotate-and-scale copy
+    // and pictures.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    RegisterModifyCopyBuiltins();
     RegisterPictureBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
