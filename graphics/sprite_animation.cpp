@@ -5,6 +5,7 @@
 #include "graphics/sprite_animation.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +58,16 @@ int32_t EasedCoordinate(int32_t from, int32_t delta, int64_t e, int32_t t, bool 
     if (easeIn) offset = d - d * std::sin((t - e) * kPi / t * 0.5);
     else if (easeOut) offset = d * std::sin(e * kPi / t * 0.5);
     else offset = static_cast<double>(e) * d / t;
-    return static_cast<int32_t>(from + offset);
+    // Truncated toward zero; a place beyond 32 bits stops at their end.
+    return static_cast<int32_t>(std::clamp(std::trunc(from + offset), static_cast<double>(INT32_MIN),
+                                           static_cast<double>(INT32_MAX)));
+}
+
+// A float from a double, held to the float range (a script's angles and
+// scales may be anything).
+float ToFloat(double value) {
+    if (std::isnan(value)) return static_cast<float>(value);
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 // The catch-up of a keyframe table whose current entry's time has run
@@ -197,7 +207,12 @@ void UpdateLevels(TSprite* s, uint32_t now) {
     const TLevelKey& entry = keys.table[keys.index];
     int64_t level = entry.level;
     if (keys.duration >= 1) {
-        level = (elapsed * entry.level + (keys.duration - elapsed) * keys.previous) / keys.duration;
+        // 128 bits: an elapsed time owed after a capped catch-up times any
+        // level still fits.
+        const __int128 mixed = static_cast<__int128>(elapsed) * entry.level +
+                               static_cast<__int128>(keys.duration - elapsed) * keys.previous;
+        const __int128 value = mixed / keys.duration;
+        level = value < 0 ? -1 : value > 255 ? 256 : static_cast<int64_t>(value);
     }
     level = std::clamp<int64_t>(level, 0, 255);
     if (level == s->transparency) return;
@@ -222,7 +237,7 @@ void UpdateRotation(TSprite* s, uint32_t now) {
     const double to = rotation.to;
     const double turned = rotation.duration != 0 ? (to - from) / rotation.duration * static_cast<double>(elapsed) + from
                                                  : to;
-    const float angle = static_cast<float>(turned);
+    const float angle = ToFloat(turned);
     if (angle == rotation.angle) return;
     rotation.angle = angle;
     s->renderStamp = 0;
@@ -261,7 +276,7 @@ void UpdateScale(TSprite* s, TSpriteScale* scale, int32_t easeInBit, int32_t eas
         else if (scale->easing & easeOutBit) value = previous + d * std::sin(m * kPi / g * 0.5);
         else value = (previous * (g - m) + target * m) / g;
     }
-    const float stored = static_cast<float>(value);
+    const float stored = ToFloat(value);
     if (stored == scale->scale) return;
     scale->scale = stored;
     s->renderStamp = 0;
