@@ -81,8 +81,9 @@ void InterpolateRow8(uint8_t* out, const uint8_t* sourceRow, int count, int64_t 
 }
 
 // Two interpolated source rows, reused while consecutive destination rows
-// need the same ones. The buffers belong to one worker.
-struct TRowPair {
+// need the same ones. The buffers belong to one worker; each worker's record
+// has a cache line of its own, so workers never write to one line.
+struct alignas(64) TRowPair {
     uint8_t* top;
     uint8_t* bottom;
     int64_t topRow = -1;
