@@ -16,6 +16,7 @@
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
+#include "graphics/stretch_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
@@ -61,6 +62,8 @@ void RegisterAllBuiltins() {
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
     RegisterPictureBuiltins();
+    // The stretch, the effect copy and the mosaic.
+    RegisterStretchBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
     // The message window: console_ calls, carets, the last message.

@@ -20,7 +20,7 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
         const std::string area = names[i].area;
         if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine" &&
             area != "display" && area != "mouse and click areas" && area != "system requests" &&
-            area != "save and load dialogs")
+            area != "save and load dialogs" && area != "stretch and mosaic")
             continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
