@@ -35,23 +35,39 @@ bool ClipWide(const TPage* page, TWideRect* r) {
 }
 
 // Row kernels: `in` is the first source pixel, `sw` source pixels stretched
-// onto `dw` output pixels (dw >= 1). Shrink: e = sw / 2; each source pixel
-// takes dw from e and is written when e drops below 0, which gives sw back.
+// onto `dw` output pixels (dw >= 1).
+//
+// Shrink: e = sw / 2; each source pixel in turn takes dw from e and is
+// written when e drops below 0, which gives sw back. Which source pixels
+// that writes is the same for every row, so ShrinkColumns finds them once
+// per stretch and the row kernels only gather.
+//
 // Enlarge: pixel 0 is written first; before each further output, the next
 // source pixel is taken when e - sw drops below 0 (then e gains dw), and e
 // loses sw. Both read at most sw pixels (one when sw is 0).
-template <int kInBytes, int kOutBytes, class TPut>
-void ShrinkRow(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, TPut put) {
+std::vector<int32_t> ShrinkColumns(int64_t sw, int64_t dw) {
+    std::vector<int32_t> columns(static_cast<size_t>(dw));
     int64_t e = sw / 2;
-    for (int64_t written = 0; written < dw; in += kInBytes) {
+    for (int64_t source = 0, written = 0; written < dw; ++source) {
         e -= dw;
         if (e < 0) {
-            put(out, in);
-            out += kOutBytes;
-            ++written;
+            columns[static_cast<size_t>(written++)] = static_cast<int32_t>(source);
             e += sw;
         }
     }
+    return columns;
+}
+
+// What a row kernel needs besides its rows: the source palette (8 -> 24)
+// and the shrink's source columns.
+struct TRowContext {
+    const uint8_t* palette;
+    const int32_t* columns;
+};
+
+template <int kInBytes, int kOutBytes, class TPut>
+void ShrinkRow(uint8_t* out, const uint8_t* in, int64_t dw, const int32_t* columns, TPut put) {
+    for (int64_t i = 0; i < dw; ++i, out += kOutBytes) put(out, in + static_cast<ptrdiff_t>(columns[i]) * kInBytes);
 }
 
 template <int kInBytes, int kOutBytes, class TPut>
@@ -82,31 +98,31 @@ struct TPalettePut {
     void operator()(uint8_t* out, const uint8_t* in) const { Put24(out, palette + *in * 4); }
 };
 
-using TStretchRow = void (*)(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t* palette);
+using TStretchRow = void (*)(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const TRowContext& context);
 
-void StretchRow24Copy(uint8_t* out, const uint8_t* in, int64_t sw, int64_t, const uint8_t*) {
+void StretchRow24Copy(uint8_t* out, const uint8_t* in, int64_t sw, int64_t, const TRowContext&) {
     std::memcpy(out, in, static_cast<size_t>(sw) * 3);
 }
-void StretchRow24Shrink(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t*) {
-    ShrinkRow<3, 3>(out, in, sw, dw, Put24);
+void StretchRow24Shrink(uint8_t* out, const uint8_t* in, int64_t, int64_t dw, const TRowContext& context) {
+    ShrinkRow<3, 3>(out, in, dw, context.columns, Put24);
 }
-void StretchRow24Enlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t*) {
+void StretchRow24Enlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const TRowContext&) {
     EnlargeRow<3, 3>(out, in, sw, dw, Put24);
 }
 // Equal widths from an 8-bit source take this one too: it steps one to one.
-void StretchRowPalEnlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t* palette) {
-    EnlargeRow<1, 3>(out, in, sw, dw, TPalettePut{palette});
+void StretchRowPalEnlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const TRowContext& context) {
+    EnlargeRow<1, 3>(out, in, sw, dw, TPalettePut{context.palette});
 }
-void StretchRowPalShrink(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t* palette) {
-    ShrinkRow<1, 3>(out, in, sw, dw, TPalettePut{palette});
+void StretchRowPalShrink(uint8_t* out, const uint8_t* in, int64_t, int64_t dw, const TRowContext& context) {
+    ShrinkRow<1, 3>(out, in, dw, context.columns, TPalettePut{context.palette});
 }
-void StretchRow8Copy(uint8_t* out, const uint8_t* in, int64_t sw, int64_t, const uint8_t*) {
+void StretchRow8Copy(uint8_t* out, const uint8_t* in, int64_t sw, int64_t, const TRowContext&) {
     std::memcpy(out, in, static_cast<size_t>(sw));
 }
-void StretchRow8Shrink(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t*) {
-    ShrinkRow<1, 1>(out, in, sw, dw, Put8);
+void StretchRow8Shrink(uint8_t* out, const uint8_t* in, int64_t, int64_t dw, const TRowContext& context) {
+    ShrinkRow<1, 1>(out, in, dw, context.columns, Put8);
 }
-void StretchRow8Enlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const uint8_t*) {
+void StretchRow8Enlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw, const TRowContext&) {
     EnlargeRow<1, 1>(out, in, sw, dw, Put8);
 }
 
@@ -115,7 +131,7 @@ void StretchRow8Enlarge(uint8_t* out, const uint8_t* in, int64_t sw, int64_t dw,
 struct TStretchSource {
     const uint8_t* bits;
     ptrdiff_t stride;
-    const uint8_t* palette;
+    TRowContext context;
 };
 
 struct TStretchDest {
@@ -135,7 +151,7 @@ void StretchCopyShrinkV(const TStretchSource& in, const TStretchDest& out, int64
     for (int64_t written = 0; written < dh; source += in.stride) {
         e -= dh;
         if (e < 0) {
-            row(target, source, sw, dw, in.palette);
+            row(target, source, sw, dw, in.context);
             target += out.stride;
             ++written;
             e += sh;
@@ -153,7 +169,7 @@ void StretchCopyEnlargeV(const TStretchSource& in, const TStretchDest& out, int6
     uint8_t* target = out.bits;
     for (int64_t r = 0; r < dh; ++r, target += out.stride) {
         if (source == shown) std::memcpy(target, target - out.stride, out.rowBytes);
-        else row(target, source, sw, dw, in.palette);
+        else row(target, source, sw, dw, in.context);
         shown = source;
         e -= sh;
         if (e < 0) {
@@ -286,7 +302,10 @@ int StretchCopyRect(const TPage* src, TRect srcRect, TPage* dst, TRect dstRect, 
     // then read its first one only.
     const int64_t readW = std::max<int64_t>(s.w, 1);
     const int64_t readH = std::max<int64_t>(s.h, 1);
-    TStretchSource in{PagePixel(src, static_cast<int>(s.x), static_cast<int>(s.y)), src->stride, src->palette};
+    std::vector<int32_t> columns;
+    if (s.w > d.w) columns = ShrinkColumns(s.w, d.w);
+    TStretchSource in{PagePixel(src, static_cast<int>(s.x), static_cast<int>(s.y)), src->stride,
+                      TRowContext{src->palette, columns.data()}};
     std::vector<uint8_t> snapshot;
     if (src == dst && Overlaps(TWideRect{s.x, s.y, readW, readH}, d)) {
         const size_t rowBytes = static_cast<size_t>(readW) * inBytes;
