@@ -361,6 +361,23 @@ void MakeMosaicRect(const TPage* src, TRect srcRect, TPage* dst, TRect dstRect, 
     const int64_t left = dstRect.x, top = dstRect.y, right = left + dstRect.w, bottom = top + dstRect.h;
     const int64_t firstX = left + (dstRect.w % size) / 2 - size;
     const int64_t firstY = top + (dstRect.h % size) / 2 - size;
+    // Samples are read from (base, stride), pixel (0, 0) the source
+    // rectangle's first. A cell's source area is the cell itself when the
+    // rectangles are one, and it is sampled before it is filled; a source
+    // shifted over its own destination on one page is read from a copy.
+    const uint8_t* base = PagePixel(src, srcRect.x, srcRect.y);
+    ptrdiff_t stride = src->stride;
+    std::vector<uint8_t> snapshot;
+    const bool sameRect = srcRect.x == dstRect.x && srcRect.y == dstRect.y;
+    if (src == dst && !sameRect &&
+        Overlaps(TWideRect{srcRect.x, srcRect.y, srcRect.w, srcRect.h},
+                 TWideRect{dstRect.x, dstRect.y, dstRect.w, dstRect.h})) {
+        const size_t rowBytes = static_cast<size_t>(srcRect.w) * 3;
+        snapshot.resize(rowBytes * static_cast<size_t>(srcRect.h));
+        for (int y = 0; y < srcRect.h; ++y) std::memcpy(snapshot.data() + y * rowBytes, base + y * stride, rowBytes);
+        base = snapshot.data();
+        stride = static_cast<ptrdiff_t>(rowBytes);
+    }
     for (int64_t gx = firstX; gx < right; gx += size) {
         const int64_t x0 = std::max(gx, left), x1 = std::min(gx + size, right);
         if (x1 <= x0) continue;
@@ -369,13 +386,12 @@ void MakeMosaicRect(const TPage* src, TRect srcRect, TPage* dst, TRect dstRect, 
             const int64_t y0 = std::max(gy, top), y1 = std::min(gy + size, bottom);
             if (y1 <= y0) continue;
             const int ch = static_cast<int>(y1 - y0);
-            const int sx = srcRect.x + static_cast<int>(x0 - left);
-            const int sy = srcRect.y + static_cast<int>(y0 - top);
+            const ptrdiff_t sx = x0 - left, sy = y0 - top;
             const uint8_t* samples[3];
             for (const uint8_t*& sample : samples) {
                 const int row = EngineRand() % ch;
                 const int column = EngineRand() % cw;
-                sample = PagePixel(src, sx + column, sy + row);
+                sample = base + (sy + row) * stride + (sx + column) * 3;
             }
             uint8_t colour[3];
             for (int i = 0; i < 3; ++i) colour[i] = static_cast<uint8_t>((samples[0][i] + samples[1][i] + samples[2][i]) / 3);

@@ -351,6 +351,25 @@ TEST_F(StretchCopyTest, AMosaicCellIsTheMeanOfThreeRandomSamples) {
             for (int i = 0; i < 3; ++i) EXPECT_EQ(At(dst, x, y)[i], want[i] / 3) << x << ", " << y << " byte " << i;
 }
 
+TEST_F(StretchCopyTest, AMosaicOverItsOwnSourceReadsTheSourceAsItWas) {
+    // Shifted each way, and onto itself (read in place, a cell before it is filled).
+    for (TRect to : {TRect{2, 1, 0, 0}, TRect{0, 0, 0, 0}, TRect{1, 3, 0, 0}, TRect{1, 2, 0, 0}}) {
+        TPage* page = RandomPage(12, 10, false);
+        TPage* copy = Page24(12, 10);
+        TPage* expected = Page24(12, 10);
+        std::memcpy(copy->bits, page->bits, static_cast<size_t>(page->stride) * 10);
+        std::memcpy(expected->bits, page->bits, static_cast<size_t>(page->stride) * 10);
+        SeedEngineRand(99);
+        MakeMosaicRect(copy, {1, 2, 8, 7}, expected, to, 3);
+        SeedEngineRand(99);
+        MakeMosaicRect(page, {1, 2, 8, 7}, page, to, 3);
+        EXPECT_EQ(Pixels(page), Pixels(expected)) << "to " << to.x << ", " << to.y;
+        FreePage(page, 1);
+        FreePage(copy, 1);
+        FreePage(expected, 1);
+    }
+}
+
 TEST_F(StretchCopyTest, MosaicOfCellOneOrLessCopiesTheSource) {
     for (int cell : {1, 0, -3}) {
         TPage* src = RandomPage(7, 5, false);
