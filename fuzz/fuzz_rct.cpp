@@ -29,11 +29,12 @@ void CheckDecode(TRcDecode status, TPage* page, int before, bool eightBit) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int before = CountPages();
     TPage* page = nullptr;
-    CheckDecode(DecodeRc8(data, size, 0, &page), page, before, true);
+    const TRcDecode status8 = DecodeRc8(data, size, 0, &page);
+    CheckDecode(status8, page, before, true);
     std::string base;
     page = nullptr;
-    const TRcDecode status = DecodeRct(data, size, 0, &page, &base);
+    const TRcDecode status24 = DecodeRct(data, size, 0, &page, &base);
     Check(base.size() <= kRcBaseNameMax);
-    CheckDecode(status, page, before, false);
+    CheckDecode(status24, page, before, false);
     return 0;
 }

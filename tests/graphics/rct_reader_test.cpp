@@ -429,9 +429,10 @@ TEST_F(RctReaderTest, DamagedFilesGiveNoPicture) {
         {false, Rc8File(20, 1, {5, 0x87}), kRcRefused, "a long copy without its count"},
         {false, Rc8File(4, 2, {5, 0x88}), kRcRefused, "a copy from before the start (two back at position 1)"},
         {false, Rc8File(4, 2, {5, 0xB8}), kRcRefused, "a copy from the row above at row 0"},
-        {false, Rc8File(2, 3, {5, 0x00, 6, 0xA0}), kRcRefused, "a copy from ahead (3 - w on a picture 2 wide)"},
+        {false, Rc8File(2, 3, {5, 0x00, 6, 0xA0, 0x00, 9}), kRcRefused, "a copy from ahead (3 - w on a picture 2 wide)"},
         {true, RctFile(2, 2, {1, 2, 3, 0x84}), kRcRefused, "an RCT copy from before the start"},
-        {true, RctFile(2, 4, {1, 2, 3, 0x00, 4, 5, 6, 0x98}), kRcRefused, "an RCT copy from ahead (+3, -1) at width 2"},
+        {true, RctFile(2, 4, {1, 2, 3, 0x00, 4, 5, 6, 0x98, 0x04, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5, 6}), kRcRefused,
+         "an RCT copy from ahead (+3, -1) at width 2"},
         {true, RctFile(2, 1, {1, 2, 3, 0x00, 4, 5}), kRcRefused, "an RCT literal past the packed data"},
         {true, RctFile(9, 1, {1, 2, 3, 0x83}), kRcRefused, "an RCT long copy without its count"},
     };
