@@ -145,13 +145,16 @@ bool UnpackRct(const uint8_t* in, size_t inSize, uint8_t* out, int64_t w, int64_
 }
 
 // Moves rows decoded back to back (`rowBytes` each) to the page's stride,
-// last row first so that no row is overwritten before it moves.
+// last row first so that no row is overwritten before it moves. The padding
+// is cleared behind each row, so that no stale stream bytes stay in it (a
+// row's padding lies past every source still to move).
 void SpreadRows(TPage* page, size_t rowBytes) {
     const size_t stride = static_cast<size_t>(page->stride);
     if (stride == rowBytes) return;
-    for (int r = page->height - 1; r > 0; --r) {
-        std::memmove(page->bits + static_cast<size_t>(r) * stride, page->bits + static_cast<size_t>(r) * rowBytes,
-                     rowBytes);
+    for (int r = page->height - 1; r >= 0; --r) {
+        uint8_t* row = page->bits + static_cast<size_t>(r) * stride;
+        if (r > 0) std::memmove(row, page->bits + static_cast<size_t>(r) * rowBytes, rowBytes);
+        std::memset(row + rowBytes, 0, stride - rowBytes);
     }
 }
 

@@ -245,6 +245,8 @@ TEST_F(RctReaderTest, RowsAreSpreadToTheStride) {
                                   static_cast<size_t>(c.w) * px),
                       0)
                 << "width " << c.w << " row " << y;
+            for (int k = c.w * px; k < page->stride; ++k)
+                EXPECT_EQ(page->bits[y * page->stride + k], 0) << "padding, width " << c.w << " row " << y;
         }
     }
 }
