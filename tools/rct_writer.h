@@ -56,5 +56,5 @@ struct TRcFileSpec {
 // A whole RC8 file: header, the palette (768 bytes b, g, r; null: all
 // zero) and the packed data.
 std::string MakeRc8File(const TRcFileSpec& spec, const uint8_t* palette, const std::vector<uint8_t>& packed);
-// A whole RCT file of the kind the spec asks for, around the packed data.
+// A whole RCT file of the kind its fields ask for, around the packed data.
 std::string MakeRctFile(const TRcFileSpec& spec, const std::vector<uint8_t>& packed);
