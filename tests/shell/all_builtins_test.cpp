@@ -20,14 +20,15 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
         const std::string area = names[i].area;
         if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine" &&
             area != "display" && area != "mouse and click areas" && area != "system requests" &&
-            area != "save and load dialogs")
+            area != "save and load dialogs" && area != "sound channels" && area != "mahjong tiles" &&
+            area != "glyph cache")
             continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
         for (int k = 0; k < n; ++k) {
             const TRegisteredBuiltin* found = FindBuiltin(selectors[k]);
             ASSERT_NE(found, nullptr) << names[i].name;
-            if (area == "mouse and click areas") {
+            if (area == "mouse and click areas" || area == "sound channels") {
                 EXPECT_EQ(found->kind, names[i].kind) << names[i].name;
             }
         }
