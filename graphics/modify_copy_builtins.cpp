@@ -9,6 +9,7 @@
 #include "engine/values.h"
 #include "graphics/dirty_tiles.h"
 #include "graphics/modify_copy.h"
+#include "graphics/page_arguments.h"
 #include "graphics/pages.h"
 
 namespace {
@@ -16,15 +17,6 @@ namespace {
 int Finish() {
     PushInt(0);
     return 0;
-}
-
-TPage* PageArgument(int argumentCount, int k) {
-    return FindPage(static_cast<uint32_t>(IntArgument(argumentCount, k)));
-}
-
-TRect RectArgument(int argumentCount, int first) {
-    return TRect{IntArgument(argumentCount, first), IntArgument(argumentCount, first + 1),
-                 IntArgument(argumentCount, first + 2), IntArgument(argumentCount, first + 3)};
 }
 
 // src, sx, sy, sw, sh, dst, dx, dy, dw, dh, angle, xScale, yScale; the last

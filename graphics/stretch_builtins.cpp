@@ -12,6 +12,7 @@
 #include "engine/threads.h"
 #include "engine/values.h"
 #include "graphics/dirty_tiles.h"
+#include "graphics/page_arguments.h"
 #include "graphics/pages.h"
 #include "graphics/stretch_copy.h"
 
@@ -26,15 +27,6 @@ int Fail(const char* message) {
     // The message is the format itself; none holds a '%'.
     ReportScriptError(message);
     return Finish();
-}
-
-TPage* PageArgument(int argumentCount, int k) {
-    return FindPage(static_cast<uint32_t>(IntArgument(argumentCount, k)));
-}
-
-TRect RectArgument(int argumentCount, int first) {
-    return TRect{IntArgument(argumentCount, first), IntArgument(argumentCount, first + 1),
-                 IntArgument(argumentCount, first + 2), IntArgument(argumentCount, first + 3)};
 }
 
 // The first 256 entries of an int-array argument; false for a shorter
