@@ -3,7 +3,6 @@
 // layer) beside a bare ov_read loop of libvorbisfile over the same file.
 // One iteration decodes the whole 20-second file.
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -17,73 +16,24 @@
 #include "platform/path_resolver.h"
 #include "sound/ogg_reader.h"
 #include "tools/archive_packer.h"
+#include "tools/sound_encoders.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kSeconds = 20;
 
-void AppendPages(ogg_stream_state* stream, std::string* out, bool flush) {
-    ogg_page page;
-    while (flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page)) {
-        out->append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-        out->append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
-    }
-}
-
-// Twenty seconds of a stereo tone pair, VBR quality 0.4 (about 128 kbit/s).
+// Twenty seconds of a stereo tone pair with a little hiss, VBR quality 0.4
+// (about 128 kbit/s).
 std::string EncodeTestFile() {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, kRate, 0.4f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 77);
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    std::string out;
-    AppendPages(&stream, &out, true);
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                AppendPages(&stream, &out, false);
-            }
-        }
-    };
     uint32_t noise = 1;
-    for (int at = 0; at < kRate * kSeconds; at += 1024) {
-        float** buffer = vorbis_analysis_buffer(&dsp, 1024);
-        for (int i = 0; i < 1024; ++i) {
-            const double t = static_cast<double>(at + i) / kRate;
-            noise = noise * 1664525u + 1013904223u;
-            const double hiss = static_cast<int32_t>(noise) / 2147483648.0 * 0.05;
-            buffer[0][i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 440 * t) + hiss);
-            buffer[1][i] = static_cast<float>(0.4 * std::sin(2 * M_PI * (330 + 50 * std::sin(t)) * t) - hiss);
-        }
-        vorbis_analysis_wrote(&dsp, 1024);
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    AppendPages(&stream, &out, true);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return EncodeVorbisFrames(2, kRate, 0.4f, 77, static_cast<size_t>(kRate) * kSeconds, [&](size_t at, float* out) {
+        const double t = static_cast<double>(at) / kRate;
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = static_cast<int32_t>(noise) / 2147483648.0 * 0.05;
+        out[0] = static_cast<float>(0.4 * std::sin(2 * M_PI * 440 * t) + hiss);
+        out[1] = static_cast<float>(0.4 * std::sin(2 * M_PI * (330 + 50 * std::sin(t)) * t) - hiss);
+    });
 }
 
 // The file, loose in a scratch game folder that is the data folder.

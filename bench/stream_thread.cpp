@@ -8,7 +8,6 @@
 #include "sound/stream_thread.h"
 
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "sound/sound_files.h"
 #include "sound/sound_streams.h"
 #include "tests/support/scratch.h"
+#include "tools/sound_encoders.h"
 
 namespace {
 
@@ -32,14 +32,6 @@ constexpr int kRate = 44100;
 constexpr int kSeconds = 20;
 constexpr int32_t kSecondBytes = kRate * 4;  // 16-bit stereo
 constexpr int32_t kUnit = 35280;
-
-void AppendPages(ogg_stream_state* stream, std::string* out, bool flush) {
-    ogg_page page;
-    while (flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page)) {
-        out->append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-        out->append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
-    }
-}
 
 double Tone(int channel, int at) {
     const double t = static_cast<double>(at) / kRate;
@@ -49,53 +41,10 @@ double Tone(int channel, int at) {
 
 // Twenty seconds of a stereo tone pair, VBR quality 0.4 (about 128 kbit/s).
 std::string EncodeOgg() {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, kRate, 0.4f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 78);
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    std::string out;
-    AppendPages(&stream, &out, true);
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                AppendPages(&stream, &out, false);
-            }
-        }
-    };
-    for (int at = 0; at < kRate * kSeconds; at += 1024) {
-        float** buffer = vorbis_analysis_buffer(&dsp, 1024);
-        for (int i = 0; i < 1024; ++i) {
-            buffer[0][i] = static_cast<float>(Tone(0, at + i));
-            buffer[1][i] = static_cast<float>(Tone(1, at + i));
-        }
-        vorbis_analysis_wrote(&dsp, 1024);
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    AppendPages(&stream, &out, true);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return EncodeVorbisFrames(2, kRate, 0.4f, 78, static_cast<size_t>(kRate) * kSeconds, [](size_t at, float* out) {
+        out[0] = static_cast<float>(Tone(0, static_cast<int>(at)));
+        out[1] = static_cast<float>(Tone(1, static_cast<int>(at)));
+    });
 }
 
 void PutLe(std::string& out, uint32_t value, int bytes) {

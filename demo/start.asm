@@ -102,6 +102,20 @@
     AssignIntPop global int SPRITE
 .endm
 
+; area ID X Y W H CLICK: a click area that lights up under the pointer
+; and calls CLICK (a hash(...) of a function) when it is clicked.
+.macro area ID X Y W H CLICK
+    PushIntConst CLICK
+    PushIntConst hash($area_leave@GLOBAL)
+    PushIntConst hash($area_enter@GLOBAL)
+    PushIntConst H
+    PushIntConst W
+    PushIntConst Y
+    PushIntConst X
+    PushIntConst ID
+    CallBuiltinDrop clickarea_add 8
+.endm
+
 ; set VARIABLE N: a global int.
 .macro set VARIABLE VALUE
     PushIntConst VALUE
@@ -552,25 +566,8 @@ line_done:
     JumpIfFalse corner_add
     CallBuiltinDrop set_auto_mode 0
 corner_add:
-    ; clickarea_add(id, x, y, w, h, enter, leave, click)
-    PushIntConst hash($on_save_button@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 28
-    PushIntConst 72
-    PushIntConst kButtonsY
-    PushIntConst kButtonsX
-    PushIntConst kSaveButton
-    CallBuiltinDrop clickarea_add 8
-    PushIntConst hash($on_load_button@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 28
-    PushIntConst 72
-    PushIntConst kButtonsY
-    PushIntConst 560                        ; kButtonsX + 78
-    PushIntConst kLoadButton
-    CallBuiltinDrop clickarea_add 8
+    area kSaveButton kButtonsX kButtonsY 72 28 hash($on_save_button@GLOBAL)
+    area kLoadButton 560 kButtonsY 72 28 hash($on_load_button@GLOBAL)   ; kButtonsX + 78
     PushIntConst 0
     ReturnFromFunction
 
@@ -635,24 +632,8 @@ menu_end:
 ; The menu's two entries and the corner buttons.
 .func $menu_areas@GLOBAL
     CallScriptFunctionDrop $corner_areas@GLOBAL 0
-    PushIntConst hash($menu_pick@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 48
-    PushIntConst 360
-    PushIntConst kMenuY
-    PushIntConst kMenuX
-    PushIntConst kEntryWalk
-    CallBuiltinDrop clickarea_add 8
-    PushIntConst hash($menu_pick@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 48
-    PushIntConst 360
-    PushIntConst 214                        ; kMenuY + 64
-    PushIntConst kMenuX
-    PushIntConst kEntryCafe
-    CallBuiltinDrop clickarea_add 8
+    area kEntryWalk kMenuX kMenuY 360 48 hash($menu_pick@GLOBAL)
+    area kEntryCafe kMenuX 214 360 48 hash($menu_pick@GLOBAL)   ; kMenuY + 64
     PushIntConst 0
     ReturnFromFunction
 
@@ -718,42 +699,10 @@ screen_end:
 ; The save screen's areas: the three slots on the panel, then the back button.
 .func $slot_areas@GLOBAL
     CallBuiltinDrop clickarea_clear 0
-    PushIntConst hash($slot_pick@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 54
-    PushIntConst 360
-    PushIntConst 140                        ; kPanelY + 50
-    PushIntConst 140                        ; kPanelX + 20
-    PushIntConst kFirstSlot
-    CallBuiltinDrop clickarea_add 8
-    PushIntConst hash($slot_pick@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 54
-    PushIntConst 360
-    PushIntConst 202
-    PushIntConst 140
-    PushIntConst 22
-    CallBuiltinDrop clickarea_add 8
-    PushIntConst hash($slot_pick@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 54
-    PushIntConst 360
-    PushIntConst 264
-    PushIntConst 140
-    PushIntConst 23
-    CallBuiltinDrop clickarea_add 8
-    PushIntConst hash($slot_back@GLOBAL)
-    PushIntConst hash($area_leave@GLOBAL)
-    PushIntConst hash($area_enter@GLOBAL)
-    PushIntConst 40
-    PushIntConst 120
-    PushIntConst 334                        ; kPanelY + 244
-    PushIntConst 260                        ; kPanelX + 140
-    PushIntConst kBackButton
-    CallBuiltinDrop clickarea_add 8
+    area kFirstSlot 140 140 360 54 hash($slot_pick@GLOBAL)   ; kPanelX + 20, kPanelY + 50
+    area 22 140 202 360 54 hash($slot_pick@GLOBAL)
+    area 23 140 264 360 54 hash($slot_pick@GLOBAL)
+    area kBackButton 260 334 120 40 hash($slot_back@GLOBAL)   ; kPanelX + 140, kPanelY + 244
     PushIntConst 0
     ReturnFromFunction
 

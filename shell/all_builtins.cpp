@@ -13,10 +13,14 @@
 #include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
 #include "graphics/full_screen_builtins.h"
+#include "graphics/glyph_cache_builtins.h"
 #include "graphics/message_builtins.h"
+#include "graphics/modify_copy_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
+#include "graphics/stretch_builtins.h"
+#include "mahjong/tile_builtins.h"
 #include "shell/input_builtins.h"
 #include "shell/mouse_builtins.h"
 #include "shell/program_builtins.h"
@@ -28,6 +32,7 @@
 #include "shell/services/settings_builtins.h"
 #include "shell/services/text_dialog_builtins.h"
 #include "shell/system_request_builtins.h"
+#include "sound/channel_builtins.h"
 #include "sound/music_builtins.h"
 #include "sound/sound_effect_builtins.h"
 #include "sound/voice_builtins.h"
@@ -58,12 +63,18 @@ void RegisterAllBuiltins() {
     // The mouse: queries, click areas and gesture mode.
     RegisterMouseBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles, the blitters and pictures.
+    // Graphics: pages, rectangles, the blitters, the rotate-and-scale copy
+    // and pictures.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    RegisterModifyCopyBuiltins();
     RegisterPictureBuiltins();
+    // The stretch, the effect copy and the mosaic.
+    RegisterStretchBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
+    // The glyph cache open for drawing: set_font_cache.
+    RegisterGlyphCacheBuiltins();
     // The message window: console_ calls, carets, the last message.
     RegisterMessageBuiltins();
     // The backlog: history counts and positions, the replay, the voice log.
@@ -81,8 +92,11 @@ void RegisterAllBuiltins() {
     RegisterSaveDialogBuiltins();
     // The bracket around a script's handling of a system request.
     RegisterSystemRequestBuiltins();
-    // Sound: music, voice and the sound-effect slots.
+    // Sound: music, voice and the sound-effect slots; the channel banks.
     RegisterMusicBuiltins();
     RegisterVoiceBuiltins();
     RegisterSoundEffectBuiltins();
+    RegisterChannelBuiltins();
+    // Mahjong: the wall, draws, seat winds, sorting and the human's deal.
+    RegisterMahjongTileBuiltins();
 }

@@ -303,10 +303,15 @@ void ApplySoundEnable() {
 }
 
 int WaitWhilePlaying(TSoundSlot& slot) {
+    return WaitWhileStreamPlays(slot.streamId);
+}
+
+int WaitWhileStreamPlays(int32_t& streamId) {
     TCallFrame* frame = CurrentFrame;
-    const int status = GetStreamStatus(slot.streamId);
+    const int status = GetStreamStatus(streamId);
     if (IsSkipping()) {
-        StopSlot(slot);
+        StopStream(streamId);
+        streamId = 0;
     } else if (status == 1) {
         frame->wakeTick = NonZeroWake(GetTick() + 10);
         return 1;

@@ -92,6 +92,8 @@ void ApplySoundEnable();
 // ends; while the status is 1 the frame waits 10 ms more (returns 1); else
 // the wait ends with result 0.
 int WaitWhilePlaying(TSoundSlot& slot);
+// The same wait on any holder of a stream id (the channel banks).
+int WaitWhileStreamPlays(int32_t& streamId);
 // A plain built-in's end: pushes the result.
 int FinishSoundBuiltin(int32_t result);
 // The sound device check of the built-ins that do nothing without one.

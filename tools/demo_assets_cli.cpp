@@ -6,7 +6,6 @@
 #include <png.h>
 #include <stdio.h>  // jpeglib.h needs FILE declared before it
 #include <jpeglib.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tools/demo_art.h"
+#include "tools/sound_encoders.h"
 
 namespace {
 
@@ -115,86 +115,12 @@ bool WriteBmp(const std::string& path, const TDemoImage& image) {
 }
 
 bool WriteWav(const std::string& path, const TDemoSound& sound) {
-    const uint32_t data = static_cast<uint32_t>(sound.samples.size() * 2);
-    const uint32_t channels = static_cast<uint32_t>(sound.channels);
-    std::string wav = "RIFF";
-    PutLe(&wav, 36 + data, 4);
-    wav += "WAVEfmt ";
-    PutLe(&wav, 16, 4);
-    PutLe(&wav, 1, 2);  // PCM
-    PutLe(&wav, channels, 2);
-    PutLe(&wav, static_cast<uint32_t>(sound.rate), 4);
-    PutLe(&wav, static_cast<uint32_t>(sound.rate) * 2 * channels, 4);
-    PutLe(&wav, 2 * channels, 2);
-    PutLe(&wav, 16, 2);
-    wav += "data";
-    PutLe(&wav, data, 4);
-    for (int16_t sample : sound.samples) PutLe(&wav, static_cast<uint16_t>(sample), 2);
-    return WriteFileBytes(path, wav);
-}
-
-void AppendPages(ogg_stream_state* stream, std::string* out, bool flush) {
-    ogg_page page;
-    while (flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page)) {
-        out->append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-        out->append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
-    }
+    return WriteFileBytes(path, EncodePcmWav(sound.samples, sound.channels, sound.rate));
 }
 
 bool WriteOgg(const std::string& path, const TDemoSound& sound, int serial) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, sound.channels, sound.rate, 0.4f) != 0) {
-        vorbis_info_clear(&info);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    std::string out;
-    AppendPages(&stream, &out, true);  // the headers on pages of their own
-    const auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                AppendPages(&stream, &out, false);
-            }
-        }
-    };
-    const size_t channels = static_cast<size_t>(sound.channels);
-    const size_t frames = sound.samples.size() / channels;
-    for (size_t at = 0; at < frames;) {
-        const int chunk = static_cast<int>(std::min<size_t>(1024, frames - at));
-        float** buffer = vorbis_analysis_buffer(&dsp, chunk);
-        for (int i = 0; i < chunk; ++i)
-            for (size_t c = 0; c < channels; ++c)
-                buffer[c][i] = sound.samples[(at + static_cast<size_t>(i)) * channels + c] / 32768.0f;
-        vorbis_analysis_wrote(&dsp, chunk);
-        drain();
-        at += static_cast<size_t>(chunk);
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    AppendPages(&stream, &out, true);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return WriteFileBytes(path, out);
+    const std::string bytes = EncodeVorbis(sound.samples, sound.channels, sound.rate, 0.4f, serial);
+    return !bytes.empty() && WriteFileBytes(path, bytes);
 }
 
 }  // namespace

@@ -10,14 +10,16 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_run_fixture.h"
 #include "shell/save_format.h"
 #include "tests/support/scratch.h"
+#include "tools/sound_encoders.h"
 
 namespace {
 
-using engine_run::LogWithoutStamps;
+using engine_run::LogEntries;
 using engine_run::MakeGameFolder;
 using engine_run::ReadFileText;
 using engine_run::RunEngine;
@@ -78,43 +80,15 @@ after_load:
     ReturnFromFunction
 )";
 
-// The debug log's entries without their source lines.
-std::string Entries(const std::string& folder) {
-    const std::string log = LogWithoutStamps(folder);
-    std::string entries;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(at, end - at);
-        // Source positions, separators and notices of parts not built yet
-        // are not the game's entries.
-        const bool entry = line.find(".lms(") == std::string::npos && line.find("-----") == std::string::npos &&
-                           line.rfind("lumeto:", 0) != 0;
-        if (entry) entries += line + "\n";
-        at = end + 1;
-    }
-    return entries;
-}
-
 TEST(SaveGameTest, LoadResumesAtTheSavePointAndProgressSurvivesTheNextRun) {
     const std::string folder = MakeGameFolder("saving");
     WriteWholeFile(folder + "/lumeto.env", "TITLEBAR saving game\nMUSICVOL 1000\n");
     ASSERT_TRUE(WriteDataFolder(folder + "/update", {{"start.lmo", StartObjectBytes(kSavingStart)}}));
     // A second of silence in a 44.1 kHz 16-bit stereo WAV, looped.
-    std::string wav = "RIFF";
-    for (uint32_t word : {36u + 176400u}) wav.append(reinterpret_cast<const char*>(&word), 4);
-    wav += "WAVEfmt ";
-    const uint32_t format[] = {16, 0x00020001, 44100, 176400, 0x00100004};
-    wav.append(reinterpret_cast<const char*>(format), sizeof format);
-    wav += "data";
-    const uint32_t dataSize = 176400;
-    wav.append(reinterpret_cast<const char*>(&dataSize), 4);
-    wav.append(dataSize, '\0');
-    WriteWholeFile(folder + "/bgm.wav", wav);
+    WriteWholeFile(folder + "/bgm.wav", EncodePcmWav(std::vector<int16_t>(2 * 44100, 0), 2, 44100));
     engine_run::TEngineResult result = RunEngine(folder);
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
-    EXPECT_EQ(Entries(folder),
+    EXPECT_EQ(LogEntries(folder),
               "run 1 0 \n"
               "resumed 10 1 \n"
               "resumed 10 1 \n"
@@ -127,7 +101,7 @@ TEST(SaveGameTest, LoadResumesAtTheSavePointAndProgressSurvivesTheNextRun) {
     std::remove((folder + "/debugout.log").c_str());
     result = RunEngine(folder);
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
-    EXPECT_EQ(Entries(folder).substr(0, 10), "run 2 1 \nr");
+    EXPECT_EQ(LogEntries(folder).substr(0, 10), "run 2 1 \nr");
 }
 
 // Saves of a 9 MB thumbnail, one after another, for good.

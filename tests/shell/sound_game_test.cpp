@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_run_fixture.h"
+#include "tools/sound_encoders.h"
 
 namespace {
 
@@ -19,36 +20,13 @@ constexpr int16_t kMusicLevel = 1000;
 constexpr int16_t kVoiceLevel = 200;
 constexpr int16_t kEffectLevel = 3000;
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
-}
-
-// A 44.1 kHz 16-bit PCM WAV of the samples.
-std::string PcmWav(int channels, const std::vector<int16_t>& samples) {
-    const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-    std::string wav = "RIFF";
-    PutLe(wav, 36 + data, 4);
-    wav += "WAVEfmt ";
-    PutLe(wav, 16, 4);
-    PutLe(wav, 1, 2);
-    PutLe(wav, static_cast<uint32_t>(channels), 2);
-    PutLe(wav, 44100, 4);
-    PutLe(wav, 44100u * 2 * static_cast<uint32_t>(channels), 4);
-    PutLe(wav, 2u * static_cast<uint32_t>(channels), 2);
-    PutLe(wav, 16, 2);
-    wav += "data";
-    PutLe(wav, data, 4);
-    wav.append(reinterpret_cast<const char*>(samples.data()), data);
-    return wav;
-}
-
 std::string Constant(int frames, int channels, int16_t left, int16_t right) {
     std::vector<int16_t> samples;
     for (int i = 0; i < frames; ++i) {
         samples.push_back(left);
         if (channels == 2) samples.push_back(right);
     }
-    return PcmWav(channels, samples);
+    return EncodePcmWav(samples, channels, 44100);
 }
 
 // Music (1 s, once), then 300 ms on a voice (0.5 s) and a sound effect

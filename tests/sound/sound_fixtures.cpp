@@ -1,7 +1,6 @@
 // Sound fixtures and oracles for the reader tests.
 #include "sound_fixtures.h"
 
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 extern "C" {
@@ -35,14 +34,6 @@ void PutLe16(std::string& out, uint32_t value) {
 void PutLe32(std::string& out, uint32_t value) {
     PutLe16(out, value & 0xFFFF);
     PutLe16(out, value >> 16);
-}
-
-void AppendPages(ogg_stream_state* stream, std::string* out, bool flush) {
-    ogg_page page;
-    while (flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page)) {
-        out->append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-        out->append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
-    }
 }
 
 // libvorbisfile reading from memory.
@@ -173,64 +164,6 @@ std::vector<int16_t> MakeTestSignal(int channels, int rate, int frames, uint32_t
         }
     }
     return samples;
-}
-
-std::string EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, float quality,
-                         int serial) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
-        vorbis_info_clear(&info);
-        return {};
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    std::string out;
-    AppendPages(&stream, &out, true);  // the headers on pages of their own
-
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                AppendPages(&stream, &out, false);
-            }
-        }
-    };
-    const size_t frames = samples.size() / static_cast<size_t>(channels);
-    for (size_t at = 0; at < frames;) {
-        const int chunk = static_cast<int>(std::min<size_t>(1024, frames - at));
-        float** buffer = vorbis_analysis_buffer(&dsp, chunk);
-        for (int i = 0; i < chunk; ++i)
-            for (int c = 0; c < channels; ++c)
-                buffer[c][i] =
-                    samples[(at + static_cast<size_t>(i)) * channels + static_cast<size_t>(c)] / 32768.0f;
-        vorbis_analysis_wrote(&dsp, chunk);
-        drain();
-        at += static_cast<size_t>(chunk);
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    AppendPages(&stream, &out, true);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
 }
 
 bool DecodeWithVorbisfile(const std::string& bytes, std::vector<float>* samples, int* channels, long* rate) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/sound_encoders.h"  // EncodeVorbis
+
 struct TSoundStream;
 
 // One RIFF chunk: id, body, and the size its header claims (-1: the body's).
@@ -32,9 +34,6 @@ std::string MsAdpcmExtra(uint16_t samplesPerBlock, int pairs = 7);
 // A test signal: a sweeping tone with some noise, interleaved 16-bit.
 std::vector<int16_t> MakeTestSignal(int channels, int rate, int frames, uint32_t seed = 1);
 
-// Ogg Vorbis bytes of interleaved samples (libvorbisenc, VBR quality).
-std::string EncodeVorbis(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.3f,
-                         int serial = 1234);
 // libvorbisfile's decoding of the bytes as floats (interleaved), with the
 // stream's channels and rate; false when it cannot open them.
 bool DecodeWithVorbisfile(const std::string& bytes, std::vector<float>* samples, int* channels, long* rate);

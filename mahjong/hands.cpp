@@ -1,0 +1,39 @@
+// Hand slots: the meld area, sorting and the human's deal (see hands.h).
+#include "mahjong/hands.h"
+
+#include <algorithm>
+
+#include "mahjong/wall.h"
+
+int32_t* GetPlayerHand(TMahjongState* state, int32_t player) {
+    if (player == kHumanPlayer) return state->myHand;
+    if (player >= 0 && player < kComCount) return state->comHands + player * kHandSlots;
+    return nullptr;
+}
+
+int32_t* GetPlayerMeldStates(TMahjongState* state, int32_t player) {
+    if (player == kHumanPlayer) return state->myMeldStates;
+    if (player >= 0 && player < kComCount) return state->comMeldStates + player * kHandSlots;
+    return nullptr;
+}
+
+int CountMeldSlots(const int32_t* meldStates) {
+    int slots = 0;
+    while (slots < kHandSlots && meldStates[slots] != kMeldConcealed) slots += kMeldSlots;
+    return slots;
+}
+
+bool SortPlayerHand(TMahjongState* state, int32_t player) {
+    int32_t* hand = GetPlayerHand(state, player);
+    const int32_t* meldStates = GetPlayerMeldStates(state, player);
+    if (hand == nullptr) return false;
+    const int first = CountMeldSlots(meldStates);
+    if (first < kHandSlots) std::sort(hand + first, hand + kHandSlots);
+    return true;
+}
+
+void DealPlayerHand(TMahjongState* state) {
+    for (int slot = 0; slot < kDrawnSlot; ++slot) state->myHand[slot] = MahjongDrawFromWall();
+    state->myHand[kDrawnSlot] = kEmptySlot;
+    SortPlayerHand(state, kHumanPlayer);
+}
