@@ -257,7 +257,7 @@ void ComposeNoPresent(TWindowHandle window) {
     int width = 0, height = 0, outWidth = 0, outHeight = 0;
     SDL_GetWindowSize(native->window, &width, &height);
     SDL_GetRendererOutputSize(native->renderer, &outWidth, &outHeight);
-    const float scaleX = width > 0 ? static_cast<float>(outWidth) / width : 1.0f;
+    // The bars are measured in window pixels, the output in device pixels.
     const float scaleY = height > 0 ? static_cast<float>(outHeight) / height : 1.0f;
     int menuBar = 0, statusBar = 0;
     SdlViewBarHeights(window, &menuBar, &statusBar);
