@@ -1,8 +1,10 @@
 // Speed of drawing text: glyphs per second of RenderText (size 20, drawn at
 // four times the size and reduced) for lines of kanji never drawn before
-// with a font just made (cold) and for the same line again with the font
-// kept, beside FreeType's own FT_Load_Char + FT_Render_Glyph loop (mono, at
-// the 4x size) over the same characters in the same run.
+// with a font just made (cold), for the same line again with the font kept,
+// and for the line copied from a glyph cache that holds it; and the glyphs
+// per second of filling a cache from the start-up character list; beside
+// FreeType's own FT_Load_Char + FT_Render_Glyph loop (mono, at the 4x size)
+// over the same characters in the same run.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "graphics/fonts.h"
+#include "graphics/glyph_cache.h"
+#include "graphics/glyph_cache_builder.h"
 #include "graphics/pages.h"
 #include "graphics/text_renderer.h"
 #include "platform/font_faces.h"
@@ -88,6 +92,41 @@ void BM_RenderTextAgain(benchmark::State& state) {
     state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderTextAgain);
+
+void BM_RenderTextFromCache(benchmark::State& state) {
+    TBench& b = Bench();
+    const std::string& line = KanjiLines()[0];
+    // An empty cache for the default face (no file is read under an empty
+    // data set), filled by the first drawing and closed unwritten.
+    OpenGlyphCache(b.state.face, b.state.size, b.state.width);
+    TFontState cached = b.state;
+    cached.cacheMatch = MatchGlyphCache(&cached);
+    TRect rect{};
+    RenderText(&cached, b.page, line.c_str(), &rect);
+    int64_t glyphs = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RenderText(&cached, b.page, line.c_str(), &rect));
+        glyphs += kLineLength;
+    }
+    if (cached.cacheMatch == 0 || GlyphCacheHolds(GlyphCodeOf(line.substr(0, 2))) == 0)
+        state.SkipWithError("the cache did not take the line");
+    CloseGlyphCache();
+    state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderTextFromCache);
+
+void BM_FillGlyphCacheFromList(benchmark::State& state) {
+    auto* cache = new TGlyphCache{};
+    int64_t glyphs = 0;
+    for (auto _ : state) {
+        FillGlyphCache(cache, MakeDefaultFontState().face, 10, 20);
+        glyphs += static_cast<int64_t>(kCacheCharCount);
+    }
+    FreeGlyphCacheData(cache);
+    delete cache;
+    state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillGlyphCacheFromList)->Unit(benchmark::kMillisecond);
 
 // The reference: FreeType alone on the face the default state draws with.
 void BM_FreeTypeLoadRender(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "graphics/fonts.h"
+#include "graphics/glyph_cache.h"
 #include "graphics/pages.h"
 #include "graphics/text_renderer.h"
 #include "platform/code_page_text.h"
@@ -14,9 +15,12 @@ namespace {
 
 int RendererAdvance(const TFontState& state, std::string_view character) {
     const int factor = GetDrawingFactor();
-    SelectTextFont(&state, factor);
-    // The extent rounded up at the drawing factor. A matching glyph cache
-    // would give its cached advance; no cache is ever open yet.
+    // A glyph the matching cache holds has the cache's advance; else the
+    // extent rounded up at the drawing factor.
+    if (SelectTextFont(&state, factor) != 0) {
+        const int cached = GetCachedAdvance(GlyphCodeOf(character));
+        if (cached != 0) return cached;
+    }
     const int extent = MeasureCharExtent(character);
     return factor == 4 ? (extent + 3) / 4 : extent;
 }

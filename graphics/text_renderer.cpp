@@ -14,6 +14,8 @@
 #include "graphics/blitters.h"
 #include "graphics/dirty_tiles.h"
 #include "graphics/fonts.h"
+#include "graphics/glyph_bits.h"
+#include "graphics/glyph_cache.h"
 #include "graphics/text_edges.h"
 #include "platform/code_page_text.h"
 #include "platform/font_faces.h"
@@ -38,9 +40,7 @@ TCurrentFont CurrentFont{};
 
 // The grey bitmap a glyph is drawn into: 4 x W wide, H high, 0 ink, 255
 // background.
-std::vector<uint8_t> GlyphBits;
-int GlyphBitsWidth = 0;
-int GlyphBitsHeight = 0;
+TGlyphBits GlyphBits;
 
 // The string's coverage mask: CLIENT_WIDTH x size, 0 ink, 255 background.
 TPage* GlyphMaskPage = nullptr;
@@ -95,67 +95,28 @@ platform::TFontFace LookUpFace(const char* face, int pitch) {
 void CloseCurrentFont() {
     platform::CloseGlyphFont(CurrentFont.font);
     CurrentFont = TCurrentFont{};
-    GlyphBits.clear();
-    GlyphBitsWidth = 0;
-    GlyphBitsHeight = 0;
-}
-
-// Draws the glyph's ink (as 0) into the bitmap, its advance centred on
-// column `centreX` and the top of its cell at row `topY`.
-void StampGlyph(const platform::TGlyphBitmap& glyph, int centreX, int topY) {
-    const int x0 = centreX - glyph.advance / 2 + glyph.left;
-    const int y0 = topY + glyph.top;
-    const int firstRow = std::max(0, -y0);
-    const int endRow = std::min(glyph.height, GlyphBitsHeight - y0);
-    const int firstColumn = std::max(0, -x0);
-    const int endColumn = std::min(glyph.width, GlyphBitsWidth - x0);
-    for (int r = firstRow; r < endRow; ++r) {
-        const uint8_t* from = glyph.coverage + static_cast<ptrdiff_t>(r) * glyph.pitch;
-        uint8_t* into = GlyphBits.data() + static_cast<ptrdiff_t>(y0 + r) * GlyphBitsWidth + x0;
-        // Coverage is 255 or 0: ink clears the byte, background keeps it.
-        for (int c = firstColumn; c < endColumn; ++c) into[c] &= static_cast<uint8_t>(~from[c]);
-    }
-}
-
-// A bitmap byte, background outside the bitmap.
-inline int BitAt(int row, int column) {
-    if (row < 0 || row >= GlyphBitsHeight || column < 0 || column >= GlyphBitsWidth) return 255;
-    return GlyphBits[static_cast<size_t>(row) * static_cast<size_t>(GlyphBitsWidth) + static_cast<size_t>(column)];
+    FreeGlyphBits(&GlyphBits);
 }
 
 // Mask bytes (x .. x + n - 1, rows 0 .. rows - 1) from the 4x bitmap: the
-// weighted mean of each 4 x 4 block starting at column 2a, inner four
-// pixels twice, outer twelve once, over 20.
+// 4 x 4 blocks start at column 2a.
 void ReduceGlyph(int a, int x, int n, int rows) {
-    for (int r = 0; r < rows; ++r) {
-        uint8_t* out = PagePixel(GlyphMaskPage, x, r);
-        const int top = 4 * r;
-        for (int c = 0; c < n; ++c) {
-            const int left = 2 * a + 4 * c;
-            int sum = 0;
-            if (left + 3 < GlyphBitsWidth && top + 3 < GlyphBitsHeight) {
-                const uint8_t* p = GlyphBits.data() + static_cast<size_t>(top) * GlyphBitsWidth + left;
-                const uint8_t* q = p + GlyphBitsWidth;
-                const uint8_t* s = q + GlyphBitsWidth;
-                const uint8_t* t = s + GlyphBitsWidth;
-                sum = p[0] + p[1] + p[2] + p[3] + q[0] + 2 * (q[1] + q[2]) + q[3] + s[0] + 2 * (s[1] + s[2]) + s[3] +
-                      t[0] + t[1] + t[2] + t[3];
-            } else {
-                for (int i = 0; i < 4; ++i)
-                    for (int j = 0; j < 4; ++j)
-                        sum += BitAt(top + i, left + j) * ((i == 1 || i == 2) && (j == 1 || j == 2) ? 2 : 1);
-            }
-            out[c] = static_cast<uint8_t>(sum / 20);
-        }
-    }
+    ReduceGlyphBits(GlyphBits, 2 * a, n, rows, PagePixel(GlyphMaskPage, x, 0), GlyphMaskPage->stride);
 }
 
 // Mask bytes copied 1:1 from the bitmap, from column a / 2.
 void CopyGlyph(int a, int x, int n, int rows) {
     for (int r = 0; r < rows; ++r) {
         uint8_t* out = PagePixel(GlyphMaskPage, x, r);
-        for (int c = 0; c < n; ++c) out[c] = static_cast<uint8_t>(BitAt(r, a / 2 + c));
+        for (int c = 0; c < n; ++c) out[c] = static_cast<uint8_t>(GlyphBitAt(GlyphBits, r, a / 2 + c));
     }
+}
+
+// Whether the open glyph cache serves a font at factor f: its cells are 4 x
+// the font's width and size and only factor 4 draws such glyphs (a cache
+// holds reduced 4x glyphs of cellHeight / 4 rows).
+bool CacheServes(const TFontState& state, int factor) {
+    return factor == 4 && IsGlyphCacheFor(state.face, GlyphCellSize(state.width), GlyphCellSize(state.size)) != 0;
 }
 
 // The mask page at CLIENT_WIDTH x size, made again when either changed;
@@ -193,13 +154,9 @@ int GetDrawingFactor() {
     return 4;
 }
 
-int MatchGlyphCache(const TFontState*) {
-    // A state matches the open glyph cache when the cache was made for its
-    // face at f x size by f x width. The cache and set_font_cache are not
-    // built yet, so no cache is ever open and nothing matches.
-    static bool Said = false;
-    SayOnce(&Said, "lumeto: the glyph cache is not built yet; every glyph is drawn");
-    return 0;
+int MatchGlyphCache(const TFontState* state) {
+    if (state == nullptr) state = &DefaultState();
+    return CacheServes(*state, GetDrawingFactor()) ? 1 : 0;
 }
 
 int SelectTextFont(const TFontState* state, int factor) {
@@ -207,9 +164,13 @@ int SelectTextFont(const TFontState* state, int factor) {
     const int height = factor * state->size;
     const int width = factor * state->width + ((state->size & 1) != 0 ? factor / 2 : 0);
     const uint32_t generation = platform::GetFontSetGeneration();
+    // The flag as set with the font, and only while the open cache still
+    // serves it: a cache opened since for another font, or a factor changed
+    // since (skipping at mode 2), must neither give nor take its glyphs.
+    const int match = state->cacheMatch != 0 && CacheServes(*state, factor) ? 1 : 0;
     if (CurrentFont.made && std::strcmp(CurrentFont.face, state->face) == 0 && CurrentFont.height == height &&
         CurrentFont.width == width && CurrentFont.fontSetGeneration == generation)
-        return state->cacheMatch;
+        return match;
     CloseCurrentFont();
     CurrentFont.made = true;
     std::memcpy(CurrentFont.face, state->face, sizeof CurrentFont.face);
@@ -227,13 +188,10 @@ int SelectTextFont(const TFontState* state, int factor) {
     }
     if (CurrentFont.font != nullptr) {
         const int bitsWidth = 4 * (width > 0 ? width : height);
-        if (static_cast<size_t>(bitsWidth) * static_cast<size_t>(height) <= kMaxGlyphBitsBytes) {
-            GlyphBitsWidth = bitsWidth;
-            GlyphBitsHeight = height;
-            GlyphBits.assign(static_cast<size_t>(bitsWidth) * static_cast<size_t>(height), 255);
-        }
+        if (static_cast<size_t>(bitsWidth) * static_cast<size_t>(height) <= kMaxGlyphBitsBytes)
+            MakeGlyphBits(&GlyphBits, bitsWidth, height);
     }
-    return state->cacheMatch;
+    return match;
 }
 
 int MeasureCharExtent(std::string_view character) {
@@ -244,19 +202,22 @@ int MeasureCharExtent(std::string_view character) {
 void MeasureText(const TFontState* state, const char* text, int fillList, int* width, int* height) {
     if (state == nullptr) state = &DefaultState();
     const int factor = GetDrawingFactor();
-    SelectTextFont(state, factor);
-    // With a glyph cache open and matching, a cached glyph's advance is
-    // taken from the cache here.
+    const int match = SelectTextFont(state, factor);
     const std::string_view view(text != nullptr ? text : "");
     int total = 0;
     int count = 0;
     for (size_t at = 0; at < view.size() && count < kCharWidthListMax;) {
         const size_t length = platform::CharWidthAt(view, at);
-        const int cx = MeasureCharExtent(view.substr(at, length));
-        int advance = cx;
-        if (factor == 4) advance = (cx + 3) / 4 - (length == 1 ? 1 : 0);
-        // A character without extent takes no room (never a negative one).
-        advance = std::max(0, advance);
+        const std::string_view character = view.substr(at, length);
+        // A cached glyph's advance is the cache's; the font is not asked.
+        int advance = match != 0 ? GetCachedAdvance(GlyphCodeOf(character)) : 0;
+        if (advance == 0) {
+            const int cx = MeasureCharExtent(character);
+            advance = cx;
+            if (factor == 4) advance = (cx + 3) / 4 - (length == 1 ? 1 : 0);
+            // A character without extent takes no room (never a negative one).
+            advance = std::max(0, advance);
+        }
         if (fillList != 0) CharWidthList[count] = advance;
         total += advance;
         ++count;
@@ -284,39 +245,46 @@ int RenderText(const TFontState* state, TPage* target, const char* text, TRect* 
     }
 
     const int factor = GetDrawingFactor();
-    SelectTextFont(state, factor);
+    const int match = SelectTextFont(state, factor);
     const bool strikeTwice = state->mincho != 0 && GetEnvFontCacheSmart() == 0;
-    const bool canDraw = haveMask && CurrentFont.font != nullptr && !GlyphBits.empty();
+    const bool canDraw = CurrentFont.font != nullptr && !GlyphBits.bits.empty();
     const std::string_view view(text);
     int x = 0;
     int index = 0;
-    for (size_t at = 0; canDraw && at < view.size() && index < CharWidthCount;) {
+    for (size_t at = 0; haveMask && at < view.size() && index < CharWidthCount;) {
         const size_t length = platform::CharWidthAt(view, at);
+        const std::string_view character = view.substr(at, length);
         const int a = CharWidthList[index];
-        // With a glyph cache open and matching, a cached glyph is copied
-        // into the mask here instead of being drawn, and a drawn one that
-        // fits the mask is stored into the cache after the reduction.
-        platform::TGlyphBitmap glyph{};
-        const bool drawn = platform::RasterGlyph(CurrentFont.font, platform::CharCodePoint(view.substr(at, length)), &glyph);
-        const int n = std::min(a, GlyphMaskPage->width - x);
-        const int rows = std::min(state->size, GlyphMaskPage->height);
-        std::fill(GlyphBits.begin(), GlyphBits.end(), uint8_t{255});
-        if (factor == 4) {
-            if (drawn) {
-                StampGlyph(glyph, 4 * a + 1, 1);
-                if (strikeTwice) {
-                    StampGlyph(glyph, 4 * a - 1, 1);
-                    StampGlyph(glyph, 4 * a + 1, -1);
-                    StampGlyph(glyph, 4 * a - 1, -1);
+        const int code = GlyphCodeOf(character);
+        // Whether the whole glyph fits the mask, as the cache needs it.
+        const bool fits = GlyphMaskPage->height >= state->size && x + a <= GlyphMaskPage->width;
+        const bool cached = match != 0 && GlyphCacheHolds(code) != 0;
+        if (cached && fits) {
+            GetGlyph(code, PagePixel(GlyphMaskPage, x, 0), GlyphMaskPage->stride);
+        } else if (canDraw) {
+            platform::TGlyphBitmap glyph{};
+            const bool drawn = platform::RasterGlyph(CurrentFont.font, platform::CharCodePoint(character), &glyph);
+            const int n = std::min(a, GlyphMaskPage->width - x);
+            const int rows = std::min(state->size, GlyphMaskPage->height);
+            ClearGlyphBits(&GlyphBits);
+            if (factor == 4) {
+                if (drawn) {
+                    StampGlyphBits(&GlyphBits, glyph, 4 * a + 1, 1);
+                    if (strikeTwice) {
+                        StampGlyphBits(&GlyphBits, glyph, 4 * a - 1, 1);
+                        StampGlyphBits(&GlyphBits, glyph, 4 * a + 1, -1);
+                        StampGlyphBits(&GlyphBits, glyph, 4 * a - 1, -1);
+                    }
                 }
+                if (n > 0) ReduceGlyph(a, x, n, rows);
+            } else {
+                if (drawn) {
+                    StampGlyphBits(&GlyphBits, glyph, a, 0);
+                    if (strikeTwice) StampGlyphBits(&GlyphBits, glyph, a + 1, 0);
+                }
+                if (n > 0) CopyGlyph(a, x, n, rows);
             }
-            if (n > 0) ReduceGlyph(a, x, n, rows);
-        } else {
-            if (drawn) {
-                StampGlyph(glyph, a, 0);
-                if (strikeTwice) StampGlyph(glyph, a + 1, 0);
-            }
-            if (n > 0) CopyGlyph(a, x, n, rows);
+            if (match != 0 && !cached && fits) PutGlyph(code, a, PagePixel(GlyphMaskPage, x, 0), GlyphMaskPage->stride);
         }
         x += a;
         ++index;

@@ -24,13 +24,16 @@ int GetAntiAliasMode();
 int GetDrawingFactor();
 
 // Makes sure the renderer holds the font of the state at factor f and
-// returns the state's glyph-cache match flag.
+// returns the state's glyph-cache match flag, while the open cache still
+// serves the state at f (0 once a cache for another font was opened, or at
+// factor 1).
 int SelectTextFont(const TFontState* state, int factor);
 // The text extent (at the drawing size, before reduction) of one character
 // in the font last selected; 0 without one.
 int MeasureCharExtent(std::string_view character);
 // The glyph-cache match flag for the state's face and size at the factor
-// that applies now.
+// that applies now: 1 when the open cache was made for the face at cells of
+// 4 x width by 4 x size and the factor is 4.
 int MatchGlyphCache(const TFontState* state);
 
 // The width (sum of the advances) and height (the size) of a text; with

@@ -23,6 +23,7 @@
 #include "shell/services/service_hooks.h"
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
+#include "sound/movie.h"
 #include "sound/sound_reset.h"
 #include "sound/sound_slots.h"
 #include "sound/stream_thread.h"
@@ -45,6 +46,11 @@ void ReadSystemFileStage() { ReadSystemFile(); }
 bool FrameDue(int force) { return IsFrameDue(force) != 0; }
 bool RedrawLocked() { return GetRedrawLock() > 0; }
 bool InFullScreen() { return IsFullScreen() != 0; }
+
+// A screen-mode request of a game that handles screen modes itself.
+void PostScreenModeRequest(int code) {
+    if (AcceptSystemRequest(code) != 0) PostSystemRequest(code);
+}
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -104,6 +110,9 @@ void InstallProgramHooks() {
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
+    SetScreenModeRequestPoster(PostScreenModeRequest);
+    // The movie window follows the main window's moves.
+    SetMovieWindowPlacer(PlaceMovieWindow);
     pass.trackMenuBar = TrackMenuBarAtCursor;
     // Menus and keys post requests; the pass carries them out.
     pass.interruptSystemRequest = InterruptSystemRequest;

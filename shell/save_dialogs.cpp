@@ -15,12 +15,14 @@
 #include "platform/contained_files.h"
 #include "platform/dialog.h"
 #include "platform/file_system.h"
+#include "platform/lexical_paths.h"
 #include "platform/path_resolver.h"
 #include "platform/text_codec.h"
 #include "resources/save_dialogs.h"
 #include "shell/save_files.h"
 #include "shell/save_format.h"
 #include "shell/save_point.h"
+#include "shell/services/dialog_templates.h"
 #include "shell/services/input.h"
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
@@ -28,41 +30,6 @@
 #include "shell/user_files.h"
 
 namespace {
-
-// ---- the dialogs' templates --------------------------------------------------
-
-platform::TControlKind ControlKind(TDialogItemKind kind) {
-    switch (kind) {
-        case TDialogItemKind::kEdit: return platform::TControlKind::kEdit;
-        case TDialogItemKind::kButton: return platform::TControlKind::kButton;
-        case TDialogItemKind::kListView: return platform::TControlKind::kListView;
-        case TDialogItemKind::kTab: return platform::TControlKind::kTab;
-        case TDialogItemKind::kPicture: return platform::TControlKind::kPicture;
-        case TDialogItemKind::kStatic: break;
-    }
-    return platform::TControlKind::kStatic;
-}
-
-// The resource as a dialog template, with the caption and the OK button's
-// text of the mode it opens in.
-platform::TDialogTemplate MakeTemplate(const TDialogResource& resource, const char* caption, const char* okText) {
-    platform::TDialogTemplate t;
-    t.name = resource.name;
-    t.caption = caption;
-    t.width = resource.width;
-    t.height = resource.height;
-    for (size_t k = 0; k < resource.itemCount; ++k) {
-        const TDialogItem& item = resource.items[k];
-        platform::TControlTemplate control;
-        control.id = item.id;
-        control.kind = ControlKind(item.kind);
-        control.text = item.id == platform::IDOK ? okText : item.text;
-        control.rect = platform::TRect{item.left, item.top, item.right, item.bottom};
-        control.flags = item.isDefault ? platform::kControlDefault : 0;
-        t.controls.push_back(std::move(control));
-    }
-    return t;
-}
 
 // The engine's Korean texts do not fit the code page: boxes get them as
 // UTF-8.
@@ -80,53 +47,6 @@ constexpr size_t kMaxSaveFileSize = size_t{256} << 20;
 
 std::string SaveDialogFolder;
 
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path.front() == '/') return path;
-    std::string base = platform::GetCurrentDirectoryDisk();
-    if (base.empty()) base = "/";
-    return base.back() == '/' ? base + path : base + "/" + path;
-}
-
-// The lexical normal form of an absolute path: "." parts and repeated
-// separators dropped, ".." taking the part before it (never above the root).
-std::string NormalPath(const std::string& absolute) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= absolute.size()) {
-        size_t slash = absolute.find('/', start);
-        if (slash == std::string::npos) slash = absolute.size();
-        const std::string part = absolute.substr(start, slash - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = slash + 1;
-    }
-    std::string normal;
-    for (const std::string& part : parts) normal += "/" + part;
-    return normal.empty() ? "/" : normal;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// True when `path` lies below `folder` (both normal); its part below it in
-// `relative`.
-bool IsBelow(const std::string& folder, const std::string& path, std::string* relative) {
-    const std::string prefix = folder == "/" ? folder : folder + "/";
-    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
-    if (relative != nullptr) *relative = path.substr(prefix.size());
-    return true;
-}
-
-bool IsAtOrBelow(const std::string& folder, const std::string& path) {
-    return path == folder || IsBelow(folder, path, nullptr);
-}
-
 // A name typed into the dialog (UTF-8) as a normal absolute path: either
 // separator, relative to the dialog's folder, ".sav" added to a name
 // without an extension.
@@ -134,7 +54,7 @@ std::string ChosenPath(const std::string& folder, std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     const size_t fileName = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
     if (name.find('.', fileName) == std::string::npos) name += ".sav";
-    return NormalPath(name.front() == '/' ? name : folder + "/" + name);
+    return platform::MakeAbsoluteNormalPath(name.front() == '/' ? name : folder + "/" + name);
 }
 
 bool HasSaveExtension(const std::string& name) {
@@ -177,7 +97,7 @@ void AcceptFileName(TWindowHandle dialog) {
         // Saves go only below the save folder, and no link there may lead
         // out of the user's folder (the writer follows none at all).
         std::string below;
-        if (!IsBelow(FileDialog.saveFolder, path, &below) || !platform::IsWithinByRealPath(UserDataDir(), path)) {
+        if (!platform::IsPathBelow(FileDialog.saveFolder, path, &below) || !platform::IsWithinByRealPath(UserDataDir(), path)) {
             ShowErrorBoxUtf8("세이브 폴더 안에만 저장할 수 있습니다");
             return;
         }
@@ -519,7 +439,7 @@ int SaveFileDialog(TChosenSaveFile* output, bool saving, const char* comment) {
     FileDialog.saveFolder = GetSaveFolderDisk();
     if (SaveDialogFolder.empty()) SaveDialogFolder = FileDialog.saveFolder;
     // Saves start in the save folder unless the last choice lay below it.
-    FileDialog.folder = saving && !IsAtOrBelow(FileDialog.saveFolder, SaveDialogFolder) ? FileDialog.saveFolder
+    FileDialog.folder = saving && !platform::IsPathAtOrBelow(FileDialog.saveFolder, SaveDialogFolder) ? FileDialog.saveFolder
                                                                                          : SaveDialogFolder;
     if (saving) {
         const std::time_t now = std::time(nullptr);
@@ -533,7 +453,7 @@ int SaveFileDialog(TChosenSaveFile* output, bool saving, const char* comment) {
     EnableIme();
     const TSaveFileTexts& texts = GetSaveFileTexts(saving);
     const intptr_t result = platform::DialogBox(
-        GetMainWindow(), MakeTemplate(GetSaveFileDialog(), texts.title, texts.okButton), FileDialogProc);
+        GetMainWindow(), MakeDialogTemplate(GetSaveFileDialog(), texts.title, texts.okButton), FileDialogProc);
     DisableIme();
     InitInput();
     if (result == -1) {
@@ -545,7 +465,7 @@ int SaveFileDialog(TChosenSaveFile* output, bool saving, const char* comment) {
         ShowErrorBoxUtf8("파일명이 너무 깁니다");
         return 1;
     }
-    const std::string folder = FolderOf(FileDialog.chosen.diskPath);
+    const std::string folder = platform::GetPathFolder(FileDialog.chosen.diskPath);
     if (folder.size() <= kFolderMax) SaveDialogFolder = folder;
     *output = FileDialog.chosen;
     return 0;
@@ -557,7 +477,7 @@ void ResetSaveDialogFolder() { SaveDialogFolder.clear(); }
 
 std::string GetSaveFolderDisk() {
     const std::string base = UserDataDir();
-    return NormalPath(Absolute(base.empty() ? "savedata" : base + "/savedata"));
+    return platform::MakeAbsoluteNormalPath(base.empty() ? "savedata" : base + "/savedata");
 }
 
 std::string ProposeSaveFileName(const char* comment, const std::tm& when) {
@@ -599,7 +519,7 @@ int LoadSaveDialog(bool loading, int lastSlot) {
     LoadSave.lastSlot = lastSlot;
     CallDialogHook();
     const platform::TDialogTemplate dialogTemplate =
-        MakeTemplate(GetLoadSaveDialog(), GetLoadSaveDialog().caption, GetLoadSaveTexts(loading).okButton);
+        MakeDialogTemplate(GetLoadSaveDialog(), GetLoadSaveDialog().caption, GetLoadSaveTexts(loading).okButton);
     const intptr_t ended = platform::DialogBox(GetMainWindow(), dialogTemplate, LoadSaveDialogProc);
     // A run that could not start, or that the program's end broke off,
     // chose nothing.

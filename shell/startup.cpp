@@ -25,7 +25,7 @@
 #include "graphics/dirty_tiles.h"
 #include "graphics/display.h"
 #include "graphics/full_screen.h"
-#include "graphics/glyph_cache.h"
+#include "graphics/glyph_cache_builder.h"
 #include "graphics/pages.h"
 #include "graphics/picture_cache.h"
 #include "graphics/sprites.h"

@@ -38,6 +38,9 @@ void ShowMovie() {
     --HideCount;
 }
 
+// No movie can be open yet: there is no window to place.
+void PlaceMovieWindow() {}
+
 int GetMovieHideCount() { return HideCount; }
 
 void SetMoviePlayMethod(int method) {

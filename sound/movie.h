@@ -11,6 +11,9 @@ int IsMovieOpen();
 // last show undoes it.
 void HideMovie();
 void ShowMovie();
+// Puts the open movie's window over its place in the main window again
+// (after the main window moved or changed size).
+void PlaceMovieWindow();
 // Hides less shows so far (the window is away while it is above 0).
 int GetMovieHideCount();
 

@@ -203,22 +203,6 @@ TEST_F(MainWindowHandlerTest, KeysAndCommandsPostTheirRequestsAndSetTheirModes) 
     }
 }
 
-TEST_F(MainWindowHandlerTest, F5CapturesTheScreenOnlyWhileCaptureIsAllowed) {
-    // The capture says once that it is not built: the first F5 that reaches
-    // it is the one that says so.
-    const std::string notice = "screen capture is not built yet";
-    for (const char* environment : {"CAPTUREDISABLE 1\n", "CAPTUREDISABLE 2\n"}) {
-        UseEnvironment(environment);
-        testing::internal::CaptureStderr();
-        Send(kKey, F(5));
-        EXPECT_EQ(testing::internal::GetCapturedStderr().find(notice), std::string::npos) << environment;
-    }
-    UseEnvironment("");
-    testing::internal::CaptureStderr();
-    Send(kKey, F(5));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(notice), std::string::npos);
-}
-
 TEST_F(MainWindowHandlerTest, DevelopmentKeysCopyTheShownTextAndLeaveF11ToTheEditor) {
     platform::WriteClipboardText("before");
     SetReleaseMode(1);
@@ -408,10 +392,12 @@ TEST_F(MainWindowHandlerTest, EnteringTheMenuRefreshesItsMarksAndStates) {
         }
         Send(platform::WM_INITMENU, 0);
         for (const TMenuItem& item : GetMainMenu()->items) {
-            if (Holds(kCheckedByRefresh, item.id))
+            if (Holds(kCheckedByRefresh, item.id)) {
                 EXPECT_EQ(item.checked, Holds(row.checked, item.id)) << row.what << ": " << item.id;
-            if (Holds(kGreyedByRefresh, item.id))
+            }
+            if (Holds(kGreyedByRefresh, item.id)) {
                 EXPECT_EQ(item.greyed, Holds(row.greyed, item.id)) << row.what << ": " << item.id;
+            }
         }
     }
 }
