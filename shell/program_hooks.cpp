@@ -78,6 +78,11 @@ void InstallMovieHooks() {
     SetMovieRectValidator(ValidateMovieRect);
 }
 
+// A screen-mode request of a game that handles screen modes itself.
+void PostScreenModeRequest(int code) {
+    if (AcceptSystemRequest(code) != 0) PostSystemRequest(code);
+}
+
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
     RegisterVmStage(kStageResetFirst, ClearSystemRequests);
@@ -136,6 +141,9 @@ void InstallProgramHooks() {
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
+    SetScreenModeRequestPoster(PostScreenModeRequest);
+    // The movie window follows the main window's moves.
+    SetMovieWindowPlacer(PlaceMovieWindow);
     pass.trackMenuBar = TrackMenuBarAtCursor;
     // Menus and keys post requests; the pass carries them out.
     pass.interruptSystemRequest = InterruptSystemRequest;
