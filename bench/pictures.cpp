@@ -2,8 +2,11 @@
 // b, g, r bytes: the engine's readers (the decode alone, and the loader that
 // also hands out its copy) beside each library's own simplest decode of the
 // same file in the same run (libpng's simplified API; libjpeg's standard
-// file source with the default output, one scanline per call). A table at
-// the end puts each figure beside its reference.
+// file source with the default output, one scanline per call). The RCT and
+// RC8 decoders (the engine's own formats, no library to compare with) run
+// beside a memcpy of the bytes they decode, over the same picture packed by
+// the tools' writer, and over a drawing-like picture of flat areas. A table
+// at the end puts each figure beside its reference.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -23,8 +26,10 @@
 #include "graphics/jpeg_reader.h"
 #include "graphics/pages.h"
 #include "graphics/png_reader.h"
+#include "graphics/rct_reader.h"
 #include "platform/path_resolver.h"
 #include "tests/support/scratch.h"
+#include "tools/rct_writer.h"
 
 namespace {
 
@@ -114,6 +119,79 @@ const TBenchPictures& Pictures() {
         return p;
     }();
     return pictures;
+}
+
+// Flat areas with hard edges and a few gradients, as drawn pictures (the
+// formats' own ground) have.
+std::vector<uint8_t> DrawingLikeBgr() {
+    std::vector<uint8_t> bgr(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int region = (x / 97 + y / 61 * 3) % 7;
+            uint8_t* p = bgr.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
+            p[0] = static_cast<uint8_t>(region * 36);
+            p[1] = static_cast<uint8_t>(region == 3 ? y / 3 : 200 - region * 20);
+            p[2] = static_cast<uint8_t>(region == 5 ? x / 5 : 90 + region * 10);
+        }
+    }
+    return bgr;
+}
+
+struct TRcFiles {
+    std::string photoRct, drawingRct, photoRc8, drawingRc8;
+};
+
+const TRcFiles& RcFiles() {
+    static const TRcFiles files = [] {
+        TRcFiles f;
+        const std::vector<uint8_t> photo = PhotoLikeRgb();
+        const std::vector<uint8_t> drawing = DrawingLikeBgr();
+        std::vector<uint8_t> photo8(static_cast<size_t>(kWidth) * kHeight), drawing8(photo8.size());
+        for (size_t i = 0; i < photo8.size(); ++i) {
+            photo8[i] = photo[i * 3 + 1];
+            drawing8[i] = drawing[i * 3];
+        }
+        const TRcFileSpec spec{.width = kWidth, .height = kHeight};
+        f.photoRct = MakeRctFile(spec, PackRct(photo.data(), kWidth, kHeight));
+        f.drawingRct = MakeRctFile(spec, PackRct(drawing.data(), kWidth, kHeight));
+        f.photoRc8 = MakeRc8File(spec, nullptr, PackRc8(photo8.data(), kWidth, kHeight));
+        f.drawingRc8 = MakeRc8File(spec, nullptr, PackRc8(drawing8.data(), kWidth, kHeight));
+        std::printf("RCT photo %zu, drawing %zu bytes; RC8 photo %zu, drawing %zu bytes\n", f.photoRct.size(),
+                    f.drawingRct.size(), f.photoRc8.size(), f.drawingRc8.size());
+        return f;
+    }();
+    return files;
+}
+
+// Bytes each benchmark decodes, when not the 24-bit picture's.
+std::map<std::string, double>& DecodedBytesOf() {
+    static std::map<std::string, double> bytes;
+    return bytes;
+}
+
+void RcDecode(benchmark::State& state, const std::string* file, bool eightBit) {
+    const double decoded = eightBit ? kDecodedBytes / 3 : kDecodedBytes;
+    for (auto _ : state) {
+        TPage* page = nullptr;
+        const auto* data = reinterpret_cast<const uint8_t*>(file->data());
+        const TRcDecode status = eightBit ? DecodeRc8(data, file->size(), 0, &page)
+                                          : DecodeRct(data, file->size(), 0, &page, nullptr);
+        if (status != kRcDecoded) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(page->bits);
+        FreePage(page, 1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * decoded));
+}
+
+void MemcpyPixels(benchmark::State& state, bool eightBit) {
+    const size_t bytes = static_cast<size_t>(eightBit ? kDecodedBytes / 3 : kDecodedBytes);
+    std::vector<uint8_t> from(bytes, 7), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 void Finish(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDecodedBytes)); }
@@ -218,19 +296,23 @@ public:
             // With repetitions, the median stands for the name.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            rates_[run.run_name.function_name] = kDecodedBytes / seconds / 1e6;
+            const auto bytes = DecodedBytesOf().find(run.run_name.function_name);
+            rates_[run.run_name.function_name] =
+                (bytes != DecodedBytesOf().end() ? bytes->second : kDecodedBytes) / seconds / 1e6;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         static const std::pair<const char*, const char*> kRows[] = {
             {"png_decode", "libpng_simplified"}, {"png_load", "libpng_simplified"},
-            {"jpeg_decode", "libjpeg_simplest"}, {"jpeg_load", "libjpeg_simplest"}};
-        std::printf("\nMB/s of decoded b, g, r bytes, 1280x720 (ratio to the library's own simplest decode)\n");
-        std::printf("%-14s %9s   %-18s %9s %7s\n", "reader", "MB/s", "reference", "MB/s", "ratio");
+            {"jpeg_decode", "libjpeg_simplest"}, {"jpeg_load", "libjpeg_simplest"},
+            {"rct_decode_photo", "memcpy_24"},   {"rct_decode_drawing", "memcpy_24"},
+            {"rc8_decode_photo", "memcpy_8"},    {"rc8_decode_drawing", "memcpy_8"}};
+        std::printf("\nMB/s of decoded bytes, 1280x720 (ratio to the library's own simplest decode, or to memcpy)\n");
+        std::printf("%-18s %9s   %-18s %9s %7s\n", "reader", "MB/s", "reference", "MB/s", "ratio");
         for (const auto& [ours, reference] : kRows) {
             if (!rates_.count(ours) || !rates_.count(reference)) continue;
-            std::printf("%-14s %9.1f   %-18s %9.1f %7.3f\n", ours, rates_[ours], reference, rates_[reference],
+            std::printf("%-18s %9.1f   %-18s %9.1f %7.3f\n", ours, rates_[ours], reference, rates_[reference],
                         rates_[ours] / rates_[reference]);
         }
     }
@@ -248,6 +330,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("jpeg_decode", JpegDecode)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("jpeg_load", JpegLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("libjpeg_simplest", LibjpegSimplest)->Unit(benchmark::kMillisecond);
+    const TRcFiles& rc = RcFiles();
+    benchmark::RegisterBenchmark("rct_decode_photo", RcDecode, &rc.photoRct, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rct_decode_drawing", RcDecode, &rc.drawingRct, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy_24", MemcpyPixels, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rc8_decode_photo", RcDecode, &rc.photoRc8, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rc8_decode_drawing", RcDecode, &rc.drawingRc8, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memcpy_8", MemcpyPixels, true)->Unit(benchmark::kMillisecond);
+    for (const char* name : {"rc8_decode_photo", "rc8_decode_drawing", "memcpy_8"}) DecodedBytesOf()[name] = kDecodedBytes / 3;
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,7 +1,8 @@
 // Fuzz target for sprites and the frame compositor: the input drives a run
 // of sprite built-ins (creation with any arguments, release, clips,
 // priorities against any sprite including itself, push, pop, paste, fades,
-// cross-fades, page releases), placements anywhere in 32 bits, marks of any
+// cross-fades, rotations, scales, cell and transparency tables with any
+// values, page releases), clock steps, placements anywhere in 32 bits, marks of any
 // rectangle on any page, redraw locks, frames and resets, over small pages
 // of both depths with and without alpha pages, one of which a release or a
 // reset may free. Nothing may touch memory
@@ -14,6 +15,7 @@
 
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
+#include "engine/engine_clock.h"
 #include "engine/errors.h"
 #include "engine/threads.h"
 #include "engine/values.h"
@@ -86,6 +88,76 @@ const char* const kOneSprite[] = {"sprite_release", "sprite_page_auto_release", 
                                   "sprite_is_move", "sprite_move_wait", "sprite_alfa_wait", "sprite_animate_define"};
 const char* const kPriority[] = {"sprite_priority_low", "sprite_priority_high", "sprite_priority_low_single",
                                  "sprite_priority_high_single"};
+
+// An argument of the animation built-ins: an int or a float.
+struct TArgument {
+    bool isFloat;
+    int32_t i;
+    float f;
+};
+
+int32_t CallMixed(const char* name, const std::vector<TArgument>& args) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        if (it->isFloat) PushFloat(it->f);
+        else PushInt(it->i);
+    }
+    bool retry = false;
+    DispatchBuiltin(ComputeBuiltinSelector(name), static_cast<int>(args.size()), 0, &retry);
+    if (retry) {
+        for (size_t k = 0; k < args.size(); ++k) PopValue();
+        return 0;
+    }
+    PopValue();
+    return 0;
+}
+
+// Mostly angles and scales a script would use, sometimes any bits at all
+// (infinities, NaN, huge values).
+float AnyFloat(TInput& in) {
+    const uint8_t kind = in.Byte();
+    if (kind < 200) return (static_cast<float>(in.Byte()) - 128.0f) / 16.0f;
+    const int32_t bits = in.Word();
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Time words: short durations, the easing bits, or anything.
+int32_t AnyTime(TInput& in) {
+    const uint8_t kind = in.Byte();
+    if (kind < 200) return static_cast<int32_t>(in.Byte()) * 4 - 64 + ((kind & 0x0F) << 27);
+    return in.Word();
+}
+
+// Rotation, scales, cell tables and transparency keyframes on a sprite.
+void Animate(TInput& in, uint8_t kind, int32_t sprite) {
+    std::vector<TArgument> args{{false, sprite, 0.0f}};
+    const int pairs = in.Byte() % 6;
+    if (kind < 48) {
+        args.push_back({true, 0, AnyFloat(in)});
+        const int extra = in.Byte() % 3;
+        for (int k = 0; k < extra; ++k) args.push_back({false, k == 0 ? AnyTime(in) : in.Byte() % 2, 0.0f});
+        CallMixed("sprite_rotate", args);
+    } else if (kind < 80) {
+        args.push_back({true, 0, AnyFloat(in)});
+        if (in.Byte() & 1) args.push_back({false, AnyTime(in), 0.0f});
+        CallMixed((kind & 1) ? "sprite_xmodify_set" : "sprite_ymodify_set", args);
+    } else if (kind < 112) {
+        for (int k = 0; k < pairs; ++k) {
+            args.push_back({true, 0, AnyFloat(in)});
+            args.push_back({false, AnyTime(in), 0.0f});
+        }
+        if (in.Byte() & 1) args.push_back({true, 0, AnyFloat(in)});
+        CallMixed((kind & 1) ? "sprite_xmodify_define" : "sprite_ymodify_define", args);
+    } else {
+        for (int k = 0; k < pairs; ++k) {
+            args.push_back({false, in.Coordinate(), 0.0f});
+            args.push_back({false, AnyTime(in), 0.0f});
+        }
+        if (in.Byte() & 1) args.push_back({false, in.Coordinate(), 0.0f});
+        CallMixed(kind < 144 ? "sprite_animate_define" : "sprite_alfa_define", args);
+    }
+}
 
 bool Started = false;
 
@@ -204,9 +276,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CallBuiltin("invalidate_rect", {pageHandle(in.Byte()), in.Coordinate(), in.Coordinate(),
                                                 in.Coordinate(), in.Coordinate()});
                 break;
-            default:
-                if (in.Byte() < 16) ResetSpriteAll();
+            default: {
+                const uint8_t kind = in.Byte();
+                if (kind < 16) ResetSpriteAll();
+                else if (kind < 176) Animate(in, kind, spriteHandle());
+                else if (kind < 200) SetPassTick(GetTick() + static_cast<uint32_t>(kind < 190 ? in.Byte() * 8 : in.Word()));
+                else if (TSprite* s = anySprite()) s->transform = 1;
                 break;
+            }
         }
         CheckList();
     }

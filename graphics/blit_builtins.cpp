@@ -15,6 +15,7 @@
 #include "engine/values.h"
 #include "graphics/blitters.h"
 #include "graphics/dirty_tiles.h"
+#include "graphics/page_arguments.h"
 #include "graphics/pages.h"
 
 namespace {
@@ -29,15 +30,6 @@ int Fail(const char* message) {
     // converts, while arguments are taken as engine text. None holds a '%'.
     ReportScriptError(message);
     return Finish();
-}
-
-TPage* PageArgument(int argumentCount, int k) {
-    return FindPage(static_cast<uint32_t>(IntArgument(argumentCount, k)));
-}
-
-TRect RectArgument(int argumentCount, int first) {
-    return TRect{IntArgument(argumentCount, first), IntArgument(argumentCount, first + 1),
-                 IntArgument(argumentCount, first + 2), IntArgument(argumentCount, first + 3)};
 }
 
 // The copy arguments (src, sx, sy, w, h, dst [, dx [, dy]]): dx defaults to

@@ -78,6 +78,29 @@ void DrawSpriteInArea(const TSprite* s, TPage* dest, const TRect& area) {
     BlitSpriteRect(picture.page, sourceRect, dest, destRect, s->transparency);
 }
 
+// The destination's alpha under a drawn picture made opaque (t = 0) or
+// blended toward opaque at t, without marking: the area being composed was
+// marked before, and that mark already reached every page that shows the
+// destination. Marking it again from inside the compositor would mark a
+// page that shows itself (through a sprite of its own) anew in every frame.
+// The bytes are those of FillPageRect and BlendFillPageRect with colour 0.
+void FillAlphaUnmarked(TPage* alpha, TRect rect, int t) {
+    if (!alpha->is8Bit) {
+        // Not an alpha page the engine makes: the plain fills.
+        if (t == 0) FillPageRect(alpha, rect, 0);
+        else BlendFillPageRect(alpha, rect, 0, t);
+        return;
+    }
+    if (ClipRectToPage(alpha, &rect) != 0) return;
+    const int weight = std::clamp(t, 1, 256);
+    for (int y = 0; y < rect.h; ++y) {
+        uint8_t* p = PagePixel(alpha, rect.x, rect.y + y);
+        if (t == 0) std::memset(p, 0, static_cast<size_t>(rect.w));
+        else
+            for (int x = 0; x < rect.w; ++x) p[x] = static_cast<uint8_t>((p[x] * weight) >> 8);
+    }
+}
+
 void AnimateSprites(const TPage* display, bool onDisplay) {
     for (TSprite* s = GetSpriteListHead(); s != nullptr;) {
         TSprite* next = s->next;
@@ -103,10 +126,10 @@ void BlitSpriteRect(const TPage* source, TRect sourceRect, TPage* dest, TRect de
         MaskedCopyRect(source, sourceRect, dest, destRect, t);
     } else if (t == 0) {
         CopyPageRect(source, sourceRect, dest, destRect);
-        if (dest->alphaPage != nullptr) FillPageRect(dest->alphaPage, destRect, 0);
+        if (dest->alphaPage != nullptr) FillAlphaUnmarked(dest->alphaPage, destRect, 0);
     } else {
         BlendPageRect(source, sourceRect, dest, destRect, t);
-        if (dest->alphaPage != nullptr) BlendFillPageRect(dest->alphaPage, destRect, 0, t);
+        if (dest->alphaPage != nullptr) FillAlphaUnmarked(dest->alphaPage, destRect, t);
     }
 }
 

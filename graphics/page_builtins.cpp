@@ -12,6 +12,7 @@
 #include "engine/inline_builtins.h"
 #include "engine/values.h"
 #include "graphics/dirty_tiles.h"
+#include "graphics/page_arguments.h"
 #include "graphics/pages.h"
 #include "graphics/picture_cache.h"
 #include "graphics/sprites.h"
@@ -21,10 +22,6 @@ namespace {
 int Finish(int result) {
     PushInt(result);
     return 0;
-}
-
-TPage* PageArgument(int argumentCount, int k) {
-    return FindPage(static_cast<uint32_t>(IntArgument(argumentCount, k)));
 }
 
 bool IsLive(const TPage* page) { return page != nullptr && FindPage(page->id) == page; }

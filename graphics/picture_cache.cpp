@@ -357,4 +357,5 @@ void ResetPictureCache() {
     ForgetPngMemos();
     ForgetBmpMemo();
     ForgetJpgMemo();
+    ForgetRcHeaderMemo();
 }

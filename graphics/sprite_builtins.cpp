@@ -14,6 +14,7 @@
 #include "graphics/compositor.h"
 #include "graphics/dirty_tiles.h"
 #include "graphics/display.h"
+#include "graphics/page_arguments.h"
 #include "graphics/pages.h"
 #include "graphics/picture_cache.h"
 #include "graphics/sprite_animation.h"
@@ -30,10 +31,6 @@ int Finish(int result) {
 }
 
 int FinishHandle(uint32_t handle) { return Finish(static_cast<int32_t>(handle)); }
-
-TPage* PageArgument(int argumentCount, int k) {
-    return FindPage(static_cast<uint32_t>(IntArgument(argumentCount, k)));
-}
 
 // The live sprite of argument k; otherwise the message (a format without
 // arguments) is reported and null returned.

@@ -37,3 +37,19 @@ void DealPlayerHand(TMahjongState* state) {
     state->myHand[kDrawnSlot] = kEmptySlot;
     SortPlayerHand(state, kHumanPlayer);
 }
+
+int32_t* GetPlayerCalledFlags(TMahjongState* state, int32_t player) {
+    if (player == kHumanPlayer) return state->myCalledFlags;
+    if (player >= 0 && player < kComCount) return state->comCalledFlags + player * kHandSlots;
+    return nullptr;
+}
+
+int CountLeadingMeldSlots(const int32_t* meldStates) {
+    int slots = 0;
+    while (slots < kHandSlots && meldStates[slots] != kMeldConcealed) ++slots;
+    return slots;
+}
+
+void SortHandSlots(int32_t* hand, int first) {
+    if (first >= 0 && first < kHandSlots) std::sort(hand + first, hand + kHandSlots);
+}

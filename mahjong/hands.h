@@ -19,3 +19,10 @@ bool SortPlayerHand(TMahjongState* state, int32_t player);
 // Slots 0 to 12 of the human's hand each take one plain draw in slot
 // order, slot 13 becomes empty, then the concealed slots are sorted.
 void DealPlayerHand(TMahjongState* state);
+// The player's 14 called-tile flags; null for another player.
+int32_t* GetPlayerCalledFlags(TMahjongState* state, int32_t player);
+// Length of the meld area counted slot by slot: the leading slots whose
+// meld state is not 0.
+int CountLeadingMeldSlots(const int32_t* meldStates);
+// Sorts slots `first` to 13 ascending (nothing for `first` beyond 13).
+void SortHandSlots(int32_t* hand, int first);

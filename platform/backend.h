@@ -29,6 +29,9 @@ struct TNativeWindowState {
     bool fullScreen = false;
     // With fullScreen: the display mode to switch to (width 0 = desktop mode).
     TDisplayMode fullScreenMode;
+    // With fullScreen: the menu bar over the screen's top, the client area
+    // below it.
+    bool fullScreenMenuBar = false;
 };
 
 // The client picture of a window: 32-bit (b, g, r, x) pixels, rows top-down.
@@ -64,6 +67,8 @@ struct TBackend {
     // The virtual screen: the bounds of every monitor united, in screen
     // coordinates (the primary screen's origin is 0, 0).
     bool (*getVirtualScreenBounds)(TRect* bounds);
+    // The primary screen's work area; may be null (the whole screen).
+    bool (*getWorkArea)(TRect* area);
     // Shows the client picture (after painting); `area` is what changed.
     void (*presentClient)(TWindowHandle window, const TClientPicture& picture, const TRect& area);
 

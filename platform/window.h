@@ -92,6 +92,14 @@ struct TDisplayMode {
     int bitsPerPixel = 0;
     int refreshRate = 0;  // Hz; 0 = unknown or any
 };
+// In full screen: the window's menu bar shown over the top of the screen
+// with the client area below it (its bottom rows off the screen), as a
+// full-screen window moved down by its bar shows it; or taken away again.
+// Leaving full screen takes it away. False for an unknown window.
+bool SetFullScreenMenuBar(TWindowHandle window, bool shown);
+// Whether the window is full screen; with `mode`, the display mode it took
+// (width 0 = the desktop's own).
+bool IsWindowFullScreen(TWindowHandle window, TDisplayMode* mode = nullptr);
 // The index-th mode; false past the last one.
 bool EnumDisplayMode(int index, TDisplayMode* mode);
 bool GetDesktopDisplayMode(TDisplayMode* mode);
@@ -110,6 +118,9 @@ bool GetScreenSize(TWindowHandle window, int* width, int* height);
 // The virtual screen: every monitor's bounds united, in screen coordinates;
 // with one monitor the primary screen. False when no screen is known.
 bool GetVirtualScreenBounds(TRect* bounds);
+// The primary screen's work area (without the desktop's panels), in screen
+// coordinates; the whole screen when the backend tells none.
+bool GetWorkArea(TRect* area);
 
 // Messages. PostMessage queues; SendMessage calls the window procedure at
 // once and returns its result (0 for an unknown window).

@@ -134,6 +134,9 @@ inline constexpr uint32_t SC_RESTORE = 0xF120;
 inline constexpr uint32_t SC_SCREENSAVE = 0xF140;
 inline constexpr uint32_t SC_MONITORPOWER = 0xF170;
 
+// WM_POWERBROADCAST wParam: the system asks whether it may suspend.
+inline constexpr uint32_t PBT_APMQUERYSUSPEND = 0x0000;
+
 // WM_IME_NOTIFY wParam values the engine looks at.
 inline constexpr uint32_t IMN_CLOSESTATUSWINDOW = 0x0001;
 inline constexpr uint32_t IMN_OPENSTATUSWINDOW = 0x0002;

@@ -199,8 +199,16 @@ bool GetClientRect(TWindowHandle window, TRect* rect) {
 
 TFrameInsets GetFrameInsets(TWindowHandle window) {
     TWindowRecord* record = FindWindowRecord(window);
-    if (!record || record->state.fullScreen) return {};
+    if (!record) return {};
     const TBackend& backend = GetBackend();
+    if (record->state.fullScreen) {
+        // Only the menu bar shown over the screen lies outside the client.
+        int menuBar = 0, statusBar = 0;
+        if (!record->state.fullScreenMenuBar || !backend.getBarHeights ||
+            !backend.getBarHeights(window, &menuBar, &statusBar))
+            return {};
+        return TFrameInsets{0, menuBar, 0, 0};
+    }
     return backend.getFrameInsets ? backend.getFrameInsets(window) : TFrameInsets{};
 }
 
@@ -301,6 +309,7 @@ bool SetWindowFullScreen(TWindowHandle window, bool fullScreen) {
     }
     if (!record->state.fullScreen) return true;
     record->state.fullScreen = false;
+    record->state.fullScreenMenuBar = false;
     record->state.fullScreenMode = TDisplayMode{};
     ActiveDisplayMode = TDisplayMode{};
     const TRect saved = record->windowedRect;
@@ -308,6 +317,24 @@ bool SetWindowFullScreen(TWindowHandle window, bool fullScreen) {
     const TFrameInsets insets = GetFrameInsets(window);
     SetClientGeometry(window, saved.left, saved.top, saved.right - saved.left - insets.left - insets.right,
                       saved.bottom - saved.top - insets.top - insets.bottom, true);
+    return true;
+}
+
+bool SetFullScreenMenuBar(TWindowHandle window, bool shown) {
+    TWindowRecord* record = FindWindowRecord(window);
+    if (!record) return false;
+    shown = shown && record->state.fullScreen;
+    if (record->state.fullScreenMenuBar == shown) return true;
+    record->state.fullScreenMenuBar = shown;
+    SyncNative(*record);
+    InvalidateRect(window, nullptr);
+    return true;
+}
+
+bool IsWindowFullScreen(TWindowHandle window, TDisplayMode* mode) {
+    TWindowRecord* record = FindWindowRecord(window);
+    if (!record || !record->state.fullScreen) return false;
+    if (mode) *mode = record->state.fullScreenMode;
     return true;
 }
 
@@ -372,6 +399,16 @@ bool GetVirtualScreenBounds(TRect* bounds) {
     int width = 0, height = 0;
     if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
     *bounds = TRect{0, 0, width, height};
+    return true;
+}
+
+bool GetWorkArea(TRect* area) {
+    if (!area) return false;
+    const TBackend& backend = GetBackend();
+    if (backend.getWorkArea && backend.getWorkArea(area)) return true;
+    int width = 0, height = 0;
+    if (!backend.getScreenSize || !backend.getScreenSize(&width, &height)) return false;
+    *area = TRect{0, 0, width, height};
     return true;
 }
 

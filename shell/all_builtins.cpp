@@ -12,11 +12,19 @@
 #include "graphics/blit_builtins.h"
 #include "graphics/display_builtins.h"
 #include "graphics/font_builtins.h"
+#include "graphics/full_screen_builtins.h"
 #include "graphics/glyph_cache_builtins.h"
 #include "graphics/message_builtins.h"
+#include "graphics/modify_copy_builtins.h"
 #include "graphics/page_builtins.h"
 #include "graphics/picture_builtins.h"
 #include "graphics/sprite_builtins.h"
+#include "graphics/stretch_builtins.h"
+#include "mahjong/call_builtins.h"
+#include "mahjong/check_builtins.h"
+#include "mahjong/com_player_builtins.h"
+#include "mahjong/opponent_builtins.h"
+#include "mahjong/scoring_builtins.h"
 #include "mahjong/tile_builtins.h"
 #include "shell/all_setup_dialog.h"
 #include "shell/input_builtins.h"
@@ -32,6 +40,7 @@
 #include "shell/setting_accessor_builtins.h"
 #include "shell/system_request_builtins.h"
 #include "sound/channel_builtins.h"
+#include "sound/movie_builtins.h"
 #include "sound/music_builtins.h"
 #include "sound/sound_effect_builtins.h"
 #include "sound/voice_builtins.h"
@@ -65,10 +74,14 @@ void RegisterAllBuiltins() {
     // The mouse: queries, click areas and gesture mode.
     RegisterMouseBuiltins();
     RegisterProgramBuiltins();
-    // Graphics: pages, rectangles, the blitters and pictures.
+    // Graphics: pages, rectangles, the blitters, the rotate-and-scale copy
+    // and pictures.
     RegisterPageBuiltins();
     RegisterBlitBuiltins();
+    RegisterModifyCopyBuiltins();
     RegisterPictureBuiltins();
+    // The stretch, the effect copy and the mosaic.
+    RegisterStretchBuiltins();
     // Free text: fontout and its companions, load_font, set_anti_use.
     RegisterFontBuiltins();
     // The glyph cache open for drawing: set_font_cache.
@@ -81,6 +94,9 @@ void RegisterAllBuiltins() {
     RegisterSpriteBuiltins();
     // The display page, its zoom and client view, the screen's home.
     RegisterDisplayBuiltins();
+    // Full screen: the window reduction, the client display window and the
+    // full-screen mode size.
+    RegisterFullScreenBuiltins();
     // Save slots: the save point, saving, loading and the slot files.
     RegisterSaveBuiltins();
     // The save and load dialogs, thumbnails, the date text and name marks.
@@ -92,6 +108,15 @@ void RegisterAllBuiltins() {
     RegisterVoiceBuiltins();
     RegisterSoundEffectBuiltins();
     RegisterChannelBuiltins();
+    RegisterMovieBuiltins();
     // Mahjong: the wall, draws, seat winds, sorting and the human's deal.
     RegisterMahjongTileBuiltins();
+    // Mahjong: the computer players' target hands and the calls.
+    RegisterMahjongOpponentBuiltins();
+    RegisterMahjongCallBuiltins();
+    // Mahjong: hand checks and scoring.
+    RegisterMahjongCheckBuiltins();
+    RegisterMahjongScoringBuiltins();
+    // Mahjong: the computer players' turns, the human's draw and the dora.
+    RegisterMahjongComPlayerBuiltins();
 }

@@ -3,9 +3,7 @@
 // screen-mode switch.
 #include "shell/input_builtins.h"
 
-#include <cstdio>
 
-#include "engine/debug_log.h"
 #include "engine/dispatcher.h"
 #include "engine/engine_clock.h"
 #include "engine/inline_builtins.h"
@@ -119,17 +117,7 @@ int MouseMoveBuiltin(int argumentCount) {
 }
 
 int ScreenModeBuiltin(int argumentCount) {
-    const bool wantFullScreen = argumentCount > 0 && IntArgument(argumentCount, 0) != 0;
-    if (argumentCount > 0) SwitchFullScreen(wantFullScreen ? 1 : 0);
-    // Full screen is not built yet: the window stays as it is, and the
-    // first request says so.
-    static bool NoticeGiven = false;
-    if (wantFullScreen && IsFullScreen() == 0 && !NoticeGiven) {
-        NoticeGiven = true;
-        const char* notice = "lumeto: screen_mode(1): full screen is not built yet; the window stays in window mode";
-        std::fprintf(stderr, "%s\n", notice);
-        DebugLog(notice);
-    }
+    if (argumentCount > 0) SwitchFullScreen(IntArgument(argumentCount, 0) != 0 ? 1 : 0);
     PushInt(IsFullScreen());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "graphics/full_screen.h"
 #include "graphics/glyph_cache_file.h"
 #include "graphics/message_window.h"
+#include "graphics/pages.h"
 #include "graphics/sprite_release.h"
 #include "shell/click_areas.h"
 #include "shell/menu_state.h"
@@ -23,6 +24,7 @@
 #include "shell/services/service_hooks.h"
 #include "shell/system_file.h"
 #include "shell/system_requests.h"
+#include "sound/movie.h"
 #include "sound/sound_reset.h"
 #include "sound/sound_slots.h"
 #include "sound/stream_thread.h"
@@ -33,10 +35,12 @@ namespace {
 int (*ServicePump)() = nullptr;
 
 // Every pass pumps messages: the streams' main-thread work goes with it (the
-// stream thread's reports shown, and on the virtual clock its steps run).
+// stream thread's reports shown, and on the virtual clock its steps run), and
+// the movie's frames and sound.
 int PumpMessagesAndServeStreams() {
     const int handled = ServicePump ? ServicePump() : 0;
     ServeStreamsOnMainThread();
+    ServeMovie();
     return handled;
 }
 
@@ -45,6 +49,39 @@ void ReadSystemFileStage() { ReadSystemFile(); }
 bool FrameDue(int force) { return IsFrameDue(force) != 0; }
 bool RedrawLocked() { return GetRedrawLock() > 0; }
 bool InFullScreen() { return IsFullScreen() != 0; }
+
+uint32_t NewMovieTexturePage(int width, int height) { return PageHandle(NewPage(width, height, 0)); }
+
+bool GetMovieTexturePixels(uint32_t handle, int width, int height, uint8_t** bits, int* stride) {
+    TPage* page = FindPage(handle);
+    if (!page || page->is8Bit || page->width != width || page->height != height) return false;
+    *bits = page->bits;
+    *stride = page->stride;
+    return true;
+}
+
+void FreeMovieTexturePage(uint32_t handle) {
+    if (TPage* page = FindPage(handle)) FreePage(page, 0);
+}
+
+// The movie player draws at the display's window mapping, as a page-sized
+// texture, and keeps full screen while it plays.
+void InstallMovieHooks() {
+    GetMovieHooks() = TMovieHooks{
+        .pageToWindowX = PageToWindowX,
+        .pageToWindowY = PageToWindowY,
+        .setIgnoreFocusLoss = SetIgnoreFocusLoss,
+        .newTexturePage = NewMovieTexturePage,
+        .getTexturePagePixels = GetMovieTexturePixels,
+        .freeTexturePage = FreeMovieTexturePage,
+    };
+    SetMovieRectValidator(ValidateMovieRect);
+}
+
+// A screen-mode request of a game that handles screen modes itself.
+void PostScreenModeRequest(int code) {
+    if (AcceptSystemRequest(code) != 0) PostSystemRequest(code);
+}
 
 void InstallVmStages() {
     // After the services' own stages, in the order of each point.
@@ -104,6 +141,9 @@ void InstallProgramHooks() {
     pass.updateFrame = UpdateFrame;
     pass.isRedrawLocked = RedrawLocked;
     pass.isFullScreen = InFullScreen;
+    SetScreenModeRequestPoster(PostScreenModeRequest);
+    // The movie window follows the main window's moves.
+    SetMovieWindowPlacer(PlaceMovieWindow);
     pass.trackMenuBar = TrackMenuBarAtCursor;
     // Menus and keys post requests; the pass carries them out.
     pass.interruptSystemRequest = InterruptSystemRequest;
@@ -122,5 +162,6 @@ void InstallProgramHooks() {
     // its voice as that code.
     GetMessageWindowHooks().startVoice = StartVoice;
     SetMessageCodeRunner(ExecMessageCode);
+    InstallMovieHooks();
     InstallVmStages();
 }

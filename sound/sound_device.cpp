@@ -62,6 +62,10 @@ void UnlinkNode(TSoundBufferNode* node) {
 
 }  // namespace
 
+namespace {
+void (*ReleaseHook)() = nullptr;
+}  // namespace
+
 std::recursive_mutex& SoundDeviceLock() {
     static std::recursive_mutex Lock;
     return Lock;
@@ -100,9 +104,12 @@ int IsSoundDeviceReady() {
     return Ready;
 }
 
+void SetSoundDeviceReleaseHook(void (*hook)()) { ReleaseHook = hook; }
+
 void ReleaseSoundDevice() {
     std::lock_guard<std::recursive_mutex> hold(SoundDeviceLock());
     if (!Ready) return;
+    if (ReleaseHook) ReleaseHook();
     Ready = 0;
     while (BufferList) {
         TSoundBufferNode* node = BufferList;

@@ -38,6 +38,9 @@ int IsSoundDeviceReady();
 // Releases every buffer and the device; also the exit handler. Called only
 // when no stream holds a buffer any more.
 void ReleaseSoundDevice();
+// Called first by ReleaseSoundDevice, so that a holder of buffers outside
+// the stream list (the movie player) lets them go before they are freed.
+void SetSoundDeviceReleaseHook(void (*hook)());
 
 // A new buffer holding `bytes` bytes of `block` in `format` (PCM), or null.
 TSoundBufferNode* NewSoundBuffer(const void* block, uint32_t bytes, const TWaveFormat& format);

@@ -36,6 +36,8 @@ int ScreenWidth = 1920;
 int ScreenHeight = 1080;
 // Monitors besides the primary one, as a test sets them (none by default).
 std::vector<TRect> OtherMonitors;
+bool WorkAreaSet = false;
+TRect WorkAreaRect;
 TFrameInsets WindowFrame;
 TWindowHandle CaptureWindow = kNoWindow;
 int CursorX = 0;
@@ -89,6 +91,7 @@ void Quit() {
     ScreenWidth = 1920;
     ScreenHeight = 1080;
     OtherMonitors.clear();
+    WorkAreaSet = false;
     WindowFrame = TFrameInsets{};
     CapsLock = false;
     CursorX = CursorY = 0;
@@ -123,6 +126,13 @@ bool VirtualScreenBounds(TRect* bounds) {
         united.bottom = std::max(united.bottom, monitor.bottom);
     }
     *bounds = united;
+    return true;
+}
+
+// The work area a test set; the whole screen while none is set.
+bool WorkArea(TRect* area) {
+    if (WorkAreaSet) *area = WorkAreaRect;
+    else *area = TRect{0, 0, ScreenWidth, ScreenHeight};
     return true;
 }
 
@@ -252,6 +262,7 @@ extern const TBackend kHeadlessBackend = {
     .getFrameInsets = FrameInsets,
     .getScreenSize = ScreenSize,
     .getVirtualScreenBounds = VirtualScreenBounds,
+    .getWorkArea = WorkArea,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,
@@ -344,6 +355,11 @@ void HeadlessSetCapsLock(bool on) {
 }
 
 void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes) { DisplayModes = modes; }
+
+void HeadlessSetWorkArea(const TRect* area) {
+    WorkAreaSet = area != nullptr;
+    if (area) WorkAreaRect = *area;
+}
 
 void HeadlessSetScreenSize(int width, int height) {
     ScreenWidth = width;

@@ -68,6 +68,8 @@ void HeadlessSetOtherMonitors(const std::vector<TRect>& monitors);
 // that tells no frame sizes).
 void HeadlessSetFrameInsets(const TFrameInsets& insets);
 void HeadlessSetDisplayModes(const std::vector<TDisplayMode>& modes);
+// The primary screen's work area (null: the whole screen, the default).
+void HeadlessSetWorkArea(const TRect* area);
 
 // A window's client picture pixel (b | g << 8 | r << 16), 0 outside.
 uint32_t HeadlessClientPixel(TWindowHandle window, int x, int y);

@@ -242,6 +242,13 @@ bool VirtualScreenBounds(TRect* bounds) {
     return any;
 }
 
+bool WorkArea(TRect* area) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return false;
+    *area = TRect{r.x, r.y, r.x + r.w, r.y + r.h};
+    return true;
+}
+
 // One frame of a window: the last client picture between the bars, scaled
 // with the window, and the interface over it, in one pass.
 void ComposeNoPresent(TWindowHandle window) {
@@ -250,15 +257,20 @@ void ComposeNoPresent(TWindowHandle window) {
     int width = 0, height = 0, outWidth = 0, outHeight = 0;
     SDL_GetWindowSize(native->window, &width, &height);
     SDL_GetRendererOutputSize(native->renderer, &outWidth, &outHeight);
-    const float scaleX = width > 0 ? static_cast<float>(outWidth) / width : 1.0f;
+    // The bars are measured in window pixels, the output in device pixels.
     const float scaleY = height > 0 ? static_cast<float>(outHeight) / height : 1.0f;
     int menuBar = 0, statusBar = 0;
     SdlViewBarHeights(window, &menuBar, &statusBar);
     SDL_SetRenderDrawColor(native->renderer, 0, 0, 0, 255);
     SDL_RenderClear(native->renderer);
     if (native->texture) {
-        const SDL_Rect client{0, static_cast<int>(menuBar * scaleY), outWidth,
-                              std::max(0, outHeight - static_cast<int>((menuBar + statusBar) * scaleY))};
+        // In full screen the client area keeps the screen's size: below a
+        // menu bar shown over it, its bottom rows are off the screen.
+        const TNativeWindowState* state = FindWindowState(window);
+        const int clientHeight = state && state->fullScreen
+                                     ? outHeight
+                                     : std::max(0, outHeight - static_cast<int>((menuBar + statusBar) * scaleY));
+        const SDL_Rect client{0, static_cast<int>(menuBar * scaleY), outWidth, clientHeight};
         SDL_RenderCopy(native->renderer, native->texture, nullptr, &client);
     }
     SdlViewDrawInterface(window);
@@ -351,7 +363,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
                 }
             }
             int menuBar = 0, statusBar = 0;
-            SdlViewBarHeights(window, &menuBar, &statusBar);
+            // A full-screen client area is the screen's size, bar or not.
+            const TNativeWindowState* state = FindWindowState(window);
+            if (!state || !state->fullScreen) SdlViewBarHeights(window, &menuBar, &statusBar);
             DeliverResize(window, event.data1, std::max(0, event.data2 - menuBar - statusBar));
             break;
         }
@@ -693,6 +707,7 @@ extern const TBackend kSdlBackend = {
     .getFrameInsets = Insets,
     .getScreenSize = ScreenSize,
     .getVirtualScreenBounds = VirtualScreenBounds,
+    .getWorkArea = WorkArea,
     .presentClient = Present,
     .gatherEvents = Gather,
     .waitEvent = Wait,

@@ -103,6 +103,12 @@ bool IsFullScreen(TWindowHandle window) {
     return state && state->fullScreen;
 }
 
+// Full screen hides the menu bar unless it is shown over the screen.
+bool HidesMenuBar(TWindowHandle window) {
+    const TNativeWindowState* state = FindWindowState(window);
+    return state && state->fullScreen && !state->fullScreenMenuBar;
+}
+
 bool FileExists(const std::string& path) {
     struct stat info{};
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -452,7 +458,7 @@ void DrawPopupItems(TViewWindow& view, const std::vector<TMenuBarItem>& items, l
 void DrawMenuBar(TViewWindow& view, const ImVec2& display) {
     view.titleRects.clear();
     const TMenuBar* bar = GetMenuBar(view.handle);
-    if (!bar || IsFullScreen(view.handle)) {
+    if (!bar || HidesMenuBar(view.handle)) {
         view.openMenu = -1;
         view.menuRows = 1;
         return;
@@ -970,7 +976,7 @@ void SdlViewBarHeights(TWindowHandle window, int* menuBar, int* statusBar) {
     const bool full = IsFullScreen(window);
     const TViewWindow* view = FindView(window);
     const int rows = view ? std::max(1, view->menuRows) : 1;
-    *menuBar = GetMenuBar(window) && !full ? kBarHeight * rows : 0;
+    *menuBar = GetMenuBar(window) && !HidesMenuBar(window) ? kBarHeight * rows : 0;
     *statusBar = IsStatusBarShown(window) && !full ? kBarHeight : 0;
 }
 

@@ -329,8 +329,7 @@ int GetMoviePlayMethod() {
         }
     }
     MoviePlayMethod = ReadProgramRegInt("MoviePlayMethod", directFirst ? 2 : 1);
-    // Handing the choice to the movie layer waits for its player selection;
-    // until then it reads the choice through this getter.
+    // The movie built-ins hand the choice to the player (sound/movie.h).
     return MoviePlayMethod;
 }
 

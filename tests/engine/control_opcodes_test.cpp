@@ -336,7 +336,9 @@ fired:
         EXPECT_EQ(f.eventTargetC != nullptr, kept.find('C') != std::string::npos);
         // Every raised flag was taken; the jump also ended the frame's wait.
         EXPECT_EQ(main_thread->eventFlagA | main_thread->eventFlagB | main_thread->eventFlagC, 0u);
-        if (c.r == 2) EXPECT_EQ(f.waitWord, 0u);
+        if (c.r == 2) {
+            EXPECT_EQ(f.waitWord, 0u);
+        }
         TearDown();
     }
     ClearBuiltins();

@@ -259,4 +259,23 @@ TEST_F(CompositorTest, TheFrameLimiterHoldsMaxFpsOnTheVirtualClock) {
     EXPECT_EQ(IsFrameDue(0), 1);
 }
 
+TEST_F(CompositorTest, ComposingAPageThatShowsItselfLeavesNoTileDirty) {
+    // The display page has an alpha page, and a sprite shows the display
+    // page on itself: making the alpha opaque under a composed picture must
+    // not mark the display again, or every frame would compose it anew.
+    display_->alphaPage = Page8(160, 212);
+    Show(Solid(20, 20, 0x0000FF), 10, 10);
+    TSprite* mirror = NewSprite(display_, 0, 0, 40, 40, display_);
+    mirror->x = 100;
+    mirror->y = 120;
+    MarkPageRect(display_, TRect{0, 0, 160, 212});
+    UpdateFrame();
+    const TDirtyMap* map = FindDirtyMap(display_);
+    EXPECT_EQ(map->dirty, 0);
+    EXPECT_EQ(Tiles(map), "00\n00\n");
+    EXPECT_EQ(*PagePixel(display_->alphaPage, 10, 10), 0) << "the alpha under the picture is made opaque";
+    EXPECT_EQ(Colour(display_, 110, 130), 0x0000FF) << "the display shown on itself";
+    display_->alphaPage = nullptr;
+}
+
 }  // namespace

@@ -47,6 +47,8 @@ protected:
         // Back to a geometry that knows no screen (no window to size).
         SetWindowReduction(0);
         InitWindowGeometry(0, 0, 0);
+        // The mode found for the screen is kept; the next test searches anew.
+        ResetFullScreenState();
         FreeEnvFile();
         ResetConfigGetters();
         PageFixture::TearDown();

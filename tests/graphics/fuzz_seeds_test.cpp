@@ -1,5 +1,5 @@
-// The seeds of the picture fuzz targets (fuzz/corpus/fuzz_png, fuzz_bmp and
-// fuzz_jpeg) are small files made by this program's picture writers, and
+// The seeds of the picture fuzz targets (fuzz/corpus/fuzz_png, fuzz_bmp,
+// fuzz_jpeg and fuzz_rct) are small files made by this program's picture writers, and
 // each must still be a picture its reader reads whole, so that the fuzzers
 // start from inputs that reach the pixel code. The PNG and JPEG targets take
 // their input's last byte as a control byte (0x80: mend chunk checksums, no
@@ -19,9 +19,21 @@
 #include "graphics/jpeg_reader.h"
 #include "graphics/pages.h"
 #include "graphics/png_reader.h"
+#include "graphics/rct_reader.h"
 #include "picture_fixture.h"
+#include "tools/rct_writer.h"
 
 namespace {
+
+// Runs, repeats of the row above and a little noise: every code form.
+std::vector<uint8_t> RctSeedPixels() {
+    std::vector<uint8_t> out(6 * 5 * 3);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i < 18 ? i * 37 : i % 18 < 9 ? out[i - 18] : 200);
+    return out;
+}
+
+// Seeds whose targets take the bytes as they are, with no control byte.
+bool TakesControlByte(const std::string& target) { return target != "fuzz_bmp" && target != "fuzz_rct"; }
 
 struct TSeed {
     const char* target;
@@ -46,10 +58,27 @@ std::vector<TSeed> MakeSeeds() {
         {"fuzz_jpeg", "baseline.jpg", MakeJpeg({.width = 8, .height = 8, .quality = 50})},
         {"fuzz_jpeg", "progressive.jpg", MakeJpeg({.width = 16, .height = 8, .progressive = true, .quality = 50})},
         {"fuzz_jpeg", "grey.jpg", MakeJpeg({.width = 8, .height = 8, .components = 1, .quality = 50})},
+        {"fuzz_rct", "plain.rct", MakeRctFile({.width = 6, .height = 5}, PackRct(RctSeedPixels().data(), 6, 5))},
+        {"fuzz_rct", "diff.rct",
+         MakeRctFile({.width = 6, .height = 5, .withBase = true, .baseName = "base.rct"}, PackRct(RctSeedPixels().data(), 6, 5))},
+        {"fuzz_rct", "scrambled.rct",
+         MakeRctFile({.width = 6, .height = 5, .scrambled = true}, PackRct(RctSeedPixels().data(), 6, 5))},
+        {"fuzz_rct", "palette.rc8", MakeRc8File({.width = 7, .height = 4}, nullptr, PackRc8(RctSeedPixels().data(), 7, 4))},
     };
 }
 
 bool ReadsWhole(const std::string& target, const std::string& bytes) {
+    if (target == "fuzz_rct") {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        TPage* page = nullptr;
+        const bool ok = RcKindOf(data, bytes.size()) == kRc8Picture
+                            ? DecodeRc8(data, bytes.size(), 0, &page) == kRcDecoded
+                            : DecodeRct(data, bytes.size(), 0, &page, nullptr) == kRcDecoded;
+        // A scrambled seed reads with no key set: its block is left as it is.
+        const bool decoded = ok && page != nullptr;
+        FreePage(page, 1);
+        return decoded;
+    }
     if (target == "fuzz_bmp") {
         TPage* colour = nullptr;
         TPage* eightBit = nullptr;
@@ -83,14 +112,14 @@ TEST(FuzzSeedsTest, EverySeedIsAPictureItsReaderReads) {
         const std::string path = corpus + seed.target + "/" + seed.file;
         if (write != nullptr && write[0] != '\0') {
             std::string bytes = seed.bytes;
-            if (std::string(seed.target) != "fuzz_bmp") bytes.push_back('\x80');
+            if (TakesControlByte(seed.target)) bytes.push_back('\x80');
             ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
         }
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in) << path;
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_LE(bytes.size(), 1024u) << "seeds stay tiny: " << path;
-        if (std::string(seed.target) != "fuzz_bmp") {
+        if (TakesControlByte(seed.target)) {
             ASSERT_FALSE(bytes.empty());
             EXPECT_EQ(bytes.back(), '\x80') << path;
             bytes.pop_back();

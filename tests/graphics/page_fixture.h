@@ -60,9 +60,10 @@ protected:
 
     // Calls a built-in with the arguments in order (the first ends on top)
     // and returns its int result; exactly one result must be left.
-    static int Call(const char* name, std::initializer_list<TArg> args) {
+    static int Call(const char* name, std::initializer_list<TArg> args) { return CallList(name, args); }
+    // The same with the arguments in a list (tables of cases).
+    static int CallList(const char* name, const std::vector<TArg>& list) {
         const int depth = StackDepth();
-        std::vector<TArg> list(args);
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if (it->isArray) {
                 TScriptValue value{};

@@ -15,6 +15,7 @@
 #include "graphics/pages.h"
 #include "graphics/png_reader.h"
 #include "picture_fixture.h"
+#include "tools/rct_writer.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ TEST_F(PictureBuiltinsTest, ExistenceAndSizes) {
     Put("sp.png", MakePng({.width = 5, .height = 3, .colourType = PNG_COLOR_TYPE_RGB_ALPHA}));
     Put("ev.bmp", MakeBmp({.width = 9, .height = -4}).bytes);
     Put("ph.jpg", MakeJpeg({.width = 20, .height = 10}));
-    Put("rc.rct", "any bytes");
+    Put("rc.rct", MakeRctFile({.width = 6, .height = 4}, {1, 2, 3, 0x83, 0x13, 0x00}));
+    Put("r8.rc8", MakeRc8File({.width = 3, .height = 2}, nullptr, {7, 0x82}));
+    Put("no.rct", "any bytes");
     struct Case {
         const char* name;
         int exists, width, height;
@@ -85,7 +88,9 @@ TEST_F(PictureBuiltinsTest, ExistenceAndSizes) {
         {"sp_", 1, 5, 3, "the alpha picture of an RGBA PNG"},
         {"ev", 1, 9, 4, "BMP"},
         {"ph", 1, 20, 10, "JPEG header"},
-        {"rc", 1, 0, 0, "RCT: its reader is not built, no size"},
+        {"rc", 1, 6, 4, "RCT header"},
+        {"r8", 1, 3, 2, "RC8 header"},
+        {"no", 1, 0, 0, "not an RCT file: no size"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CallPic("pic_is_exist", {c.name}), c.exists) << c.shows;

@@ -88,7 +88,8 @@ TEST_F(SpriteMovesTest, ATransformSpriteStoresItsCentreAndAsksForARender) {
     TDirtyMap* map = FindDirtyMap(display_);
     ClearTiles(map);
     StartMove(s, 90, 130, 0);
-    AnimateSprite(s);
+    // The move part alone: the whole step would render the work page at once.
+    UpdateSpriteMove(s);
     EXPECT_EQ(s->x, 90);
     EXPECT_EQ(s->y, 130);
     EXPECT_EQ(s->renderStamp, 0u);

@@ -10,7 +10,12 @@
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "engine/random.h"
+#include "mahjong/call_builtins.h"
+#include "mahjong/check_builtins.h"
+#include "mahjong/com_player_builtins.h"
 #include "mahjong/mahjong_state.h"
+#include "mahjong/opponent_builtins.h"
+#include "mahjong/scoring_builtins.h"
 #include "mahjong/tile_builtins.h"
 #include "mahjong/wall.h"
 #include "tests/support/vm_fixture.h"
@@ -125,6 +130,11 @@ protected:
         ResetMahjongWall();
         ClearBuiltins();
         RegisterMahjongTileBuiltins();
+        RegisterMahjongOpponentBuiltins();
+        RegisterMahjongCallBuiltins();
+        RegisterMahjongCheckBuiltins();
+        RegisterMahjongScoringBuiltins();
+        RegisterMahjongComPlayerBuiltins();
         SeedEngineRand(20261219);
         for (const TVarShape& shape : MahjongVarShapes()) Define(shape);
         platform::HeadlessClearShownBoxes();

@@ -90,7 +90,9 @@ TEST_F(NativeEventsTest, KeyMessagesCarryTheScanCodeAndExtendedBitOfTheirKey) {
         Pump();
         ASSERT_FALSE(received.empty()) << c.key;
         for (const TMessage& m : received)
-            if (m.message != WM_CHAR) EXPECT_EQ((static_cast<uint32_t>(m.lParam) >> 16) & 0x1FF, c.scan) << c.key;
+            if (m.message != WM_CHAR) {
+                EXPECT_EQ((static_cast<uint32_t>(m.lParam) >> 16) & 0x1FF, c.scan) << c.key;
+            }
     }
 }
 

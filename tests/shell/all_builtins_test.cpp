@@ -4,12 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 
 namespace {
+
+// The areas whose built-ins are all built, one a line.
+const std::set<std::string> kBuiltAreas = {
+    "threads",
+    "cross-object calls and events",
+    "virtual machine",
+    "display",
+    "mouse and click areas",
+    "system requests",
+    "save and load dialogs",
+    "sound channels",
+    "mahjong tiles",
+    "glyph cache",
+    "stretch and mosaic",
+    "full screen",
+    "mahjong opponents",
+    "mahjong calls",
+    "mahjong checks",
+    "mahjong scoring",
+    "mahjong computer players",
+};
 
 TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
     ClearBuiltins();
@@ -18,11 +40,7 @@ TEST(AllBuiltinsTest, TheProgramRegistersEveryBuiltinOfTheBuiltAreas) {
     const TBuiltinName* names = GetBuiltinNames(&count);
     for (size_t i = 0; i < count; ++i) {
         const std::string area = names[i].area;
-        if (area != "threads" && area != "cross-object calls and events" && area != "virtual machine" &&
-            area != "display" && area != "mouse and click areas" && area != "system requests" &&
-            area != "save and load dialogs" && area != "sound channels" && area != "mahjong tiles" &&
-            area != "glyph cache")
-            continue;
+        if (kBuiltAreas.count(area) == 0) continue;
         uint32_t selectors[2];
         const int n = GetBuiltinSelectors(names[i].name, selectors);
         for (int k = 0; k < n; ++k) {

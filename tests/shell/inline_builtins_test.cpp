@@ -597,24 +597,4 @@ TEST_F(InlineBuiltinsDeathTest, SystemEndEndsTheProcessWithCodeZero) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// Full screen is not built yet: screen_mode(1) leaves the window mode and
-// says so once, on stderr and in the debug log.
-TEST_F(InlineBuiltinsTest, ScreenModeStaysWindowedAndSaysOnceThatFullScreenIsNotBuilt) {
-    const std::string folder = MakeScratchFolder("screen-mode");
-    SetUserDataDir(folder.c_str());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Result("screen_mode", {0}), 0);
-    EXPECT_EQ(Result("screen_mode", {1}), 0);
-    EXPECT_EQ(Result("screen_mode", {1}), 0);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    const std::string log = ReadWholeFileText(folder + "/debugout.log");
-    SetUserDataDir("");
-    std::filesystem::remove_all(folder);
-    const std::string notice = "full screen is not built yet";
-    EXPECT_EQ(errors.find(notice), errors.rfind(notice)) << errors;
-    EXPECT_NE(errors.find(notice), std::string::npos) << errors;
-    EXPECT_EQ(log.find(notice), log.rfind(notice)) << log;
-    EXPECT_NE(log.find(notice), std::string::npos) << log;
-}
-
 }  // namespace

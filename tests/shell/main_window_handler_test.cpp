@@ -392,10 +392,12 @@ TEST_F(MainWindowHandlerTest, EnteringTheMenuRefreshesItsMarksAndStates) {
         }
         Send(platform::WM_INITMENU, 0);
         for (const TMenuItem& item : GetMainMenu()->items) {
-            if (Holds(kCheckedByRefresh, item.id))
+            if (Holds(kCheckedByRefresh, item.id)) {
                 EXPECT_EQ(item.checked, Holds(row.checked, item.id)) << row.what << ": " << item.id;
-            if (Holds(kGreyedByRefresh, item.id))
+            }
+            if (Holds(kGreyedByRefresh, item.id)) {
                 EXPECT_EQ(item.greyed, Holds(row.greyed, item.id)) << row.what << ": " << item.id;
+            }
         }
     }
 }

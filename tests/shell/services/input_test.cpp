@@ -218,10 +218,13 @@ TEST_F(InputLayerTest, ClickFilterSwallowsQuickRepeats) {
         SetPassTick(tick);
         Send(L, 0, kInside);
         Send(platform::WM_LBUTTONUP, 0, kInside);
-        if (c.filterArguments.size() == 0) EXPECT_EQ(Call("set_click_filter", {}), 0);
-        if (c.filterArguments.size() == 1) EXPECT_EQ(Call("set_click_filter", {c.filterArguments[0]}), 0);
-        if (c.filterArguments.size() == 2)
+        if (c.filterArguments.size() == 0) {
+            EXPECT_EQ(Call("set_click_filter", {}), 0);
+        } else if (c.filterArguments.size() == 1) {
+            EXPECT_EQ(Call("set_click_filter", {c.filterArguments[0]}), 0);
+        } else if (c.filterArguments.size() == 2) {
             EXPECT_EQ(Call("set_click_filter", {c.filterArguments[0], c.filterArguments[1]}), 0);
+        }
         std::string recorded;
         for (const TClick& click : c.clicks) {
             tick += click.gap;

@@ -1,0 +1,4 @@
+// Registration of the rotate-and-scale built-in (grp_modify_copy).
+#pragma once
+
+void RegisterModifyCopyBuiltins();
