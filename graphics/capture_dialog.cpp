@@ -15,6 +15,7 @@
 #include "platform/lexical_paths.h"
 #include "platform/path_resolver.h"
 #include "resources/capture_dialog.h"
+#include "shell/services/dialog_controls.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
@@ -110,26 +111,11 @@ TLResult CaptureDialogProc(TWindowHandle dialog, uint32_t message, TWParam wPara
             platform::SetDlgItemTextUtf8(dialog, kCaptureNameId, CaptureDialog.proposed);
             CenterWindow(dialog, GetMainWindow());
             return 1;
-        case platform::WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const platform::TNotifyHeader*>(lParam);
-            if (header == nullptr || header->controlId != kCaptureListId) return 0;
-            const int row = platform::ListViewGetSelection(dialog, kCaptureListId);
-            if (row < 0 || static_cast<size_t>(row) >= CaptureDialog.listed.size()) return 1;
-            if (header->code == platform::LVN_ITEMCHANGED || header->code == platform::LVN_ITEMACTIVATE)
-                platform::SetDlgItemTextUtf8(dialog, kCaptureNameId, CaptureDialog.listed[static_cast<size_t>(row)]);
-            if (header->code == platform::LVN_ITEMACTIVATE) AcceptFileName(dialog);
-            return 1;
-        }
+        case platform::WM_NOTIFY:
+            return HandleFileListNotify(dialog, lParam, kCaptureListId, kCaptureNameId, CaptureDialog.listed,
+                                        AcceptFileName);
         case platform::WM_COMMAND:
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDOK)) {
-                AcceptFileName(dialog);
-                return 1;
-            }
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDCANCEL)) {
-                platform::EndDialog(dialog, platform::IDCANCEL);
-                return 1;
-            }
-            return 0;
+            return HandleOkCancelCommand(dialog, wParam, AcceptFileName);
         default:
             return 0;
     }

@@ -16,6 +16,7 @@
 #include "resources/all_setup_dialog.h"
 #include "shell/screen_modes.h"
 #include "shell/services/config_getters.h"
+#include "shell/services/dialog_controls.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/font_choice.h"
 #include "shell/services/main_window.h"
@@ -45,23 +46,8 @@ TWindowHandle Pages[kAllSetupTabCount] = {};
 TPreviewFont FontPagePreview;
 std::string FontPageFace;  // engine text
 
-bool IsChecked(TWindowHandle dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
-
-void SetChecked(TWindowHandle dialog, int id, bool checked) {
-    platform::CheckDlgButton(dialog, id, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
-}
-
-void InitSlider(TWindowHandle dialog, int id, int maximum, int position) {
-    platform::SetSliderRange(dialog, id, 0, maximum);
-    platform::SetSliderPos(dialog, id, position);
-}
-
-int CommandId(uint32_t message, TWParam wParam) {
-    return message == platform::WM_COMMAND ? static_cast<int>(platform::LowWord(wParam)) : 0;
-}
-
-// What every page does alike: a right click is the dialog's Cancel, and
-// after OK or Cancel the page goes away. True when handled here.
+// What every page does alike: a right click is the dialog's Cancel. True
+// when handled here.
 bool HandlePageMessage(TWindowHandle page, uint32_t message, TWParam wParam) {
     if (message == platform::WM_RBUTTONDOWN) {
         platform::PostMessage(AllSetupDialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
@@ -70,7 +56,26 @@ bool HandlePageMessage(TWindowHandle page, uint32_t message, TWParam wParam) {
     return false;
 }
 
-void EndPage(TWindowHandle page) { platform::DestroyWindow(page); }
+// The commands every page takes: OK applies the page's part through
+// `accept` and Cancel does not, and after both the page goes away; the
+// defaults button (1000) calls `showDefaults`. 0 for any other message.
+TLResult HandlePageCommand(TWindowHandle page, uint32_t message, TWParam wParam, void (*accept)(TWindowHandle page),
+                           void (*showDefaults)(TWindowHandle page)) {
+    switch (GetDlgCommandId(message, wParam)) {
+        case platform::IDOK:
+            accept(page);
+            platform::DestroyWindow(page);
+            return 1;
+        case platform::IDCANCEL:
+            platform::DestroyWindow(page);
+            return 1;
+        case 1000:
+            showDefaults(page);
+            return 1;
+        default:
+            return 0;
+    }
+}
 
 // ---- speed page ----------------------------------------------------------------
 
@@ -86,89 +91,106 @@ void SliderToSpeed(int position, int byDefault, int32_t* setting) {
 bool HasQuickAskBoxes() { return GetEnvQuickloadFailsafe() != 2; }
 
 void ShowQuickAskDefaults(TWindowHandle page) {
-    SetChecked(page, kSpeedPageQuickloadAskId, GetEnvQuickloadFailsafe() != 0);
-    SetChecked(page, kSpeedPageQuicksaveAskId, GetEnvQuicksaveFailsafe() != 0);
+    SetDlgChecked(page, kSpeedPageQuickloadAskId, GetEnvQuickloadFailsafe() != 0);
+    SetDlgChecked(page, kSpeedPageQuicksaveAskId, GetEnvQuicksaveFailsafe() != 0);
+}
+
+void AcceptSpeedPage(TWindowHandle page) {
+    TSettingWords& w = GetSettingWords();
+    SliderToSpeed(platform::GetSliderPos(page, kSpeedPageEffectId), GetEnvEffectSpeed(), &w.effectSpeed);
+    SliderToSpeed(platform::GetSliderPos(page, kSpeedPageMojiId), GetEnvMojiSpeed(), &w.mojiSpeed);
+    SliderToSpeed(platform::GetSliderPos(page, kSpeedPageAutoId), GetEnvAutoSpeed(), &w.autoSpeed);
+    if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsDlgChecked(page, kSpeedPageCtrlReadOnlyId) ? 1 : 0);
+    WriteProgramRegInt("KEEPFASTSKIP", IsDlgChecked(page, kSpeedPageKeepSkipId) ? 1 : 0);
+    if (HasQuickAskBoxes()) {
+        WriteProgramRegInt("QuickloadFailsafe", IsDlgChecked(page, kSpeedPageQuickloadAskId) ? 1 : 0);
+        WriteProgramRegInt("QuicksaveFailsafe", IsDlgChecked(page, kSpeedPageQuicksaveAskId) ? 1 : 0);
+    }
+}
+
+void ShowSpeedPageDefaults(TWindowHandle page) {
+    platform::SetSliderPos(page, kSpeedPageEffectId, 1000);
+    platform::SetSliderPos(page, kSpeedPageMojiId, 1000);
+    platform::SetSliderPos(page, kSpeedPageAutoId, 1000);
+    SetDlgChecked(page, kSpeedPageCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
+    SetDlgChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
+    ShowQuickAskDefaults(page);
 }
 
 TLResult SpeedPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
     if (HandlePageMessage(page, message, wParam)) return 1;
     TSettingWords& w = GetSettingWords();
     if (message == platform::WM_INITDIALOG) {
-        InitSlider(page, kSpeedPageEffectId, 5000, SpeedToSlider(w.effectSpeed, GetEnvEffectSpeed()));
-        InitSlider(page, kSpeedPageMojiId, 5000, SpeedToSlider(w.mojiSpeed, GetEnvMojiSpeed()));
-        InitSlider(page, kSpeedPageAutoId, 5000, SpeedToSlider(w.autoSpeed, GetEnvAutoSpeed()));
+        InitDlgSlider(page, kSpeedPageEffectId, 5000, SpeedToSlider(w.effectSpeed, GetEnvEffectSpeed()));
+        InitDlgSlider(page, kSpeedPageMojiId, 5000, SpeedToSlider(w.mojiSpeed, GetEnvMojiSpeed()));
+        InitDlgSlider(page, kSpeedPageAutoId, 5000, SpeedToSlider(w.autoSpeed, GetEnvAutoSpeed()));
         if (GetEnvCtrlKeyDef() != 0)
-            SetChecked(page, kSpeedPageCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
+            SetDlgChecked(page, kSpeedPageCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
         else
             platform::DestroyDlgItem(page, kSpeedPageCtrlReadOnlyId);
-        SetChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
+        SetDlgChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
         if (HasQuickAskBoxes()) {
-            SetChecked(page, kSpeedPageQuickloadAskId, ReadQuickloadFailsafe() != 0);
-            SetChecked(page, kSpeedPageQuicksaveAskId, ReadQuicksaveFailsafe() != 0);
+            SetDlgChecked(page, kSpeedPageQuickloadAskId, ReadQuickloadFailsafe() != 0);
+            SetDlgChecked(page, kSpeedPageQuicksaveAskId, ReadQuicksaveFailsafe() != 0);
         } else {
             platform::DestroyDlgItem(page, kSpeedPageQuickloadAskId);
             platform::DestroyDlgItem(page, kSpeedPageQuicksaveAskId);
         }
         return 1;
     }
-    switch (CommandId(message, wParam)) {
-        case platform::IDOK:
-            SliderToSpeed(platform::GetSliderPos(page, kSpeedPageEffectId), GetEnvEffectSpeed(), &w.effectSpeed);
-            SliderToSpeed(platform::GetSliderPos(page, kSpeedPageMojiId), GetEnvMojiSpeed(), &w.mojiSpeed);
-            SliderToSpeed(platform::GetSliderPos(page, kSpeedPageAutoId), GetEnvAutoSpeed(), &w.autoSpeed);
-            if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsChecked(page, kSpeedPageCtrlReadOnlyId) ? 1 : 0);
-            WriteProgramRegInt("KEEPFASTSKIP", IsChecked(page, kSpeedPageKeepSkipId) ? 1 : 0);
-            if (HasQuickAskBoxes()) {
-                WriteProgramRegInt("QuickloadFailsafe", IsChecked(page, kSpeedPageQuickloadAskId) ? 1 : 0);
-                WriteProgramRegInt("QuicksaveFailsafe", IsChecked(page, kSpeedPageQuicksaveAskId) ? 1 : 0);
-            }
-            EndPage(page);
-            return 1;
-        case platform::IDCANCEL:
-            EndPage(page);
-            return 1;
-        case 1000:
-            platform::SetSliderPos(page, kSpeedPageEffectId, 1000);
-            platform::SetSliderPos(page, kSpeedPageMojiId, 1000);
-            platform::SetSliderPos(page, kSpeedPageAutoId, 1000);
-            SetChecked(page, kSpeedPageCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
-            SetChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
-            ShowQuickAskDefaults(page);
-            return 1;
-        default:
-            return 0;
-    }
+    return HandlePageCommand(page, message, wParam, AcceptSpeedPage, ShowSpeedPageDefaults);
 }
 
 // ---- volume page ---------------------------------------------------------------
 
-void ShowVolumeSwitches(TWindowHandle page) {
-    const TSettingWords& w = GetSettingWords();
-    SetChecked(page, kVolumePageMaleOffId, w.talkMale == 0);
-    SetChecked(page, kVolumePageFemaleOffId, w.talkFemale == 0);
-    SetChecked(page, kVolumePageMusicOffId, w.playMusic == 0);
-    SetChecked(page, kVolumePageSoundOffId, w.playSound == 0);
-    SetChecked(page, kVolumePageVoiceStopId, w.voiceContinue == 0);
-    SetChecked(page, kVolumePagePanningId, w.voicePanning != 0);
-    SetChecked(page, kVolumePageMusicdownOnId, w.voiceMusicdown != 0);
+constexpr TSettingSwitch kVolumePageSwitches[] = {
+    {kVolumePageMaleOffId, &TSettingWords::talkMale, true},
+    {kVolumePageFemaleOffId, &TSettingWords::talkFemale, true},
+    {kVolumePageMusicOffId, &TSettingWords::playMusic, true},
+    {kVolumePageSoundOffId, &TSettingWords::playSound, true},
+    {kVolumePageVoiceStopId, &TSettingWords::voiceContinue, true},
+    {kVolumePagePanningId, &TSettingWords::voicePanning, false},
+    {kVolumePageMusicdownOnId, &TSettingWords::voiceMusicdown, false},
+};
+
+void ShowVolumeSwitches(TWindowHandle page) { ShowSettingSwitches(page, kVolumePageSwitches); }
+
+void AcceptVolumePage(TWindowHandle page) {
+    TSettingWords& w = GetSettingWords();
+    w.musicVolume = platform::GetSliderPos(page, kVolumePageMusicId);
+    w.voiceVolume = platform::GetSliderPos(page, kVolumePageVoiceId);
+    w.soundVolume = platform::GetSliderPos(page, kVolumePageSoundId);
+    w.voiceMusicdownVol = platform::GetSliderPos(page, kVolumePageMusicdownId);
+    ReadSettingSwitches(page, kVolumePageSwitches);
+}
+
+void ShowVolumePageDefaults(TWindowHandle page) {
+    TSettingWords& w = GetSettingWords();
+    // The switches take their defaults at once (a Cancel then keeps
+    // them for this run, unwritten); the volumes only on OK.
+    TakeDefaultSoundSwitches();
+    w.voicePanning = GetEnvIsVoicePanning();
+    w.voiceContinue = 1;
+    w.voiceMusicdown = 0;
+    w.voiceMusicdownVol = 500;
+    platform::SetSliderPos(page, kVolumePageMusicId, GetEnvMusicVol());
+    platform::SetSliderPos(page, kVolumePageVoiceId, GetEnvVoiceVol());
+    platform::SetSliderPos(page, kVolumePageSoundId, GetEnvSoundVol());
+    platform::SetSliderPos(page, kVolumePageMusicdownId, w.voiceMusicdownVol);
+    ShowVolumeSwitches(page);
+    ApplyMusicVolume(platform::GetSliderPos(page, kVolumePageMusicId));
 }
 
 TLResult VolumePageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
     if (HandlePageMessage(page, message, wParam)) return 1;
     TSettingWords& w = GetSettingWords();
     if (message == platform::WM_INITDIALOG) {
-        InitSlider(page, kVolumePageMusicId, 1000, w.musicVolume);
-        InitSlider(page, kVolumePageVoiceId, 1000, w.voiceVolume);
-        InitSlider(page, kVolumePageSoundId, 1000, w.soundVolume);
-        InitSlider(page, kVolumePageMusicdownId, 1000, w.voiceMusicdownVol);
+        InitDlgSlider(page, kVolumePageMusicId, 1000, w.musicVolume);
+        InitDlgSlider(page, kVolumePageVoiceId, 1000, w.voiceVolume);
+        InitDlgSlider(page, kVolumePageSoundId, 1000, w.soundVolume);
+        InitDlgSlider(page, kVolumePageMusicdownId, 1000, w.voiceMusicdownVol);
         ShowVolumeSwitches(page);
-        if (const char* altGender = GetEnvAltGender(); altGender != nullptr) {
-            platform::SetDlgItemText(page, kVolumePageMaleOffId, altGender);
-            platform::SetDlgItemTextUtf8(page, kVolumePageFemaleOffId, "音声をＯＦＦ");
-        } else if (GetEnvGenderFree() != 0) {
-            platform::DestroyDlgItem(page, kVolumePageMaleOffId);
-            platform::SetDlgItemTextUtf8(page, kVolumePageFemaleOffId, "音声をＯＦＦ");
-        }
+        LabelVoiceSwitches(page, kVolumePageMaleOffId, kVolumePageFemaleOffId);
         return 1;
     }
     if (message == platform::WM_HSCROLL) {
@@ -177,45 +199,7 @@ TLResult VolumePageProc(TWindowHandle page, uint32_t message, TWParam wParam, TL
         ApplyMusicVolume(platform::GetSliderPos(page, kVolumePageMusicId));
         return 1;
     }
-    switch (CommandId(message, wParam)) {
-        case platform::IDOK:
-            w.musicVolume = platform::GetSliderPos(page, kVolumePageMusicId);
-            w.voiceVolume = platform::GetSliderPos(page, kVolumePageVoiceId);
-            w.soundVolume = platform::GetSliderPos(page, kVolumePageSoundId);
-            w.voiceMusicdownVol = platform::GetSliderPos(page, kVolumePageMusicdownId);
-            w.talkMale = IsChecked(page, kVolumePageMaleOffId) ? 0 : 1;
-            w.talkFemale = IsChecked(page, kVolumePageFemaleOffId) ? 0 : 1;
-            w.playMusic = IsChecked(page, kVolumePageMusicOffId) ? 0 : 1;
-            w.playSound = IsChecked(page, kVolumePageSoundOffId) ? 0 : 1;
-            w.voiceContinue = IsChecked(page, kVolumePageVoiceStopId) ? 0 : 1;
-            w.voicePanning = IsChecked(page, kVolumePagePanningId) ? 1 : 0;
-            w.voiceMusicdown = IsChecked(page, kVolumePageMusicdownOnId) ? 1 : 0;
-            EndPage(page);
-            return 1;
-        case platform::IDCANCEL:
-            EndPage(page);
-            return 1;
-        case 1000:
-            // The switches take their defaults at once (a Cancel then keeps
-            // them for this run, unwritten); the volumes only on OK.
-            w.talkMale = GetEnvIsTalkMale();
-            w.talkFemale = GetEnvIsTalkFemale();
-            w.playMusic = GetEnvIsPlayMusic();
-            w.playSound = GetEnvIsPlaySound();
-            w.voicePanning = GetEnvIsVoicePanning();
-            w.voiceContinue = 1;
-            w.voiceMusicdown = 0;
-            w.voiceMusicdownVol = 500;
-            platform::SetSliderPos(page, kVolumePageMusicId, GetEnvMusicVol());
-            platform::SetSliderPos(page, kVolumePageVoiceId, GetEnvVoiceVol());
-            platform::SetSliderPos(page, kVolumePageSoundId, GetEnvSoundVol());
-            platform::SetSliderPos(page, kVolumePageMusicdownId, w.voiceMusicdownVol);
-            ShowVolumeSwitches(page);
-            ApplyMusicVolume(platform::GetSliderPos(page, kVolumePageMusicId));
-            return 1;
-        default:
-            return 0;
-    }
+    return HandlePageCommand(page, message, wParam, AcceptVolumePage, ShowVolumePageDefaults);
 }
 
 // ---- screen page ---------------------------------------------------------------
@@ -237,6 +221,32 @@ int StoredWideEntry() {
     return 0;
 }
 
+void AcceptScreenPage(TWindowHandle page) {
+    const int index = platform::ComboGetSelection(page, kScreenPageModeListId);
+    if (index >= 0 && static_cast<size_t>(index) < ScreenPageModes.entries.size()) {
+        const TScreenModeEntry entry = ScreenPageModes.entries[static_cast<size_t>(index)];
+        StoreScreenFit(entry, HasFitOption() && IsDlgChecked(page, kScreenPageFitId));
+        StoreScreenMode(entry);
+    }
+    RequestScreenMode(IsDlgChecked(page, kScreenPageFullId) ? 1 : 0);
+    if (HasSizeRadios(page)) {
+        int size = -1;
+        for (int k = 0; k < 3; ++k)
+            if (IsDlgChecked(page, kScreenPageSizeIds[k])) size = k;
+        StoreWindowSize(size);
+    }
+    SetTopmost(IsDlgChecked(page, kScreenPageTopmostId) ? 1 : 0);
+    SetTopmost(-1);
+    WriteProgramRegInt("SaveScreenpos", IsDlgChecked(page, kScreenPageSavePosId) ? 1 : 0);
+}
+
+void ShowScreenPageDefaults(TWindowHandle page) {
+    platform::ComboSetSelection(page, kScreenPageModeListId, StoredWideEntry());
+    ShowScreenModeRadios(page);
+    SetDlgChecked(page, kScreenPageTopmostId, false);
+    SetDlgChecked(page, kScreenPageSavePosId, true);
+}
+
 TLResult ScreenPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
     if (HandlePageMessage(page, message, wParam)) return 1;
     if (message == platform::WM_INITDIALOG) {
@@ -245,53 +255,21 @@ TLResult ScreenPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TL
             platform::ComboAddStringUtf8(page, kScreenPageModeListId, entry.label);
         platform::ComboSetSelection(page, kScreenPageModeListId, ScreenPageModes.selected);
         ShowScreenModeRadios(page);
-        SetChecked(page, kScreenPageTopmostId, IsTopmost() != 0);
-        SetChecked(page, kScreenPageSavePosId, ReadSaveScreenpos() != 0);
+        SetDlgChecked(page, kScreenPageTopmostId, IsTopmost() != 0);
+        SetDlgChecked(page, kScreenPageSavePosId, ReadSaveScreenpos() != 0);
         if (HasFitOption())
-            SetChecked(page, kScreenPageFitId, GetFullScreenFit() != 0);
+            SetDlgChecked(page, kScreenPageFitId, GetFullScreenFit() != 0);
         else
             platform::DestroyDlgItem(page, kScreenPageFitId);
         if (HasSizeRadios(page)) {
             const int reduction = GetWindowReduction();
-            for (int k = 0; k < 3; ++k) SetChecked(page, kScreenPageSizeIds[k], k == reduction);
+            for (int k = 0; k < 3; ++k) SetDlgChecked(page, kScreenPageSizeIds[k], k == reduction);
             platform::EnableDlgItem(page, kScreenPageSize1280Id, GetScreenWidth() >= 1280);
             platform::EnableDlgItem(page, kScreenPageSize1024Id, GetScreenWidth() >= 1024);
         }
         return 1;
     }
-    switch (CommandId(message, wParam)) {
-        case platform::IDOK: {
-            const int index = platform::ComboGetSelection(page, kScreenPageModeListId);
-            if (index >= 0 && static_cast<size_t>(index) < ScreenPageModes.entries.size()) {
-                const TScreenModeEntry entry = ScreenPageModes.entries[static_cast<size_t>(index)];
-                StoreScreenFit(entry, HasFitOption() && IsChecked(page, kScreenPageFitId));
-                StoreScreenMode(entry);
-            }
-            RequestScreenMode(IsChecked(page, kScreenPageFullId) ? 1 : 0);
-            if (HasSizeRadios(page)) {
-                int size = -1;
-                for (int k = 0; k < 3; ++k)
-                    if (IsChecked(page, kScreenPageSizeIds[k])) size = k;
-                StoreWindowSize(size);
-            }
-            SetTopmost(IsChecked(page, kScreenPageTopmostId) ? 1 : 0);
-            SetTopmost(-1);
-            WriteProgramRegInt("SaveScreenpos", IsChecked(page, kScreenPageSavePosId) ? 1 : 0);
-            EndPage(page);
-            return 1;
-        }
-        case platform::IDCANCEL:
-            EndPage(page);
-            return 1;
-        case 1000:
-            platform::ComboSetSelection(page, kScreenPageModeListId, StoredWideEntry());
-            ShowScreenModeRadios(page);
-            SetChecked(page, kScreenPageTopmostId, false);
-            SetChecked(page, kScreenPageSavePosId, true);
-            return 1;
-        default:
-            return 0;
-    }
+    return HandlePageCommand(page, message, wParam, AcceptScreenPage, ShowScreenPageDefaults);
 }
 
 // ---- font page -----------------------------------------------------------------
@@ -310,19 +288,37 @@ void PaintFontPage(TWindowHandle page) {
     platform::SetDlgItemTextUtf8(page, kFontPageSampleLineId, GetFontSampleText(FontPageFace));
 }
 
+void AcceptFontPage(TWindowHandle page) {
+    const int index = platform::ComboGetSelection(page, kFontPageComboId);
+    if (index >= 0)
+        SetSelectedFontFace(platform::ComboGetText(page, kFontPageComboId, index).c_str(),
+                            GetSelectedFontFace().proportional);
+    WriteProgramRegInt("FontAnti", IsDlgChecked(page, kFontPageAntiId) ? 1 : 0);
+    WriteProgramRegInt("FontShadow", IsDlgChecked(page, kFontPageShadowId) ? 1 : 0);
+    WriteProgramRegInt("Fuchidori", IsDlgChecked(page, kFontPageEdgeId) ? 1 : 0);
+    WriteProgramRegInt("FontBold", IsDlgChecked(page, kFontPageBoldId) ? 1 : 0);
+}
+
+void ShowFontPageDefaults(TWindowHandle page) {
+    SetDlgChecked(page, kFontPageAntiId, true);
+    SetDlgChecked(page, kFontPageShadowId, true);
+    SetDlgChecked(page, kFontPageEdgeId, true);
+    SetDlgChecked(page, kFontPageBoldId, false);
+}
+
 TLResult FontPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLParam) {
     if (HandlePageMessage(page, message, wParam)) return 1;
     if (message == platform::WM_INITDIALOG) {
         FontPageFace = GetSelectedFontFace().face;
         FillFontFaceList(page, kFontPageComboId, FontPageFace);
-        SetChecked(page, kFontPageAntiId, ReadFontAnti() != 0);
-        SetChecked(page, kFontPageShadowId, ReadFontShadow() != 0);
-        SetChecked(page, kFontPageEdgeId, ReadFuchidori() != 0);
-        SetChecked(page, kFontPageBoldId, ReadFontBold() != 0);
+        SetDlgChecked(page, kFontPageAntiId, ReadFontAnti() != 0);
+        SetDlgChecked(page, kFontPageShadowId, ReadFontShadow() != 0);
+        SetDlgChecked(page, kFontPageEdgeId, ReadFuchidori() != 0);
+        SetDlgChecked(page, kFontPageBoldId, ReadFontBold() != 0);
         PaintFontPage(page);
         return 1;
     }
-    const int id = CommandId(message, wParam);
+    const int id = GetDlgCommandId(message, wParam);
     if (id == kFontPageComboId && platform::HighWord(wParam) == platform::CBN_SELCHANGE) {
         const int index = platform::ComboGetSelection(page, kFontPageComboId);
         if (index >= 0) FontPageFace = platform::ComboGetText(page, kFontPageComboId, index);
@@ -330,31 +326,7 @@ TLResult FontPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLPa
         PaintFontPage(page);
         return 1;
     }
-    switch (id) {
-        case platform::IDOK: {
-            const int index = platform::ComboGetSelection(page, kFontPageComboId);
-            if (index >= 0)
-                SetSelectedFontFace(platform::ComboGetText(page, kFontPageComboId, index).c_str(),
-                                    GetSelectedFontFace().proportional);
-            WriteProgramRegInt("FontAnti", IsChecked(page, kFontPageAntiId) ? 1 : 0);
-            WriteProgramRegInt("FontShadow", IsChecked(page, kFontPageShadowId) ? 1 : 0);
-            WriteProgramRegInt("Fuchidori", IsChecked(page, kFontPageEdgeId) ? 1 : 0);
-            WriteProgramRegInt("FontBold", IsChecked(page, kFontPageBoldId) ? 1 : 0);
-            EndPage(page);
-            return 1;
-        }
-        case platform::IDCANCEL:
-            EndPage(page);
-            return 1;
-        case 1000:
-            SetChecked(page, kFontPageAntiId, true);
-            SetChecked(page, kFontPageShadowId, true);
-            SetChecked(page, kFontPageEdgeId, true);
-            SetChecked(page, kFontPageBoldId, false);
-            return 1;
-        default:
-            return 0;
-    }
+    return HandlePageCommand(page, message, wParam, AcceptFontPage, ShowFontPageDefaults);
 }
 
 // ---- the dialog ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/dialog.h"
 #include "resources/config_dialogs.h"
 #include "shell/screen_modes.h"
+#include "shell/services/dialog_controls.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/main_window.h"
 #include "shell/services/platform_services.h"
@@ -23,7 +24,25 @@ using platform::TLParam;
 using platform::TLResult;
 using platform::TWParam;
 
-bool IsChecked(TWindowHandle dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
+// Both dialogs alike: centred over the main window as they open, a right
+// click is Cancel, OK goes to `accept`, which stores the choices and ends
+// the dialog.
+TLResult HandleOptionDialogMessage(TWindowHandle dialog, uint32_t message, TWParam wParam,
+                                   void (*show)(TWindowHandle dialog), void (*accept)(TWindowHandle dialog)) {
+    switch (message) {
+        case platform::WM_INITDIALOG:
+            CenterWindow(dialog, GetMainWindow());
+            show(dialog);
+            return 1;
+        case platform::WM_RBUTTONDOWN:
+            platform::PostMessage(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
+            return 1;
+        case platform::WM_COMMAND:
+            return HandleOkCancelCommand(dialog, wParam, accept);
+        default:
+            return 0;
+    }
+}
 
 // ---- EXTRASETUP --------------------------------------------------------------
 
@@ -33,48 +52,27 @@ void ShowExtraSetup(TWindowHandle dialog) {
         // A stored value outside the group checks none of its buttons.
         const int stored = ReadProgramRegInt(group.value, 0);
         for (size_t k = 0; k < group.count; ++k)
-            platform::CheckDlgButton(dialog, group.ids[k],
-                                     static_cast<int>(k) == stored ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+            SetDlgChecked(dialog, group.ids[k], static_cast<int>(k) == stored);
     }
-    platform::CheckDlgButton(dialog, kExtraSetupMaleCutId, ReadProgramRegInt("HOnseiMale", 0) != 0 ? 1 : 0);
-    platform::CheckDlgButton(dialog, kExtraSetupFemaleCutId, ReadProgramRegInt("HOnseiFemale", 0) != 0 ? 1 : 0);
+    SetDlgChecked(dialog, kExtraSetupMaleCutId, ReadProgramRegInt("HOnseiMale", 0) != 0);
+    SetDlgChecked(dialog, kExtraSetupFemaleCutId, ReadProgramRegInt("HOnseiFemale", 0) != 0);
 }
 
-void StoreExtraSetup(TWindowHandle dialog) {
+void AcceptExtraSetup(TWindowHandle dialog) {
     for (size_t g = 0; g < kExtraSetupGroupCount; ++g) {
         const TExtraSetupGroup& group = GetExtraSetupGroup(g);
         int chosen = 0;  // also when none is checked
         for (size_t k = 0; k < group.count; ++k)
-            if (IsChecked(dialog, group.ids[k])) chosen = static_cast<int>(k);
+            if (IsDlgChecked(dialog, group.ids[k])) chosen = static_cast<int>(k);
         WriteProgramRegInt(group.value, chosen);
     }
-    WriteProgramRegInt("HOnseiMale", IsChecked(dialog, kExtraSetupMaleCutId) ? 1 : 0);
-    WriteProgramRegInt("HOnseiFemale", IsChecked(dialog, kExtraSetupFemaleCutId) ? 1 : 0);
+    WriteProgramRegInt("HOnseiMale", IsDlgChecked(dialog, kExtraSetupMaleCutId) ? 1 : 0);
+    WriteProgramRegInt("HOnseiFemale", IsDlgChecked(dialog, kExtraSetupFemaleCutId) ? 1 : 0);
+    platform::EndDialog(dialog, platform::IDOK);
 }
 
 TLResult ExtraSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
-    switch (message) {
-        case platform::WM_INITDIALOG:
-            CenterWindow(dialog, GetMainWindow());
-            ShowExtraSetup(dialog);
-            return 1;
-        case platform::WM_RBUTTONDOWN:
-            platform::PostMessage(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
-            return 1;
-        case platform::WM_COMMAND:
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDOK)) {
-                StoreExtraSetup(dialog);
-                platform::EndDialog(dialog, platform::IDOK);
-                return 1;
-            }
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDCANCEL)) {
-                platform::EndDialog(dialog, platform::IDCANCEL);
-                return 1;
-            }
-            return 0;
-        default:
-            return 0;
-    }
+    return HandleOptionDialogMessage(dialog, message, wParam, ShowExtraSetup, AcceptExtraSetup);
 }
 
 // ---- SCREENOPTION ------------------------------------------------------------
@@ -92,58 +90,38 @@ void ShowScreenOption(TWindowHandle dialog) {
     for (const TScreenModeEntry& entry : ScreenOption.modes.entries)
         platform::ComboAddStringUtf8(dialog, kScreenModeListId, entry.label);
     platform::ComboSetSelection(dialog, kScreenModeListId, ScreenOption.modes.selected);
-    platform::CheckDlgButton(dialog, kScreenTopmostId, IsTopmost() != 0 ? 1 : 0);
+    SetDlgChecked(dialog, kScreenTopmostId, IsTopmost() != 0);
     if (HasFitOption())
-        platform::CheckDlgButton(dialog, kScreenFitId, GetFullScreenFit() != 0 ? 1 : 0);
+        SetDlgChecked(dialog, kScreenFitId, GetFullScreenFit() != 0);
     else
         platform::DestroyDlgItem(dialog, kScreenFitId);
     if (!ScreenOption.halfHd) return;
     const int reduction = GetWindowReduction();
-    for (int k = 0; k < 3; ++k) platform::CheckDlgButton(dialog, kSizeIds[k], k == reduction ? 1 : 0);
+    for (int k = 0; k < 3; ++k) SetDlgChecked(dialog, kSizeIds[k], k == reduction);
     platform::EnableDlgItem(dialog, kScreenSize1280Id, GetScreenWidth() >= 1280);
     platform::EnableDlgItem(dialog, kScreenSize1024Id, GetScreenWidth() >= 1024);
 }
 
-void StoreScreenOption(TWindowHandle dialog) {
+void AcceptScreenOption(TWindowHandle dialog) {
     const int index = platform::ComboGetSelection(dialog, kScreenModeListId);
     if (index >= 0 && static_cast<size_t>(index) < ScreenOption.modes.entries.size()) {
         const TScreenModeEntry entry = ScreenOption.modes.entries[static_cast<size_t>(index)];
-        StoreScreenFit(entry, HasFitOption() && IsChecked(dialog, kScreenFitId));
+        StoreScreenFit(entry, HasFitOption() && IsDlgChecked(dialog, kScreenFitId));
         StoreScreenMode(entry);
     }
     if (ScreenOption.halfHd) {
         int size = -1;
         for (int k = 0; k < 3; ++k)
-            if (IsChecked(dialog, kSizeIds[k])) size = k;
+            if (IsDlgChecked(dialog, kSizeIds[k])) size = k;
         StoreWindowSize(size);
     }
     // The menu handler applies the state to the main window afterwards.
-    SetTopmost(IsChecked(dialog, kScreenTopmostId) ? 1 : 0);
+    SetTopmost(IsDlgChecked(dialog, kScreenTopmostId) ? 1 : 0);
+    platform::EndDialog(dialog, platform::IDOK);
 }
 
 TLResult ScreenOptionDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
-    switch (message) {
-        case platform::WM_INITDIALOG:
-            CenterWindow(dialog, GetMainWindow());
-            ShowScreenOption(dialog);
-            return 1;
-        case platform::WM_RBUTTONDOWN:
-            platform::PostMessage(dialog, platform::WM_COMMAND, platform::IDCANCEL, 0);
-            return 1;
-        case platform::WM_COMMAND:
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDOK)) {
-                StoreScreenOption(dialog);
-                platform::EndDialog(dialog, platform::IDOK);
-                return 1;
-            }
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDCANCEL)) {
-                platform::EndDialog(dialog, platform::IDCANCEL);
-                return 1;
-            }
-            return 0;
-        default:
-            return 0;
-    }
+    return HandleOptionDialogMessage(dialog, message, wParam, ShowScreenOption, AcceptScreenOption);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/save_files.h"
 #include "shell/save_format.h"
 #include "shell/save_point.h"
+#include "shell/services/dialog_controls.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/input.h"
 #include "shell/services/main_window.h"
@@ -127,29 +128,11 @@ TLResult FileDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, 
             platform::SetDlgItemTextUtf8(dialog, kSaveFileNameId, FileDialog.proposed);
             CenterWindow(dialog, GetMainWindow());
             return 1;
-        case platform::WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const platform::TNotifyHeader*>(lParam);
-            if (header == nullptr || header->controlId != kSaveFileListId) return 0;
-            const int row = platform::ListViewGetSelection(dialog, kSaveFileListId);
-            if (row < 0 || static_cast<size_t>(row) >= FileDialog.listed.size()) return 1;
-            if (header->code == platform::LVN_ITEMCHANGED) {
-                platform::SetDlgItemTextUtf8(dialog, kSaveFileNameId, FileDialog.listed[static_cast<size_t>(row)]);
-            } else if (header->code == platform::LVN_ITEMACTIVATE) {
-                platform::SetDlgItemTextUtf8(dialog, kSaveFileNameId, FileDialog.listed[static_cast<size_t>(row)]);
-                AcceptFileName(dialog);
-            }
-            return 1;
-        }
+        case platform::WM_NOTIFY:
+            return HandleFileListNotify(dialog, lParam, kSaveFileListId, kSaveFileNameId, FileDialog.listed,
+                                        AcceptFileName);
         case platform::WM_COMMAND:
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDOK)) {
-                AcceptFileName(dialog);
-                return 1;
-            }
-            if (platform::LowWord(wParam) == static_cast<uint32_t>(platform::IDCANCEL)) {
-                platform::EndDialog(dialog, platform::IDCANCEL);
-                return 1;
-            }
-            return 0;
+            return HandleOkCancelCommand(dialog, wParam, AcceptFileName);
         default:
             return 0;
     }

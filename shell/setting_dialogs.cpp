@@ -14,6 +14,7 @@
 #include "platform/text_codec.h"
 #include "resources/setting_dialogs.h"
 #include "shell/services/config_getters.h"
+#include "shell/services/dialog_controls.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/font_choice.h"
 #include "shell/services/main_window.h"
@@ -28,17 +29,6 @@ using platform::TLParam;
 using platform::TLResult;
 using platform::TWindowHandle;
 using platform::TWParam;
-
-bool IsChecked(TWindowHandle dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
-
-void SetChecked(TWindowHandle dialog, int id, bool checked) {
-    platform::CheckDlgButton(dialog, id, checked ? platform::BST_CHECKED : platform::BST_UNCHECKED);
-}
-
-void InitSlider(TWindowHandle dialog, int id, int maximum, int position) {
-    platform::SetSliderRange(dialog, id, 0, maximum);
-    platform::SetSliderPos(dialog, id, position);
-}
 
 // What every one of these dialogs does alike: centred over the main window
 // as it opens, a right click is Cancel. True when the message was one of
@@ -55,8 +45,25 @@ bool HandleCommonMessage(TWindowHandle dialog, uint32_t message) {
     return false;
 }
 
-int CommandId(uint32_t message, TWParam wParam) {
-    return message == platform::WM_COMMAND ? static_cast<int>(platform::LowWord(wParam)) : 0;
+// The commands every one of these dialogs takes: OK calls `accept` and
+// ends the dialog, Cancel ends it, the defaults button calls
+// `showDefaults`. 0 for any other message.
+TLResult HandleSettingCommand(TWindowHandle dialog, uint32_t message, TWParam wParam,
+                              void (*accept)(TWindowHandle dialog), void (*showDefaults)(TWindowHandle dialog)) {
+    switch (GetDlgCommandId(message, wParam)) {
+        case platform::IDOK:
+            accept(dialog);
+            platform::EndDialog(dialog, platform::IDOK);
+            return 1;
+        case platform::IDCANCEL:
+            platform::EndDialog(dialog, platform::IDCANCEL);
+            return 1;
+        case kSettingDefaultsId:
+            showDefaults(dialog);
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 // The modal run over the main window, after the before-dialog hook (the
@@ -68,61 +75,74 @@ int RunSettingDialog(const TDialogResource& resource, platform::TDialogProc proc
 
 // ---- SPEEDCONFIG -------------------------------------------------------------
 
+void AcceptSpeedConfig(TWindowHandle dialog) {
+    TSettingWords& w = GetSettingWords();
+    w.effectSpeed = platform::GetSliderPos(dialog, kSpeedEffectId);
+    w.mojiSpeed = platform::GetSliderPos(dialog, kSpeedMojiId);
+    w.autoSpeed = platform::GetSliderPos(dialog, kSpeedAutoId);
+    if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsDlgChecked(dialog, kSpeedCtrlReadOnlyId) ? 1 : 0);
+}
+
+void ShowSpeedDefaults(TWindowHandle dialog) {
+    platform::SetSliderPos(dialog, kSpeedEffectId, GetEnvEffectSpeed());
+    platform::SetSliderPos(dialog, kSpeedMojiId, GetEnvMojiSpeed());
+    platform::SetSliderPos(dialog, kSpeedAutoId, GetEnvAutoSpeed());
+    SetDlgChecked(dialog, kSpeedCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
+}
+
 TLResult SpeedConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
-    TSettingWords& w = GetSettingWords();
     if (message == platform::WM_INITDIALOG) {
-        InitSlider(dialog, kSpeedEffectId, kSpeedMaximum, w.effectSpeed);
-        InitSlider(dialog, kSpeedMojiId, kSpeedMaximum, w.mojiSpeed);
-        InitSlider(dialog, kSpeedAutoId, kSpeedMaximum, w.autoSpeed);
+        const TSettingWords& w = GetSettingWords();
+        InitDlgSlider(dialog, kSpeedEffectId, kSpeedMaximum, w.effectSpeed);
+        InitDlgSlider(dialog, kSpeedMojiId, kSpeedMaximum, w.mojiSpeed);
+        InitDlgSlider(dialog, kSpeedAutoId, kSpeedMaximum, w.autoSpeed);
         if (GetEnvCtrlKeyDef() != 0)
-            SetChecked(dialog, kSpeedCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
+            SetDlgChecked(dialog, kSpeedCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
         else
             platform::DestroyDlgItem(dialog, kSpeedCtrlReadOnlyId);
         return 1;
     }
-    switch (CommandId(message, wParam)) {
-        case platform::IDOK:
-            w.effectSpeed = platform::GetSliderPos(dialog, kSpeedEffectId);
-            w.mojiSpeed = platform::GetSliderPos(dialog, kSpeedMojiId);
-            w.autoSpeed = platform::GetSliderPos(dialog, kSpeedAutoId);
-            if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsChecked(dialog, kSpeedCtrlReadOnlyId) ? 1 : 0);
-            platform::EndDialog(dialog, platform::IDOK);
-            return 1;
-        case platform::IDCANCEL:
-            platform::EndDialog(dialog, platform::IDCANCEL);
-            return 1;
-        case kSettingDefaultsId:
-            platform::SetSliderPos(dialog, kSpeedEffectId, GetEnvEffectSpeed());
-            platform::SetSliderPos(dialog, kSpeedMojiId, GetEnvMojiSpeed());
-            platform::SetSliderPos(dialog, kSpeedAutoId, GetEnvAutoSpeed());
-            SetChecked(dialog, kSpeedCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
-            return 1;
-        default:
-            return 0;
-    }
+    return HandleSettingCommand(dialog, message, wParam, AcceptSpeedConfig, ShowSpeedDefaults);
 }
 
 // ---- VOLUMECONFIG ------------------------------------------------------------
 
+constexpr TSettingSwitch kVolumeSwitches[] = {
+    {kVolumeMaleOffId, &TSettingWords::talkMale, true},
+    {kVolumeFemaleOffId, &TSettingWords::talkFemale, true},
+    {kVolumeMusicOffId, &TSettingWords::playMusic, true},
+    {kVolumeSoundOffId, &TSettingWords::playSound, true},
+};
+
+void AcceptVolumeConfig(TWindowHandle dialog) {
+    TSettingWords& w = GetSettingWords();
+    w.musicVolume = platform::GetSliderPos(dialog, kVolumeMusicId);
+    w.voiceVolume = platform::GetSliderPos(dialog, kVolumeVoiceId);
+    w.soundVolume = platform::GetSliderPos(dialog, kVolumeSoundId);
+    ReadSettingSwitches(dialog, kVolumeSwitches);
+}
+
+void ShowVolumeDefaults(TWindowHandle dialog) {
+    platform::SetSliderPos(dialog, kVolumeMusicId, GetEnvMusicVol());
+    platform::SetSliderPos(dialog, kVolumeVoiceId, GetEnvVoiceVol());
+    platform::SetSliderPos(dialog, kVolumeSoundId, GetEnvSoundVol());
+    // The four switches take their defaults at once (a Cancel then keeps
+    // them for this run, unwritten); the volumes only on OK.
+    TakeDefaultSoundSwitches();
+    ShowSettingSwitches(dialog, kVolumeSwitches);
+    ApplyMusicVolume(platform::GetSliderPos(dialog, kVolumeMusicId));
+}
+
 TLResult VolumeConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
-    TSettingWords& w = GetSettingWords();
     if (message == platform::WM_INITDIALOG) {
-        InitSlider(dialog, kVolumeMusicId, kVolumeMaximum, w.musicVolume);
-        InitSlider(dialog, kVolumeVoiceId, kVolumeMaximum, w.voiceVolume);
-        InitSlider(dialog, kVolumeSoundId, kVolumeMaximum, w.soundVolume);
-        SetChecked(dialog, kVolumeMaleOffId, w.talkMale == 0);
-        SetChecked(dialog, kVolumeFemaleOffId, w.talkFemale == 0);
-        SetChecked(dialog, kVolumeMusicOffId, w.playMusic == 0);
-        SetChecked(dialog, kVolumeSoundOffId, w.playSound == 0);
-        if (const char* altGender = GetEnvAltGender(); altGender != nullptr) {
-            platform::SetDlgItemText(dialog, kVolumeMaleOffId, altGender);
-            platform::SetDlgItemTextUtf8(dialog, kVolumeFemaleOffId, kVolumeAnyVoiceOffText);
-        } else if (GetEnvGenderFree() != 0) {
-            platform::DestroyDlgItem(dialog, kVolumeMaleOffId);
-            platform::SetDlgItemTextUtf8(dialog, kVolumeFemaleOffId, kVolumeAnyVoiceOffText);
-        }
+        const TSettingWords& w = GetSettingWords();
+        InitDlgSlider(dialog, kVolumeMusicId, kVolumeMaximum, w.musicVolume);
+        InitDlgSlider(dialog, kVolumeVoiceId, kVolumeMaximum, w.voiceVolume);
+        InitDlgSlider(dialog, kVolumeSoundId, kVolumeMaximum, w.soundVolume);
+        ShowSettingSwitches(dialog, kVolumeSwitches);
+        LabelVoiceSwitches(dialog, kVolumeMaleOffId, kVolumeFemaleOffId);
         return 1;
     }
     if (message == platform::WM_HSCROLL) {
@@ -131,47 +151,32 @@ TLResult VolumeConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam 
         ApplyMusicVolume(platform::GetSliderPos(dialog, kVolumeMusicId));
         return 1;
     }
-    switch (CommandId(message, wParam)) {
-        case platform::IDOK:
-            w.musicVolume = platform::GetSliderPos(dialog, kVolumeMusicId);
-            w.voiceVolume = platform::GetSliderPos(dialog, kVolumeVoiceId);
-            w.soundVolume = platform::GetSliderPos(dialog, kVolumeSoundId);
-            w.talkMale = IsChecked(dialog, kVolumeMaleOffId) ? 0 : 1;
-            w.talkFemale = IsChecked(dialog, kVolumeFemaleOffId) ? 0 : 1;
-            w.playMusic = IsChecked(dialog, kVolumeMusicOffId) ? 0 : 1;
-            w.playSound = IsChecked(dialog, kVolumeSoundOffId) ? 0 : 1;
-            platform::EndDialog(dialog, platform::IDOK);
-            return 1;
-        case platform::IDCANCEL:
-            platform::EndDialog(dialog, platform::IDCANCEL);
-            return 1;
-        case kSettingDefaultsId:
-            platform::SetSliderPos(dialog, kVolumeMusicId, GetEnvMusicVol());
-            platform::SetSliderPos(dialog, kVolumeVoiceId, GetEnvVoiceVol());
-            platform::SetSliderPos(dialog, kVolumeSoundId, GetEnvSoundVol());
-            // The four switches take their defaults at once (a Cancel then
-            // keeps them for this run, unwritten); the volumes only on OK.
-            w.talkMale = GetEnvIsTalkMale();
-            w.talkFemale = GetEnvIsTalkFemale();
-            w.playMusic = GetEnvIsPlayMusic();
-            w.playSound = GetEnvIsPlaySound();
-            SetChecked(dialog, kVolumeMaleOffId, w.talkMale == 0);
-            SetChecked(dialog, kVolumeFemaleOffId, w.talkFemale == 0);
-            SetChecked(dialog, kVolumeMusicOffId, w.playMusic == 0);
-            SetChecked(dialog, kVolumeSoundOffId, w.playSound == 0);
-            ApplyMusicVolume(platform::GetSliderPos(dialog, kVolumeMusicId));
-            return 1;
-        default:
-            return 0;
-    }
+    return HandleSettingCommand(dialog, message, wParam, AcceptVolumeConfig, ShowVolumeDefaults);
 }
 
 // ---- VOICE_SETUP -------------------------------------------------------------
 
+void AcceptVoiceSetup(TWindowHandle dialog) {
+    TSettingWords& w = GetSettingWords();
+    w.talkFemale = IsDlgChecked(dialog, kVoiceSetupAllOffId) ? 0 : 1;
+    WriteSettingWord("IsTalkFemale", w.talkFemale);
+    for (int k = 0; k < kVoiceSetupBoxCount; ++k) {
+        w.voiceSetupLvl[k] = IsDlgChecked(dialog, GetVoiceSetupBoxId(k)) ? 0 : 1000;
+        char name[32];
+        std::snprintf(name, sizeof name, "VoiceSetupLvl%d", k);
+        WriteSettingWord(name, w.voiceSetupLvl[k]);
+    }
+}
+
+void ShowVoiceSetupDefaults(TWindowHandle dialog) {
+    for (int k = 0; k < kVoiceSetupBoxCount; ++k) SetDlgChecked(dialog, GetVoiceSetupBoxId(k), false);
+    SetDlgChecked(dialog, kVoiceSetupAllOffId, false);
+}
+
 TLResult VoiceSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
-    TSettingWords& w = GetSettingWords();
     if (message == platform::WM_INITDIALOG) {
+        const TSettingWords& w = GetSettingWords();
         for (int k = 0; k < kVoiceSetupBoxCount; ++k) {
             const int id = GetVoiceSetupBoxId(k);
             const char* name = GetVoiceSetupName(k);
@@ -180,7 +185,7 @@ TLResult VoiceSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wP
                 continue;
             }
             platform::SetDlgItemText(dialog, id, name);
-            SetChecked(dialog, id, w.voiceSetupLvl[k] == 0);
+            SetDlgChecked(dialog, id, w.voiceSetupLvl[k] == 0);
         }
         for (int k = 0; k < kVoiceSetupLabelCount; ++k) {
             const char* label = GetVoiceSetupLabel(k);
@@ -188,31 +193,10 @@ TLResult VoiceSetupDialogProc(TWindowHandle dialog, uint32_t message, TWParam wP
             platform::SetDlgItemText(dialog, GetVoiceSetupLabelId(k), label);
             platform::ShowDlgItem(dialog, GetVoiceSetupLabelId(k), true);
         }
-        SetChecked(dialog, kVoiceSetupAllOffId, w.talkFemale == 0);
+        SetDlgChecked(dialog, kVoiceSetupAllOffId, w.talkFemale == 0);
         return 1;
     }
-    switch (CommandId(message, wParam)) {
-        case platform::IDOK:
-            w.talkFemale = IsChecked(dialog, kVoiceSetupAllOffId) ? 0 : 1;
-            WriteSettingWord("IsTalkFemale", w.talkFemale);
-            for (int k = 0; k < kVoiceSetupBoxCount; ++k) {
-                w.voiceSetupLvl[k] = IsChecked(dialog, GetVoiceSetupBoxId(k)) ? 0 : 1000;
-                char name[32];
-                std::snprintf(name, sizeof name, "VoiceSetupLvl%d", k);
-                WriteSettingWord(name, w.voiceSetupLvl[k]);
-            }
-            platform::EndDialog(dialog, platform::IDOK);
-            return 1;
-        case platform::IDCANCEL:
-            platform::EndDialog(dialog, platform::IDCANCEL);
-            return 1;
-        case kSettingDefaultsId:
-            for (int k = 0; k < kVoiceSetupBoxCount; ++k) SetChecked(dialog, GetVoiceSetupBoxId(k), false);
-            SetChecked(dialog, kVoiceSetupAllOffId, false);
-            return 1;
-        default:
-            return 0;
-    }
+    return HandleSettingCommand(dialog, message, wParam, AcceptVoiceSetup, ShowVoiceSetupDefaults);
 }
 
 // ---- SELFONT -----------------------------------------------------------------
@@ -237,6 +221,14 @@ void PaintFontPreview(TWindowHandle dialog) {
 
 bool SameFace(const std::string& a, const char* b) { return platform::CompareTextNoCase(a, b) == 0; }
 
+void AcceptSelectFont(TWindowHandle dialog) {
+    const int index = platform::ComboGetSelection(dialog, kSelectFontComboId);
+    if (index >= 0)
+        SetSelectedFontFace(platform::ComboGetText(dialog, kSelectFontComboId, index).c_str(),
+                            GetSelectedFontFace().proportional);
+    platform::EndDialog(dialog, platform::IDOK);
+}
+
 TLResult SelectFontDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
     if (message == platform::WM_INITDIALOG) {
@@ -245,7 +237,7 @@ TLResult SelectFontDialogProc(TWindowHandle dialog, uint32_t message, TWParam wP
         PaintFontPreview(dialog);
         return 1;
     }
-    const int id = CommandId(message, wParam);
+    const int id = GetDlgCommandId(message, wParam);
     if (id == kSelectFontComboId && platform::HighWord(wParam) == platform::CBN_SELCHANGE) {
         const int index = platform::ComboGetSelection(dialog, kSelectFontComboId);
         if (index >= 0) WorkingFace = platform::ComboGetText(dialog, kSelectFontComboId, index);
@@ -253,19 +245,7 @@ TLResult SelectFontDialogProc(TWindowHandle dialog, uint32_t message, TWParam wP
         PaintFontPreview(dialog);
         return 1;
     }
-    if (id == platform::IDOK) {
-        const int index = platform::ComboGetSelection(dialog, kSelectFontComboId);
-        if (index >= 0)
-            SetSelectedFontFace(platform::ComboGetText(dialog, kSelectFontComboId, index).c_str(),
-                                GetSelectedFontFace().proportional);
-        platform::EndDialog(dialog, platform::IDOK);
-        return 1;
-    }
-    if (id == platform::IDCANCEL) {
-        platform::EndDialog(dialog, platform::IDCANCEL);
-        return 1;
-    }
-    return 0;
+    return message == platform::WM_COMMAND ? HandleOkCancelCommand(dialog, wParam, AcceptSelectFont) : 0;
 }
 
 }  // namespace
