@@ -25,29 +25,10 @@
 #include "shell/services/registry.h"
 #include "shell/services/setting_words.h"
 #include "tests/engine/builtin_call_fixture.h"
+#include "tests/shell/dialog_driver.h"
 #include "tests/support/scratch.h"
 
 namespace {
-
-using TDialog = platform::TWindowHandle;
-using TStep = std::function<void(TDialog)>;
-std::vector<TStep> Steps;
-size_t NextStep = 0;
-
-void Player(TDialog dialog) {
-    if (NextStep >= Steps.size()) {
-        ADD_FAILURE() << "the dialog outlived its steps";
-        platform::EndDialog(dialog, platform::IDCANCEL);
-        return;
-    }
-    Steps[NextStep++](dialog);
-}
-
-void Play(std::vector<TStep> steps) {
-    Steps = std::move(steps);
-    NextStep = 0;
-    platform::HeadlessSetDialogDriver(Player);
-}
 
 // The page of that resource name.
 TDialog Page(const char* name) {
@@ -59,21 +40,16 @@ TDialog Page(const char* name) {
 }
 
 TStep Tab(int index) {
-    return [index](TDialog d) { EXPECT_TRUE(platform::SelectTab(d, kAllSetupTabId, index)); };
-}
-TStep Click(int id) {
-    return [id](TDialog d) { EXPECT_TRUE(platform::ClickControl(d, id)) << id; };
+    return Do([index](TDialog d) { EXPECT_TRUE(platform::SelectTab(d, kAllSetupTabId, index)); });
 }
 TStep ClickOn(const char* page, int id) {
-    return [page, id](TDialog) { EXPECT_TRUE(platform::ClickControl(Page(page), id)) << page << " " << id; };
+    return Do([page, id](TDialog) { EXPECT_TRUE(platform::ClickControl(Page(page), id)) << page << " " << id; });
 }
 TStep DragOn(const char* page, int id, int position) {
-    return [page, id, position](TDialog) {
+    return Do([page, id, position](TDialog) {
         EXPECT_TRUE(platform::DragSlider(Page(page), id, position, true)) << page << " " << id;
-    };
+    });
 }
-
-bool Checked(TDialog d, int id) { return platform::IsDlgButtonChecked(d, id) == platform::BST_CHECKED; }
 
 class AllSetupDialogTest : public BuiltinCallFixture {
 protected:
@@ -81,14 +57,8 @@ protected:
         BuiltinCallFixture::SetUp();
         RegisterAllBuiltins();
         ResetMainWindowState();
-        platform::TWindowDesc desc;
-        desc.caption = "settings";
-        desc.clientWidth = 640;
-        desc.clientHeight = 480;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = OpenTestMainWindow("settings");
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
         saved_ = GetSettingWords();
         ResetSkipModeState();
         ResetFontChoice();
@@ -102,18 +72,11 @@ protected:
         FreeEnvFile();
         ResetConfigGetters();
         platform::DestroyWindow(window_);
-        platform::TMessage left;
-        while (platform::PeekMessage(&left, true)) {
-        }
+        DropQueuedMessages();
         ResetMainWindowState();
         BuiltinCallFixture::TearDown();
     }
-    static void UseEnv(const std::string& env) {
-        FreeEnvFile();
-        ResetConfigGetters();
-        ParseEnvText(env.data(), env.size());
-        LoadSoundSpeedSettings();
-    }
+    static void UseEnv(const std::string& env) { UseSettingsEnv(env); }
 
     TWindowHandle window_ = platform::kNoWindow;
     TSettingWords saved_;
@@ -129,15 +92,15 @@ TEST_F(AllSetupDialogTest, OpensOnTheLastTabAndTheSpeedPageCountsFromTheDefaults
     w.autoSpeed = 1000;
     int tab = -1, tabs = 0, moji = -1, effect = -1, autoSpeed = -1;
     bool screenShown = false, speedShown = true, quickBoxes = true, ctrlBox = true;
-    Play({[&](TDialog d) {
+    Play({Do([&](TDialog d) {
               tab = platform::TabGetSelection(d, kAllSetupTabId);
               tabs = static_cast<int>(
                   platform::SendDlgItemMessage(d, kAllSetupTabId, platform::TCM_GETITEMCOUNT, 0, 0));
               screenShown = platform::IsWindowVisible(Page("SUB_SCREENOPTION"));
               speedShown = platform::IsWindowVisible(Page("SUB_SPEEDCONFIG"));
-          },
+          }),
           Tab(0),
-          [&](TDialog) {
+          Do([&](TDialog) {
               const TDialog speed = Page("SUB_SPEEDCONFIG");
               speedShown = platform::IsWindowVisible(speed);
               moji = platform::GetSliderPos(speed, kSpeedPageMojiId);
@@ -146,10 +109,10 @@ TEST_F(AllSetupDialogTest, OpensOnTheLastTabAndTheSpeedPageCountsFromTheDefaults
               quickBoxes = platform::HasDlgItem(speed, kSpeedPageQuickloadAskId) ||
                            platform::HasDlgItem(speed, kSpeedPageQuicksaveAskId);
               ctrlBox = platform::HasDlgItem(speed, kSpeedPageCtrlReadOnlyId);
-          },
+          }),
           DragOn("SUB_SPEEDCONFIG", kSpeedPageMojiId, 500), DragOn("SUB_SPEEDCONFIG", kSpeedPageEffectId, 3000),
           DragOn("SUB_SPEEDCONFIG", kSpeedPageAutoId, 250), ClickOn("SUB_SPEEDCONFIG", kSpeedPageKeepSkipId),
-          Click(platform::IDOK)});
+          ClickNow(platform::IDOK)});
     EXPECT_EQ(CallInt("all_setup_dialog", {}), 0);
     EXPECT_EQ(tab, 2) << "CONFIG_LASTPAGE";
     EXPECT_EQ(tabs, 4);
@@ -182,7 +145,7 @@ TEST_F(AllSetupDialogTest, VolumePageTakesItsControlsOnOkAndCancelKeepsThem) {
     Play({Tab(1), DragOn("SUB_VOLUMECONFIG", kVolumePageMusicdownId, 300),
           DragOn("SUB_VOLUMECONFIG", kVolumePageMusicId, 100), ClickOn("SUB_VOLUMECONFIG", kVolumePageVoiceStopId),
           ClickOn("SUB_VOLUMECONFIG", kVolumePagePanningId), Tab(0),
-          ClickOn("SUB_SPEEDCONFIG", kSpeedPageQuicksaveAskId), Click(platform::IDOK)});
+          ClickOn("SUB_SPEEDCONFIG", kSpeedPageQuicksaveAskId), ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenAllSetupDialog(), platform::IDOK);
     EXPECT_EQ(w.voiceMusicdownVol, 300);
     EXPECT_EQ(w.musicVolume, 100);
@@ -196,7 +159,7 @@ TEST_F(AllSetupDialogTest, VolumePageTakesItsControlsOnOkAndCancelKeepsThem) {
     EXPECT_EQ(ReadProgramRegInt("QuicksaveFailsafe", -1), 1) << "checked";
 
     Play({Tab(1), DragOn("SUB_VOLUMECONFIG", kVolumePageSoundId, 7), ClickOn("SUB_VOLUMECONFIG", kVolumePagePanningId),
-          Click(platform::IDCANCEL)});
+          ClickNow(platform::IDCANCEL)});
     EXPECT_EQ(OpenAllSetupDialog(), platform::IDCANCEL);
     EXPECT_EQ(w.voicePanning, 1);
     EXPECT_NE(w.soundVolume, 7);
@@ -212,19 +175,19 @@ TEST_F(AllSetupDialogTest, DefaultsReachOnlyThePageShownAndTheFontPageStoresItsB
     int mojiAfter = -1;
     std::string sample;
     Play({Tab(0), DragOn("SUB_SPEEDCONFIG", kSpeedPageMojiId, 4000), Tab(3),
-          [&](TDialog) {
+          Do([&](TDialog) {
               const TDialog font = Page("SUB_SELFONT");
               before[0] = Checked(font, kFontPageAntiId);
               before[1] = Checked(font, kFontPageBoldId);
               sample = platform::GetDlgItemTextUtf8(font, kFontPageSampleLineId);
-          },
-          Click(1000),
-          [&](TDialog) {
+          }),
+          ClickNow(1000),
+          Do([&](TDialog) {
               after[0] = Checked(Page("SUB_SELFONT"), kFontPageAntiId);
               after[1] = Checked(Page("SUB_SELFONT"), kFontPageBoldId);
               mojiAfter = platform::GetSliderPos(Page("SUB_SPEEDCONFIG"), kSpeedPageMojiId);
-          },
-          ClickOn("SUB_SELFONT", kFontPageShadowId), Click(platform::IDOK)});
+          }),
+          ClickOn("SUB_SELFONT", kFontPageShadowId), ClickNow(platform::IDOK)});
     EXPECT_EQ(CallInt("all_setup_dialog", {}), 0);
     EXPECT_FALSE(before[0]);
     EXPECT_TRUE(before[1]);
@@ -246,7 +209,7 @@ TEST_F(AllSetupDialogTest, TheScreenPageOnANarrowScreenKeepsTheModeRadiosAndStor
     bool large = true, middle = false, windowRadio = false, fullRadio = false, windowChecked = false;
     bool savePos = false;
     Play({Tab(2),
-          [&](TDialog) {
+          Do([&](TDialog) {
               const TDialog page = Page("SUB_SCREENOPTION_HALFHD");
               large = platform::IsDlgItemEnabled(page, kScreenPageSize1280Id);
               middle = platform::IsDlgItemEnabled(page, kScreenPageSize1024Id);
@@ -254,9 +217,9 @@ TEST_F(AllSetupDialogTest, TheScreenPageOnANarrowScreenKeepsTheModeRadiosAndStor
               fullRadio = platform::IsDlgItemEnabled(page, kScreenPageFullId);
               windowChecked = Checked(page, kScreenPageWindowId);
               savePos = Checked(page, kScreenPageSavePosId);
-          },
+          }),
           ClickOn("SUB_SCREENOPTION_HALFHD", kScreenPageSavePosId),
-          ClickOn("SUB_SCREENOPTION_HALFHD", kScreenPageSize1024Id), Click(platform::IDOK)});
+          ClickOn("SUB_SCREENOPTION_HALFHD", kScreenPageSize1024Id), ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenAllSetupDialog(), platform::IDOK);
     platform::HeadlessSetScreenSize(1920, 1080);
     EXPECT_FALSE(large) << "1280x720 does not fit a 1024-wide screen";

@@ -30,49 +30,11 @@
 #include "shell/system_requests.h"
 #include "shell/user_files.h"
 #include "tests/engine/builtin_call_fixture.h"
+#include "tests/shell/dialog_driver.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
-using TDialog = platform::TWindowHandle;
-
-// The player: one step per idle turn of the modal run; a step that returns
-// false is tried again on the next turn (at most 200 times).
-using TStep = std::function<bool(TDialog)>;
-std::vector<TStep> Steps;
-size_t NextStep = 0;
-int Tries = 0;
-
-void Player(TDialog dialog) {
-    if (NextStep >= Steps.size()) {
-        // A dialog still open after the last step would wait for good.
-        ADD_FAILURE() << "the dialog outlived its steps";
-        platform::ClickControl(dialog, platform::IDCANCEL);
-        return;
-    }
-    if (Steps[NextStep](dialog) || ++Tries >= 200) {
-        EXPECT_LT(Tries, 200) << "step " << NextStep << " never came true";
-        ++NextStep;
-        Tries = 0;
-    }
-}
-
-void Play(std::vector<TStep> steps) {
-    Steps = std::move(steps);
-    NextStep = 0;
-    Tries = 0;
-    platform::HeadlessSetDialogDriver(Player);
-}
-
-TStep Do(std::function<void(TDialog)> action) {
-    return [action](TDialog d) {
-        action(d);
-        return true;
-    };
-}
-TStep Click(int id) {
-    return [id](TDialog d) { return platform::ClickControl(d, id); };
-}
 TStep Type(int id, std::string utf8) {
     return [id, utf8](TDialog d) { return platform::TypeControlText(d, id, utf8); };
 }
@@ -130,14 +92,8 @@ protected:
         BuiltinCallFixture::SetUp();
         RegisterAllBuiltins();
         ResetMainWindowState();
-        platform::TWindowDesc desc;
-        desc.caption = "saves";
-        desc.clientWidth = 640;
-        desc.clientHeight = 480;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = OpenTestMainWindow("saves");
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
         ResetSaveDialogFolder();
         ResetSaveFiles();
         SetLoadRequested(false);
@@ -160,9 +116,7 @@ protected:
         ResetSaveDialogFolder();
         SetVmState(kVmRun);
         platform::DestroyWindow(window_);
-        platform::TMessage left;
-        while (platform::PeekMessage(&left, true)) {
-        }
+        DropQueuedMessages();
         ResetMainWindowState();
         BuiltinCallFixture::TearDown();
     }

@@ -39,54 +39,11 @@
 #include "shell/services/main_window.h"
 #include "shell/services/registry.h"
 #include "tests/engine/builtin_call_fixture.h"
+#include "tests/shell/dialog_driver.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
-using TDialog = platform::TWindowHandle;
-
-// The player: one step per idle turn of the modal run; a step that returns
-// false is tried again on the next turn (at most 200 times).
-using TStep = std::function<bool(TDialog)>;
-std::vector<TStep> Steps;
-size_t NextStep = 0;
-int Tries = 0;
-int DialogsSeen = 0;
-TDialog LastDialog = platform::kNoWindow;
-
-void Player(TDialog dialog) {
-    if (dialog != LastDialog) ++DialogsSeen;
-    LastDialog = dialog;
-    if (NextStep >= Steps.size()) {
-        ADD_FAILURE() << "the dialog outlived its steps";
-        platform::ClickControl(dialog, platform::IDCANCEL);
-        return;
-    }
-    if (Steps[NextStep](dialog) || ++Tries >= 200) {
-        EXPECT_LT(Tries, 200) << "step " << NextStep << " never came true";
-        ++NextStep;
-        Tries = 0;
-    }
-}
-
-void Play(std::vector<TStep> steps) {
-    Steps = std::move(steps);
-    NextStep = 0;
-    Tries = 0;
-    DialogsSeen = 0;
-    LastDialog = platform::kNoWindow;
-    platform::HeadlessSetDialogDriver(Player);
-}
-
-TStep Do(std::function<void(TDialog)> action) {
-    return [action](TDialog d) {
-        action(d);
-        return true;
-    };
-}
-TStep Click(int id) {
-    return [id](TDialog d) { return platform::ClickControl(d, id); };
-}
 TStep Type(std::string utf8) {
     return [utf8](TDialog d) { return platform::TypeControlText(d, kCaptureNameId, utf8); };
 }
@@ -129,19 +86,11 @@ protected:
         game_ = std::filesystem::current_path().string();
         captures_ = game_ + "/savedata";
         // A quit message an earlier test left would end the modal runs.
-        platform::TMessage left;
-        while (platform::PeekMessage(&left, true)) {
-        }
+        DropQueuedMessages();
         ResetMainWindowState();
         ResetMainWindowHandler();
-        platform::TWindowDesc desc;
-        desc.caption = "capture";
-        desc.clientWidth = 640;
-        desc.clientHeight = 480;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = OpenTestMainWindow("capture");
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
         AddMessageHandler(MainWindowHandler);
         SetReleaseMode(1);
         UseEnvironment("");
@@ -159,9 +108,7 @@ protected:
         ResetMainWindowHandler();
         ResetMainWindowState();
         if (platform::IsWindow(window_)) platform::DestroyWindow(window_);
-        platform::TMessage left;
-        while (platform::PeekMessage(&left, true)) {
-        }
+        DropQueuedMessages();
         SetReleaseMode(-1);
         EXPECT_EQ(chdir(previousFolder_.c_str()), 0);
         BuiltinCallFixture::TearDown();
@@ -214,7 +161,7 @@ TEST_F(ScreenCaptureTest, F5SavesTheDrawnPixelsUnderADatedNameAndTheNextDialogOp
           }),
           Click(platform::IDOK)});
     PressF5();
-    EXPECT_EQ(DialogsSeen, 1);
+    EXPECT_EQ(DialogsSeen(), 1);
     EXPECT_TRUE(std::regex_match(proposed, std::regex("Shot_\\(\\d\\d년\\d\\d월\\d\\d일 \\d\\d시\\d\\d분\\d\\d초\\)\\.bmp")))
         << proposed;
     EXPECT_EQ(folderShown, captures_);
@@ -372,11 +319,11 @@ TEST_F(ScreenCaptureTest, NoDialogWithoutAFullColourDisplayPage) {
     };
     SetDisplayPage(nullptr);
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(DialogsSeen, 0);
+    EXPECT_EQ(DialogsSeen(), 0);
     TPage* page = NewPage8(4, 4, 0);
     SetDisplayPage(page);
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(DialogsSeen, 0);
+    EXPECT_EQ(DialogsSeen(), 0);
     EXPECT_EQ(WriteCaptureBmp(captures_ + "/eight.bmp"), 1);
     SetDisplayPage(nullptr);
     FreePage(page, 1);
@@ -403,7 +350,7 @@ TEST_F(ScreenCaptureTest, F5OpensTheDialogOnlyWhileCaptureIsAllowed) {
         Play({Click(platform::IDCANCEL)});
         if (row.key) PressF5();
         else platform::SendMessage(window_, platform::WM_COMMAND, kMenuCapture, 0);
-        EXPECT_EQ(DialogsSeen, row.dialogs);
+        EXPECT_EQ(DialogsSeen(), row.dialogs);
         platform::HeadlessSetDialogDriver(nullptr);
     }
     EXPECT_FALSE(std::filesystem::exists(captures_));

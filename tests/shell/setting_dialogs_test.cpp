@@ -43,46 +43,20 @@
 #include "sound/sound_streams.h"
 #include "sound/stream_thread.h"
 #include "tests/engine/builtin_call_fixture.h"
+#include "tests/shell/dialog_driver.h"
 #include "tests/support/scratch.h"
 #include "tools/sound_encoders.h"
 
 namespace {
 
-using TDialog = platform::TWindowHandle;
-
-// The player: one step per idle turn of the modal run.
-using TStep = std::function<void(TDialog)>;
-std::vector<TStep> Steps;
-size_t NextStep = 0;
-
-void Player(TDialog dialog) {
-    if (NextStep >= Steps.size()) {
-        ADD_FAILURE() << "the dialog outlived its steps";
-        platform::EndDialog(dialog, platform::IDCANCEL);
-        return;
-    }
-    Steps[NextStep++](dialog);
-}
-
-void Play(std::vector<TStep> steps) {
-    Steps = std::move(steps);
-    NextStep = 0;
-    platform::HeadlessSetDialogDriver(Player);
-}
-
-TStep Click(int id) {
-    return [id](TDialog d) { EXPECT_TRUE(platform::ClickControl(d, id)) << id; };
-}
 TStep Drag(int id, int position) {
-    return [id, position](TDialog d) { EXPECT_TRUE(platform::DragSlider(d, id, position, true)) << id; };
+    return Do([id, position](TDialog d) { EXPECT_TRUE(platform::DragSlider(d, id, position, true)) << id; });
 }
 // The defaults button (VOICE_SETUP has none on its face, but answers 1000).
 TStep Defaults() {
-    return [](TDialog d) { platform::PostMessage(d, platform::WM_COMMAND, kSettingDefaultsId, 0); };
+    return Do([](TDialog d) { platform::PostMessage(d, platform::WM_COMMAND, kSettingDefaultsId, 0); });
 }
-TStep Look(std::function<void(TDialog)> look) { return look; }
-
-bool Checked(TDialog d, int id) { return platform::IsDlgButtonChecked(d, id) == platform::BST_CHECKED; }
+TStep Look(std::function<void(TDialog)> look) { return Do(std::move(look)); }
 
 class SettingDialogsTest : public BuiltinCallFixture {
 protected:
@@ -90,14 +64,8 @@ protected:
         BuiltinCallFixture::SetUp();
         RegisterAllBuiltins();
         ResetMainWindowState();
-        platform::TWindowDesc desc;
-        desc.caption = "settings";
-        desc.clientWidth = 640;
-        desc.clientHeight = 480;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = OpenTestMainWindow("settings");
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
         saved_ = GetSettingWords();
         ResetSkipModeState();
         ResetFontChoice();
@@ -115,19 +83,12 @@ protected:
         FreeEnvFile();
         ResetConfigGetters();
         platform::DestroyWindow(window_);
-        platform::TMessage left;
-        while (platform::PeekMessage(&left, true)) {
-        }
+        DropQueuedMessages();
         ResetMainWindowState();
         BuiltinCallFixture::TearDown();
     }
     // The environment file, and the words as a fresh start loads them.
-    static void UseEnv(const std::string& env) {
-        FreeEnvFile();
-        ResetConfigGetters();
-        ParseEnvText(env.data(), env.size());
-        LoadSoundSpeedSettings();
-    }
+    static void UseEnv(const std::string& env) { UseSettingsEnv(env); }
 
     TWindowHandle window_ = platform::kNoWindow;
     TSettingWords saved_;
@@ -154,8 +115,8 @@ TEST_F(SettingDialogsTest, SpeedConfigTakesTheSlidersOnOkAndKeepsTheWordsOnCance
               maximum = static_cast<int>(platform::SendDlgItemMessage(d, kSpeedAutoId, platform::TBM_GETRANGEMAX, 0, 0));
               box = Checked(d, kSpeedCtrlReadOnlyId);
           }),
-          Drag(kSpeedEffectId, 4500), Drag(kSpeedMojiId, 0), Drag(kSpeedAutoId, 9999), Click(kSpeedCtrlReadOnlyId),
-          Click(platform::IDOK)});
+          Drag(kSpeedEffectId, 4500), Drag(kSpeedMojiId, 0), Drag(kSpeedAutoId, 9999), ClickNow(kSpeedCtrlReadOnlyId),
+          ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenSpeedConfigDialog(), platform::IDOK);
     EXPECT_EQ(caption, "スピード設定");
     EXPECT_EQ(shown[0], 100);
@@ -180,7 +141,7 @@ TEST_F(SettingDialogsTest, SpeedConfigTakesTheSlidersOnOkAndKeepsTheWordsOnCance
               defaults[2] = platform::GetSliderPos(d, kSpeedAutoId);
               defaultBox = Checked(d, kSpeedCtrlReadOnlyId);
           }),
-          Click(platform::IDCANCEL)});
+          ClickNow(platform::IDCANCEL)});
     EXPECT_EQ(OpenSpeedConfigDialog(), platform::IDCANCEL);
     EXPECT_EQ(defaults[0], 800);
     EXPECT_EQ(defaults[1], 600);
@@ -191,7 +152,7 @@ TEST_F(SettingDialogsTest, SpeedConfigTakesTheSlidersOnOkAndKeepsTheWordsOnCance
     EXPECT_EQ(GetFastModeFlg_AR(), 1);
 
     // A right click is Cancel too.
-    Play({Drag(kSpeedEffectId, 1), [](TDialog d) { platform::RightClickDialog(d, 5, 5); }});
+    Play({Drag(kSpeedEffectId, 1), Do([](TDialog d) { platform::RightClickDialog(d, 5, 5); })});
     EXPECT_EQ(OpenSpeedConfigDialog(), platform::IDCANCEL);
     EXPECT_EQ(w.effectSpeed, 4500);
 }
@@ -199,7 +160,7 @@ TEST_F(SettingDialogsTest, SpeedConfigTakesTheSlidersOnOkAndKeepsTheWordsOnCance
 TEST_F(SettingDialogsTest, SpeedConfigHasNoFastModeBoxWithoutCtrlKeyDef) {
     SetFastModeFlg_AR(1);
     bool hasBox = true;
-    Play({Look([&](TDialog d) { hasBox = platform::HasDlgItem(d, kSpeedCtrlReadOnlyId); }), Click(platform::IDOK)});
+    Play({Look([&](TDialog d) { hasBox = platform::HasDlgItem(d, kSpeedCtrlReadOnlyId); }), ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenSpeedConfigDialog(), platform::IDOK);
     EXPECT_FALSE(hasBox);
     EXPECT_EQ(GetFastModeFlg_AR(), 1) << "OK leaves the flag alone";
@@ -226,8 +187,8 @@ TEST_F(SettingDialogsTest, VolumeConfigTakesTheControlsOnOkAndKeepsTheWordsOnCan
               boxes[3] = Checked(d, kVolumeSoundOffId);
               female = platform::GetDlgItemTextUtf8(d, kVolumeFemaleOffId);
           }),
-          Drag(kVolumeMusicId, 10), Drag(kVolumeVoiceId, 20), Drag(kVolumeSoundId, 30), Click(kVolumeMaleOffId),
-          Click(kVolumeFemaleOffId), Click(kVolumeMusicOffId), Click(platform::IDOK)});
+          Drag(kVolumeMusicId, 10), Drag(kVolumeVoiceId, 20), Drag(kVolumeSoundId, 30), ClickNow(kVolumeMaleOffId),
+          ClickNow(kVolumeFemaleOffId), ClickNow(kVolumeMusicOffId), ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenVolumeConfigDialog(), platform::IDOK);
     EXPECT_FALSE(boxes[0]);
     EXPECT_TRUE(boxes[1]) << "checked means female voices off";
@@ -264,7 +225,7 @@ TEST_F(SettingDialogsTest, VolumeConfigTakesTheControlsOnOkAndKeepsTheWordsOnCan
               defaults[2] = Checked(d, kVolumeMusicOffId);
               defaults[3] = Checked(d, kVolumeSoundOffId);
           }),
-          Click(platform::IDCANCEL)});
+          ClickNow(platform::IDCANCEL)});
     EXPECT_EQ(OpenVolumeConfigDialog(), platform::IDCANCEL);
     EXPECT_EQ(sliders[0], 111);
     EXPECT_EQ(sliders[1], 222);
@@ -306,7 +267,7 @@ TEST_F(SettingDialogsTest, VolumeConfigVoiceBoxesFollowTheGenderKeys) {
                   maleText = platform::GetDlgItemTextUtf8(d, kVolumeMaleOffId);
                   femaleText = platform::GetDlgItemTextUtf8(d, kVolumeFemaleOffId);
               }),
-              Click(kVolumeFemaleOffId), Click(platform::IDOK)});
+              ClickNow(kVolumeFemaleOffId), ClickNow(platform::IDOK)});
         EXPECT_EQ(OpenVolumeConfigDialog(), platform::IDOK) << c.shows;
         EXPECT_EQ(maleBox, c.maleBox) << c.shows;
         EXPECT_EQ(maleText, c.maleText) << c.shows;
@@ -332,9 +293,9 @@ TEST_F(SettingDialogsTest, VolumeConfigAppliesTheMusicSliderWhileItMoves) {
     const int32_t music = GetSoundSlot(kSlotMusic).streamId;
     ASSERT_NE(music, 0);
     int32_t heard = -1;
-    Play({[](TDialog d) { platform::DragSlider(d, kVolumeMusicId, 250, false); },
+    Play({Do([](TDialog d) { platform::DragSlider(d, kVolumeMusicId, 250, false); }),
           Look([&](TDialog) { heard = FindStream(music) != nullptr ? FindStream(music)->volume : -1; }),
-          Click(platform::IDCANCEL)});
+          ClickNow(platform::IDCANCEL)});
     EXPECT_EQ(OpenVolumeConfigDialog(), platform::IDCANCEL);
     EXPECT_EQ(heard, 250);
     EXPECT_EQ(w.musicVolume, 1000) << "Cancel keeps the word";
@@ -369,11 +330,11 @@ TEST_F(SettingDialogsTest, VoiceSetupShowsTheNamedCharactersAndStoresTheirLevels
               label2 = platform::GetDlgItemTextUtf8(d, GetVoiceSetupLabelId(2));
               label0Shown = platform::IsDlgItemShown(d, GetVoiceSetupLabelId(0));
           }),
-          Click(GetVoiceSetupBoxId(0)), Click(kVoiceSetupAllOffId), Defaults(), Look([&](TDialog d) {
+          ClickNow(GetVoiceSetupBoxId(0)), ClickNow(kVoiceSetupAllOffId), Defaults(), Look([&](TDialog d) {
               for (int k = 0; k < 3; ++k) afterDefaults[k] = Checked(d, GetVoiceSetupBoxId(k));
               afterDefaults[3] = Checked(d, kVoiceSetupAllOffId);
           }),
-          Click(GetVoiceSetupBoxId(2)), Click(kVoiceSetupAllOffId), Click(platform::IDOK)});
+          ClickNow(GetVoiceSetupBoxId(2)), ClickNow(kVoiceSetupAllOffId), ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenVoiceSetupDialog(), platform::IDOK);
     EXPECT_EQ(boxes, 3) << "only the named characters have boxes";
     EXPECT_EQ(first, "ヒロイン");
@@ -395,7 +356,7 @@ TEST_F(SettingDialogsTest, VoiceSetupShowsTheNamedCharactersAndStoresTheirLevels
     EXPECT_EQ(CallInt("get_voice_setup", {Int(0)}), 0) << "every voice is off now";
 
     // A right click cancels: nothing changes.
-    Play({Click(GetVoiceSetupBoxId(0)), [](TDialog d) { platform::RightClickDialog(d, 5, 5); }});
+    Play({ClickNow(GetVoiceSetupBoxId(0)), Do([](TDialog d) { platform::RightClickDialog(d, 5, 5); })});
     EXPECT_EQ(OpenVoiceSetupDialog(), platform::IDCANCEL);
     EXPECT_EQ(w.voiceSetupLvl[0], 1000);
     EXPECT_EQ(ReadProgramRegInt("VoiceSetupLvl0", -1), 1000);
@@ -416,14 +377,14 @@ TEST_F(SettingDialogsTest, FontDialogListsRegisteredFacesFirstAndTakesTheChoiceO
               nameLine = platform::GetDlgItemTextUtf8(d, kSelectFontNameLineId);
               sampleLine = platform::GetDlgItemTextUtf8(d, kSelectFontSampleLineId);
           }),
-          [](TDialog d) { platform::SelectComboItem(d, kSelectFontComboId, 1); },
+          Do([](TDialog d) { platform::SelectComboItem(d, kSelectFontComboId, 1); }),
           Look([&](TDialog d) {
               secondEntry = platform::ComboGetText(d, kSelectFontComboId, 1);
               nameLine += "|" + platform::GetDlgItemText(d, kSelectFontNameLineId);
               secondSample = platform::GetDlgItemTextUtf8(d, kSelectFontSampleLineId);
               preview = GetFontDialogPreview();
           }),
-          Click(platform::IDOK)});
+          ClickNow(platform::IDOK)});
     EXPECT_EQ(CallText("font_dialog$", {Text("myownface"), Int(1)}), secondEntry);
     EXPECT_EQ(caption, "글꼴 선택");
     EXPECT_EQ(firstEntry, "MyOwnFace") << "registered faces come first";
@@ -440,7 +401,7 @@ TEST_F(SettingDialogsTest, FontDialogListsRegisteredFacesFirstAndTakesTheChoiceO
     EXPECT_EQ(GetSelectedFontFace().proportional, 1);
 
     // Cancel gives back the face the call set.
-    Play({[](TDialog d) { platform::SelectComboItem(d, kSelectFontComboId, 1); }, Click(platform::IDCANCEL)});
+    Play({Do([](TDialog d) { platform::SelectComboItem(d, kSelectFontComboId, 1); }), ClickNow(platform::IDCANCEL)});
     EXPECT_EQ(CallText("font_dialog$", {Text("Kept"), Int(0)}), "Kept");
 }
 
@@ -490,7 +451,7 @@ TEST_F(SettingDialogsTest, ExtraSetupShowsAndStoresEveryGroup) {
               femaleShown = Checked(d, kExtraSetupFemaleCutId);
               maleShown = Checked(d, kExtraSetupMaleCutId);
           }),
-          Click(1083), Click(1085), Click(1090), Click(kExtraSetupMaleCutId), Click(platform::IDOK)});
+          ClickNow(1083), ClickNow(1085), ClickNow(1090), ClickNow(kExtraSetupMaleCutId), ClickNow(platform::IDOK)});
     EXPECT_EQ(OpenExtraSetupDialog(), platform::IDOK);
     EXPECT_FALSE(anyColour) << "a stored 9 checks no colour";
     EXPECT_TRUE(waitShown);
@@ -514,7 +475,7 @@ TEST_F(SettingDialogsTest, ExtraSetupShowsAndStoresEveryGroup) {
     for (const TStored& s : stored) EXPECT_EQ(ReadProgramRegInt(s.name, -1), s.value) << s.name << ": " << s.shows;
 
     // Cancel writes nothing.
-    Play({Click(1091), Click(1055), [](TDialog d) { platform::RightClickDialog(d, 5, 5); }});
+    Play({ClickNow(1091), ClickNow(1055), Do([](TDialog d) { platform::RightClickDialog(d, 5, 5); })});
     EXPECT_EQ(OpenExtraSetupDialog(), platform::IDCANCEL);
     EXPECT_EQ(ReadProgramRegInt("SpkCont", -1), 0);
     EXPECT_EQ(ReadProgramRegInt("WindowColor", -1), 0);
@@ -544,7 +505,7 @@ TEST_F(SettingDialogsTest, ScreenOptionsListTheMonitorsModesAndStoreTheChoice) {
                   if (labels[k] == "1024x768 32Bit 60Hz") chosen = static_cast<int>(k);
               platform::SelectComboItem(d, kScreenModeListId, chosen);
           }),
-          Click(kScreenTopmostId), Click(platform::IDOK)});
+          ClickNow(kScreenTopmostId), ClickNow(platform::IDOK)});
     EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION"), platform::IDOK);
     ASSERT_GE(labels.size(), 5u);
     EXPECT_EQ(labels[0], "표준(4:3 우선)/고속");
@@ -570,14 +531,14 @@ TEST_F(SettingDialogsTest, ScreenOptionsListTheMonitorsModesAndStoreTheChoice) {
               reopened = platform::ComboGetSelection(d, kScreenModeListId);
               platform::SelectComboItem(d, kScreenModeListId, 3);
           }),
-          Click(platform::IDOK)});
+          ClickNow(platform::IDOK)});
     EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION"), platform::IDOK);
     EXPECT_EQ(reopened, chosen);
     EXPECT_EQ(ReadProgramRegInt("FullScreenFit", -1), 3) << "class 2 + 1";
     EXPECT_EQ(ReadProgramRegInt("FullScWide5", -1), 3);
 
     // Cancel stores nothing.
-    Play({[](TDialog d) { platform::SelectComboItem(d, kScreenModeListId, 0); }, Click(platform::IDCANCEL)});
+    Play({Do([](TDialog d) { platform::SelectComboItem(d, kScreenModeListId, 0); }), ClickNow(platform::IDCANCEL)});
     EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION"), platform::IDCANCEL);
     EXPECT_EQ(ReadProgramRegInt("FullScWide5", -1), 3);
 }
@@ -591,7 +552,7 @@ TEST_F(SettingDialogsTest, ScreenOptionsOnANarrowScreenOfferOnlyTheSizesThatFit)
               middle = platform::IsDlgItemEnabled(d, kScreenSize1024Id);
               fitBox = platform::HasDlgItem(d, kScreenFitId);
           }),
-          Click(kScreenSize800Id), Click(platform::IDOK)});
+          ClickNow(kScreenSize800Id), ClickNow(platform::IDOK)});
     EXPECT_EQ(ShowScreenOptionDialog(window_, "SCREENOPTION_HALFHD"), platform::IDOK);
     EXPECT_FALSE(large) << "narrower than 1280";
     EXPECT_TRUE(middle);
