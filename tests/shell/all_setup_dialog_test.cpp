@@ -51,37 +51,7 @@ TStep DragOn(const char* page, int id, int position) {
     });
 }
 
-class AllSetupDialogTest : public BuiltinCallFixture {
-protected:
-    void SetUp() override {
-        BuiltinCallFixture::SetUp();
-        RegisterAllBuiltins();
-        ResetMainWindowState();
-        window_ = OpenTestMainWindow("settings");
-        ASSERT_NE(window_, platform::kNoWindow);
-        saved_ = GetSettingWords();
-        ResetSkipModeState();
-        ResetFontChoice();
-        UseEnv("");
-    }
-    void TearDown() override {
-        platform::HeadlessSetDialogDriver(nullptr);
-        GetSettingWords() = saved_;
-        ResetSkipModeState();
-        ResetFontChoice();
-        FreeEnvFile();
-        ResetConfigGetters();
-        platform::DestroyWindow(window_);
-        DropQueuedMessages();
-        ResetMainWindowState();
-        BuiltinCallFixture::TearDown();
-    }
-    static void UseEnv(const std::string& env) { UseSettingsEnv(env); }
-
-    TWindowHandle window_ = platform::kNoWindow;
-    TSettingWords saved_;
-    TScratchSettings settings_;
-};
+class AllSetupDialogTest : public SettingsDialogFixture {};
 
 TEST_F(AllSetupDialogTest, OpensOnTheLastTabAndTheSpeedPageCountsFromTheDefaults) {
     UseEnv("MOJISPEED 1000\nEFFECTSPEED 0\nAUTOSPEED 2000\n");

@@ -9,13 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "engine/skip_modes.h"
 #include "platform/dialog.h"
 #include "platform/headless/headless_control.h"
 #include "platform/window.h"
+#include "shell/all_builtins.h"
 #include "shell/services/config_getters.h"
 #include "shell/services/env_file.h"
+#include "shell/services/font_choice.h"
 #include "shell/services/main_window.h"
 #include "shell/services/setting_words.h"
+#include "shell/startup.h"
+#include "tests/engine/builtin_call_fixture.h"
+#include "tests/support/scratch.h"
 
 using TDialog = platform::TWindowHandle;
 
@@ -102,3 +108,42 @@ inline void UseSettingsEnv(const std::string& env) {
     ParseEnvText(env.data(), env.size());
     LoadSoundSpeedSettings();
 }
+
+// The setting dialogs' tests: the main window, the setting words put back
+// afterwards, and the skip modes, font choice, voice names and environment
+// as a fresh start has them.
+class SettingsDialogFixture : public BuiltinCallFixture {
+protected:
+    void SetUp() override {
+        BuiltinCallFixture::SetUp();
+        RegisterAllBuiltins();
+        ResetMainWindowState();
+        window_ = OpenTestMainWindow("settings");
+        ASSERT_NE(window_, platform::kNoWindow);
+        saved_ = GetSettingWords();
+        ResetSkipModeState();
+        ResetFontChoice();
+        ClearVoiceSetupNames();
+        ClearVoiceSetupLabels();
+        UseEnv("");
+    }
+    void TearDown() override {
+        platform::HeadlessSetDialogDriver(nullptr);
+        platform::HeadlessSetScreenSize(1920, 1080);
+        SetTopmost(0);
+        GetSettingWords() = saved_;
+        ResetSkipModeState();
+        ResetFontChoice();
+        FreeEnvFile();
+        ResetConfigGetters();
+        platform::DestroyWindow(window_);
+        DropQueuedMessages();
+        ResetMainWindowState();
+        BuiltinCallFixture::TearDown();
+    }
+    static void UseEnv(const std::string& env) { UseSettingsEnv(env); }
+
+    platform::TWindowHandle window_ = platform::kNoWindow;
+    TSettingWords saved_;
+    TScratchSettings settings_;
+};

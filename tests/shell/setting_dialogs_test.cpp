@@ -58,42 +58,7 @@ TStep Defaults() {
 }
 TStep Look(std::function<void(TDialog)> look) { return Do(std::move(look)); }
 
-class SettingDialogsTest : public BuiltinCallFixture {
-protected:
-    void SetUp() override {
-        BuiltinCallFixture::SetUp();
-        RegisterAllBuiltins();
-        ResetMainWindowState();
-        window_ = OpenTestMainWindow("settings");
-        ASSERT_NE(window_, platform::kNoWindow);
-        saved_ = GetSettingWords();
-        ResetSkipModeState();
-        ResetFontChoice();
-        ClearVoiceSetupNames();
-        ClearVoiceSetupLabels();
-        UseEnv("");
-    }
-    void TearDown() override {
-        platform::HeadlessSetDialogDriver(nullptr);
-        platform::HeadlessSetScreenSize(1920, 1080);
-        SetTopmost(0);
-        GetSettingWords() = saved_;
-        ResetSkipModeState();
-        ResetFontChoice();
-        FreeEnvFile();
-        ResetConfigGetters();
-        platform::DestroyWindow(window_);
-        DropQueuedMessages();
-        ResetMainWindowState();
-        BuiltinCallFixture::TearDown();
-    }
-    // The environment file, and the words as a fresh start loads them.
-    static void UseEnv(const std::string& env) { UseSettingsEnv(env); }
-
-    TWindowHandle window_ = platform::kNoWindow;
-    TSettingWords saved_;
-    TScratchSettings settings_;
-};
+class SettingDialogsTest : public SettingsDialogFixture {};
 
 // ---- SPEEDCONFIG -------------------------------------------------------------
 
