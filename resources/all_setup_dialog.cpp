@@ -1,6 +1,10 @@
 // The tabbed settings dialog and its pages as data (see all_setup_dialog.h).
 #include "resources/all_setup_dialog.h"
 
+#include <array>
+
+#include "resources/dialog_item_lists.h"
+
 namespace {
 
 using enum TDialogItemKind;
@@ -25,38 +29,39 @@ constexpr TDialogResource kAllSetupDialog = {
 constexpr int kPageWidth = kWidth - 8;
 constexpr int kPageHeight = kHeight - 40 - 32;
 
-constexpr TDialogItem kSpeedItems[] = {
-    {-1, kStatic, "画面効果", 10, 14, 90, 34, false},
-    {-1, kStatic, "高速", 90, 14, 130, 34, false},
-    {kSpeedPageEffectId, kSlider, "", 130, 10, 430, 38, false},
-    {-1, kStatic, "低速", 434, 14, 474, 34, false},
-    {-1, kStatic, "文字表示", 10, 54, 90, 74, false},
-    {-1, kStatic, "高速", 90, 54, 130, 74, false},
-    {kSpeedPageMojiId, kSlider, "", 130, 50, 430, 78, false},
-    {-1, kStatic, "低速", 434, 54, 474, 74, false},
-    {-1, kStatic, "オートモード", 10, 94, 90, 114, false},
-    {-1, kStatic, "高速", 90, 94, 130, 114, false},
-    {kSpeedPageAutoId, kSlider, "", 130, 90, 430, 118, false},
-    {-1, kStatic, "低速", 434, 94, 474, 114, false},
+// A speed row: its label, then "高速" left of the slider and "低速" right of
+// it; `top` is the slider's.
+constexpr std::array<TDialogItem, 4> SpeedRow(const char* label, int sliderId, int top) {
+    return {{
+        {-1, kStatic, label, 10, top + 4, 90, top + 24, false},
+        {-1, kStatic, "高速", 90, top + 4, 130, top + 24, false},
+        {sliderId, kSlider, "", 130, top, 430, top + 28, false},
+        {-1, kStatic, "低速", 434, top + 4, 474, top + 24, false},
+    }};
+}
+
+constexpr std::array<TDialogItem, 4> kSpeedBoxes = {{
     {kSpeedPageCtrlReadOnlyId, kCheckBox, "CTRLキーのスキップ動作は既読のみ", 10, 130, 490, 150, false},
     {kSpeedPageKeepSkipId, kCheckBox, "選択肢後もスキップを継続", 10, 156, 490, 176, false},
     {kSpeedPageQuickloadAskId, kCheckBox, "クイックロード時に確認ダイアログを表示する", 10, 182, 490, 202, false},
     {kSpeedPageQuicksaveAskId, kCheckBox, "クイックセーブ時に確認ダイアログを表示する", 10, 208, 490, 228, false},
-};
+}};
 
-constexpr TDialogResource kSpeedPage = {
-    "SUB_SPEEDCONFIG", "", kPageWidth, kPageHeight, kSpeedItems, sizeof kSpeedItems / sizeof kSpeedItems[0],
-};
+constexpr auto kSpeedItems = JoinDialogItems(SpeedRow("画面効果", kSpeedPageEffectId, 10),
+                                             SpeedRow("文字表示", kSpeedPageMojiId, 50),
+                                             SpeedRow("オートモード", kSpeedPageAutoId, 90), kSpeedBoxes);
 
-constexpr TDialogItem kVolumeItems[] = {
-    {-1, kStatic, "音楽", 10, 14, 110, 34, false},
-    {kVolumePageMusicId, kSlider, "", 110, 10, 430, 38, false},
-    {-1, kStatic, "音声", 10, 48, 110, 68, false},
-    {kVolumePageVoiceId, kSlider, "", 110, 44, 430, 72, false},
-    {-1, kStatic, "効果音", 10, 82, 110, 102, false},
-    {kVolumePageSoundId, kSlider, "", 110, 78, 430, 106, false},
-    {-1, kStatic, "音声中のBGM", 10, 116, 110, 136, false},
-    {kVolumePageMusicdownId, kSlider, "", 110, 112, 430, 140, false},
+constexpr TDialogResource kSpeedPage = MakeDialogResource("SUB_SPEEDCONFIG", "", kPageWidth, kPageHeight, kSpeedItems);
+
+// A volume row: its label and its slider; `top` is the slider's.
+constexpr std::array<TDialogItem, 2> VolumeRow(const char* label, int sliderId, int top) {
+    return {{
+        {-1, kStatic, label, 10, top + 4, 110, top + 24, false},
+        {sliderId, kSlider, "", 110, top, 430, top + 28, false},
+    }};
+}
+
+constexpr std::array<TDialogItem, 7> kVolumeBoxes = {{
     {kVolumePageMaleOffId, kCheckBox, "男性の音声をＯＦＦ", 10, 150, 240, 170, false},
     {kVolumePageFemaleOffId, kCheckBox, "女性の音声をＯＦＦ", 250, 150, 500, 170, false},
     {kVolumePageMusicOffId, kCheckBox, "音楽をＯＦＦ", 10, 174, 240, 194, false},
@@ -64,13 +69,17 @@ constexpr TDialogItem kVolumeItems[] = {
     {kVolumePageVoiceStopId, kCheckBox, "次テキスト表示時に音声を停止する", 10, 198, 500, 218, false},
     {kVolumePagePanningId, kCheckBox, "人物の場所に合わせて音声をパンニング", 10, 222, 500, 242, false},
     {kVolumePageMusicdownOnId, kCheckBox, "音声再生中にBGM音量を下げる", 10, 246, 500, 266, false},
-};
+}};
 
-constexpr TDialogResource kVolumePage = {
-    "SUB_VOLUMECONFIG", "", kPageWidth, kPageHeight, kVolumeItems, sizeof kVolumeItems / sizeof kVolumeItems[0],
-};
+constexpr auto kVolumeItems =
+    JoinDialogItems(VolumeRow("音楽", kVolumePageMusicId, 10), VolumeRow("音声", kVolumePageVoiceId, 44),
+                    VolumeRow("効果音", kVolumePageSoundId, 78), VolumeRow("音声中のBGM", kVolumePageMusicdownId, 112),
+                    kVolumeBoxes);
 
-constexpr TDialogItem kScreenItems[] = {
+constexpr TDialogResource kVolumePage =
+    MakeDialogResource("SUB_VOLUMECONFIG", "", kPageWidth, kPageHeight, kVolumeItems);
+
+constexpr std::array<TDialogItem, 7> kScreenItems = {{
     {kScreenPageWindowId, kRadio, "ウインドウモード", 10, 10, 200, 30, false, 1},
     {kScreenPageFullId, kRadio, "フルスクリーンモード", 210, 10, 500, 30, false, 1},
     {-1, kStatic, "フルスクリーン時の画面モード", 10, 40, 500, 60, false},
@@ -78,29 +87,16 @@ constexpr TDialogItem kScreenItems[] = {
     {kScreenPageTopmostId, kCheckBox, "常に手前に表示", 10, 96, 500, 116, false},
     {kScreenPageSavePosId, kCheckBox, "終了時にウィンドウの位置を保存", 10, 120, 500, 140, false},
     {kScreenPageFitId, kCheckBox, "全画面時に拡大する（中～低速にパフォーマンスは低下）", 10, 144, 500, 164, false},
-};
+}};
 
-constexpr TDialogItem kScreenHalfHdItems[] = {
-    {kScreenPageWindowId, kRadio, "ウインドウモード", 10, 10, 200, 30, false, 1},
-    {kScreenPageFullId, kRadio, "フルスクリーンモード", 210, 10, 500, 30, false, 1},
-    {-1, kStatic, "フルスクリーン時の画面モード", 10, 40, 500, 60, false},
-    {kScreenPageModeListId, kComboBox, "", 10, 62, 500, 86, false},
-    {kScreenPageTopmostId, kCheckBox, "常に手前に表示", 10, 96, 500, 116, false},
-    {kScreenPageSavePosId, kCheckBox, "終了時にウィンドウの位置を保存", 10, 120, 500, 140, false},
-    {kScreenPageFitId, kCheckBox, "全画面時に拡大する（中～低速にパフォーマンスは低下）", 10, 144, 500, 164, false},
-    {-1, kGroupBox, "ウインドウサイズ", 10, 170, 500, 250, false},
-    {kScreenPageSize1280Id, kRadio, "1280x720(実サイズ / 高速 / 推奨)", 20, 186, 490, 206, false, 2},
-    {kScreenPageSize1024Id, kRadio, "1024x576", 20, 206, 490, 226, false, 2},
-    {kScreenPageSize800Id, kRadio, "800x450", 20, 226, 490, 246, false, 2},
-};
+// The same with the window sizes under it.
+constexpr auto kScreenHalfHdItems = JoinDialogItems(
+    kScreenItems, WindowSizeItems(kScreenPageSize1280Id, kScreenPageSize1024Id, kScreenPageSize800Id, 170, 490, 2));
 
-constexpr TDialogResource kScreenPage = {
-    "SUB_SCREENOPTION", "", kPageWidth, kPageHeight, kScreenItems, sizeof kScreenItems / sizeof kScreenItems[0],
-};
-constexpr TDialogResource kScreenPageHalfHd = {
-    "SUB_SCREENOPTION_HALFHD", "", kPageWidth, kPageHeight, kScreenHalfHdItems,
-    sizeof kScreenHalfHdItems / sizeof kScreenHalfHdItems[0],
-};
+constexpr TDialogResource kScreenPage =
+    MakeDialogResource("SUB_SCREENOPTION", "", kPageWidth, kPageHeight, kScreenItems);
+constexpr TDialogResource kScreenPageHalfHd =
+    MakeDialogResource("SUB_SCREENOPTION_HALFHD", "", kPageWidth, kPageHeight, kScreenHalfHdItems);
 
 constexpr TDialogItem kFontItems[] = {
     {kFontPageNameLineId, kStatic, "", 15, 10, 495, 34, false},

@@ -1,6 +1,10 @@
 // The settings dialogs of the shell's top as data (see config_dialogs.h).
 #include "resources/config_dialogs.h"
 
+#include <array>
+
+#include "resources/dialog_item_lists.h"
+
 namespace {
 
 using enum TDialogItemKind;
@@ -58,35 +62,30 @@ constexpr TDialogResource kExtraDialog = {
     "EXTRASETUP", "拡張設定", 510, 312, kExtraItems, sizeof kExtraItems / sizeof kExtraItems[0],
 };
 
-constexpr TDialogItem kScreenItems[] = {
+constexpr std::array<TDialogItem, 4> kScreenModeItems = {{
     {-1, kStatic, "フルスクリーン時の画面モード", 10, 10, 400, 30, false},
     {kScreenModeListId, kComboBox, "", 10, 34, 400, 58, false},
     {kScreenTopmostId, kCheckBox, "常に手前に表示", 10, 70, 400, 90, false},
     {kScreenFitId, kCheckBox, "全画面時に拡大する（中～低速にパフォーマンスは低下）", 10, 96, 400, 116, false},
-    {1, kButton, "OK", 220, 130, 306, 156, true},
-    {2, kButton, "ｷｬﾝｾﾙ", 314, 130, 400, 156, false},
-};
+}};
 
-constexpr TDialogItem kScreenHalfHdItems[] = {
-    {-1, kStatic, "フルスクリーン時の画面モード", 10, 10, 400, 30, false},
-    {kScreenModeListId, kComboBox, "", 10, 34, 400, 58, false},
-    {kScreenTopmostId, kCheckBox, "常に手前に表示", 10, 70, 400, 90, false},
-    {kScreenFitId, kCheckBox, "全画面時に拡大する（中～低速にパフォーマンスは低下）", 10, 96, 400, 116, false},
-    {-1, kGroupBox, "ウインドウサイズ", 10, 124, 400, 204, false},
-    {kScreenSize1280Id, kRadio, "1280x720(実サイズ / 高速 / 推奨)", 20, 140, 390, 160, false, 1},
-    {kScreenSize1024Id, kRadio, "1024x576", 20, 160, 390, 180, false, 1},
-    {kScreenSize800Id, kRadio, "800x450", 20, 180, 390, 200, false, 1},
-    {1, kButton, "OK", 220, 212, 306, 238, true},
-    {2, kButton, "ｷｬﾝｾﾙ", 314, 212, 400, 238, false},
-};
+// OK and Cancel at the foot, their tops at `top`.
+constexpr std::array<TDialogItem, 2> OkCancelRow(int top) {
+    return {{
+        {1, kButton, "OK", 220, top, 306, top + 26, true},
+        {2, kButton, "ｷｬﾝｾﾙ", 314, top, 400, top + 26, false},
+    }};
+}
 
-constexpr TDialogResource kScreenDialog = {
-    "SCREENOPTION", "画面設定", 410, 166, kScreenItems, sizeof kScreenItems / sizeof kScreenItems[0],
-};
-constexpr TDialogResource kScreenHalfHdDialog = {
-    "SCREENOPTION_HALFHD", "画面設定", 410, 248, kScreenHalfHdItems,
-    sizeof kScreenHalfHdItems / sizeof kScreenHalfHdItems[0],
-};
+constexpr auto kScreenItems = JoinDialogItems(kScreenModeItems, OkCancelRow(130));
+// The same with the window sizes under it.
+constexpr auto kScreenHalfHdItems = JoinDialogItems(
+    kScreenModeItems, WindowSizeItems(kScreenSize1280Id, kScreenSize1024Id, kScreenSize800Id, 124, 390, 1),
+    OkCancelRow(212));
+
+constexpr TDialogResource kScreenDialog = MakeDialogResource("SCREENOPTION", "画面設定", 410, 166, kScreenItems);
+constexpr TDialogResource kScreenHalfHdDialog =
+    MakeDialogResource("SCREENOPTION_HALFHD", "画面設定", 410, 248, kScreenHalfHdItems);
 
 }  // namespace
 
