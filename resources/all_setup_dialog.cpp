@@ -29,15 +29,9 @@ constexpr TDialogResource kAllSetupDialog = {
 constexpr int kPageWidth = kWidth - 8;
 constexpr int kPageHeight = kHeight - 40 - 32;
 
-// A speed row: its label, then "高速" left of the slider and "低速" right of
-// it; `top` is the slider's.
+// A speed row, the slider's top at `top`.
 constexpr std::array<TDialogItem, 4> SpeedRow(const char* label, int sliderId, int top) {
-    return {{
-        {-1, kStatic, label, 10, top + 4, 90, top + 24, false},
-        {-1, kStatic, "高速", 90, top + 4, 130, top + 24, false},
-        {sliderId, kSlider, "", 130, top, 430, top + 28, false},
-        {-1, kStatic, "低速", 434, top + 4, 474, top + 24, false},
-    }};
+    return SliderRow(label, "高速", "低速", sliderId, top, 90, 430);
 }
 
 constexpr std::array<TDialogItem, 4> kSpeedBoxes = {{

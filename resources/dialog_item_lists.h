@@ -20,6 +20,19 @@ constexpr std::array<TDialogItem, (kCounts + ...)> JoinDialogItems(const std::ar
     return joined;
 }
 
+// A slider row: its label from x 10 to `labelRight`, a word on each side
+// of the slider (which ends at `sliderRight`), 40 wide; `top` is the
+// slider's.
+constexpr std::array<TDialogItem, 4> SliderRow(const char* label, const char* leftWord, const char* rightWord,
+                                               int sliderId, int top, int labelRight, int sliderRight) {
+    return {{
+        {-1, TDialogItemKind::kStatic, label, 10, top + 4, labelRight, top + 24, false},
+        {-1, TDialogItemKind::kStatic, leftWord, labelRight, top + 4, labelRight + 40, top + 24, false},
+        {sliderId, TDialogItemKind::kSlider, "", labelRight + 40, top, sliderRight, top + 28, false},
+        {-1, TDialogItemKind::kStatic, rightWord, sliderRight + 4, top + 4, sliderRight + 44, top + 24, false},
+    }};
+}
+
 // The three window-size radios of group `group` in a box whose title stands
 // at `top`, the radios reaching `right`.
 constexpr std::array<TDialogItem, 4> WindowSizeItems(int id1280, int id1024, int id800, int top, int right,

@@ -1,46 +1,38 @@
 // The stand-alone setting dialogs as data (see setting_dialogs.h).
 #include "resources/setting_dialogs.h"
 
+#include <array>
+
+#include "resources/dialog_item_lists.h"
+
 namespace {
 
 using enum TDialogItemKind;
 
-constexpr TDialogItem kSpeedItems[] = {
-    {-1, kStatic, "画面効果", 10, 14, 90, 34, false},
-    {-1, kStatic, "高速", 90, 14, 130, 34, false},
-    {kSpeedEffectId, kSlider, "", 130, 10, 330, 38, false},
-    {-1, kStatic, "低速", 334, 14, 374, 34, false},
-    {-1, kStatic, "文字表示", 10, 54, 90, 74, false},
-    {-1, kStatic, "高速", 90, 54, 130, 74, false},
-    {kSpeedMojiId, kSlider, "", 130, 50, 330, 78, false},
-    {-1, kStatic, "低速", 334, 54, 374, 74, false},
-    {-1, kStatic, "オートモード", 10, 94, 90, 114, false},
-    {-1, kStatic, "高速", 90, 94, 130, 114, false},
-    {kSpeedAutoId, kSlider, "", 130, 90, 330, 118, false},
-    {-1, kStatic, "低速", 334, 94, 374, 114, false},
+// A speed row, the slider's top at `top`.
+constexpr std::array<TDialogItem, 4> SpeedRow(const char* label, int sliderId, int top) {
+    return SliderRow(label, "高速", "低速", sliderId, top, 90, 330);
+}
+
+constexpr std::array<TDialogItem, 4> kSpeedButtons = {{
     {kSpeedCtrlReadOnlyId, kCheckBox, "CTRLキーのスキップ動作は既読のみ", 10, 130, 374, 150, false},
     {kSettingDefaultsId, kButton, "初期化", 10, 164, 100, 190, false},
     {1, kButton, "OK", 194, 164, 280, 190, true},
     {2, kButton, "ｷｬﾝｾﾙ", 288, 164, 374, 190, false},
-};
+}};
 
-constexpr TDialogResource kSpeedDialog = {
-    "SPEEDCONFIG", "スピード設定", 384, 200, kSpeedItems, sizeof kSpeedItems / sizeof kSpeedItems[0],
-};
+constexpr auto kSpeedItems =
+    JoinDialogItems(SpeedRow("画面効果", kSpeedEffectId, 10), SpeedRow("文字表示", kSpeedMojiId, 50),
+                    SpeedRow("オートモード", kSpeedAutoId, 90), kSpeedButtons);
 
-constexpr TDialogItem kVolumeItems[] = {
-    {-1, kStatic, "音楽", 10, 14, 70, 34, false},
-    {-1, kStatic, "最小", 70, 14, 110, 34, false},
-    {kVolumeMusicId, kSlider, "", 110, 10, 310, 38, false},
-    {-1, kStatic, "最大", 314, 14, 354, 34, false},
-    {-1, kStatic, "音声", 10, 54, 70, 74, false},
-    {-1, kStatic, "最小", 70, 54, 110, 74, false},
-    {kVolumeVoiceId, kSlider, "", 110, 50, 310, 78, false},
-    {-1, kStatic, "最大", 314, 54, 354, 74, false},
-    {-1, kStatic, "効果音", 10, 94, 70, 114, false},
-    {-1, kStatic, "最小", 70, 94, 110, 114, false},
-    {kVolumeSoundId, kSlider, "", 110, 90, 310, 118, false},
-    {-1, kStatic, "最大", 314, 94, 354, 114, false},
+constexpr TDialogResource kSpeedDialog = MakeDialogResource("SPEEDCONFIG", "スピード設定", 384, 200, kSpeedItems);
+
+// A volume row, the slider's top at `top`.
+constexpr std::array<TDialogItem, 4> VolumeRow(const char* label, int sliderId, int top) {
+    return SliderRow(label, "最小", "最大", sliderId, top, 70, 310);
+}
+
+constexpr std::array<TDialogItem, 7> kVolumeBoxes = {{
     {kVolumeMaleOffId, kCheckBox, "男性の音声をＯＦＦ", 10, 130, 180, 150, false},
     {kVolumeFemaleOffId, kCheckBox, "女性の音声をＯＦＦ", 190, 130, 354, 150, false},
     {kVolumeMusicOffId, kCheckBox, "音楽をＯＦＦ", 10, 156, 180, 176, false},
@@ -48,11 +40,13 @@ constexpr TDialogItem kVolumeItems[] = {
     {kSettingDefaultsId, kButton, "初期化", 10, 190, 100, 216, false},
     {1, kButton, "OK", 174, 190, 260, 216, true},
     {2, kButton, "ｷｬﾝｾﾙ", 268, 190, 354, 216, false},
-};
+}};
 
-constexpr TDialogResource kVolumeDialog = {
-    "VOLUMECONFIG", "サウンド設定", 364, 226, kVolumeItems, sizeof kVolumeItems / sizeof kVolumeItems[0],
-};
+constexpr auto kVolumeItems =
+    JoinDialogItems(VolumeRow("音楽", kVolumeMusicId, 10), VolumeRow("音声", kVolumeVoiceId, 50),
+                    VolumeRow("効果音", kVolumeSoundId, 90), kVolumeBoxes);
+
+constexpr TDialogResource kVolumeDialog = MakeDialogResource("VOLUMECONFIG", "サウンド設定", 364, 226, kVolumeItems);
 
 constexpr int kVoiceBoxIds[kVoiceSetupBoxCount] = {
     1004, 1005, 1006, 1008, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023,

@@ -100,7 +100,7 @@ void AcceptSpeedPage(TWindowHandle page) {
     SliderToSpeed(platform::GetSliderPos(page, kSpeedPageEffectId), GetEnvEffectSpeed(), &w.effectSpeed);
     SliderToSpeed(platform::GetSliderPos(page, kSpeedPageMojiId), GetEnvMojiSpeed(), &w.mojiSpeed);
     SliderToSpeed(platform::GetSliderPos(page, kSpeedPageAutoId), GetEnvAutoSpeed(), &w.autoSpeed);
-    if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsDlgChecked(page, kSpeedPageCtrlReadOnlyId) ? 1 : 0);
+    StoreCtrlReadOnlyBox(page, kSpeedPageCtrlReadOnlyId);
     WriteProgramRegInt("KEEPFASTSKIP", IsDlgChecked(page, kSpeedPageKeepSkipId) ? 1 : 0);
     if (HasQuickAskBoxes()) {
         WriteProgramRegInt("QuickloadFailsafe", IsDlgChecked(page, kSpeedPageQuickloadAskId) ? 1 : 0);
@@ -124,10 +124,7 @@ TLResult SpeedPageProc(TWindowHandle page, uint32_t message, TWParam wParam, TLP
         InitDlgSlider(page, kSpeedPageEffectId, 5000, SpeedToSlider(w.effectSpeed, GetEnvEffectSpeed()));
         InitDlgSlider(page, kSpeedPageMojiId, 5000, SpeedToSlider(w.mojiSpeed, GetEnvMojiSpeed()));
         InitDlgSlider(page, kSpeedPageAutoId, 5000, SpeedToSlider(w.autoSpeed, GetEnvAutoSpeed()));
-        if (GetEnvCtrlKeyDef() != 0)
-            SetDlgChecked(page, kSpeedPageCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
-        else
-            platform::DestroyDlgItem(page, kSpeedPageCtrlReadOnlyId);
+        ShowCtrlReadOnlyBox(page, kSpeedPageCtrlReadOnlyId);
         SetDlgChecked(page, kSpeedPageKeepSkipId, ReadProgramRegInt("KEEPFASTSKIP", 0) != 0);
         if (HasQuickAskBoxes()) {
             SetDlgChecked(page, kSpeedPageQuickloadAskId, ReadQuickloadFailsafe() != 0);

@@ -80,7 +80,7 @@ void AcceptSpeedConfig(TWindowHandle dialog) {
     w.effectSpeed = platform::GetSliderPos(dialog, kSpeedEffectId);
     w.mojiSpeed = platform::GetSliderPos(dialog, kSpeedMojiId);
     w.autoSpeed = platform::GetSliderPos(dialog, kSpeedAutoId);
-    if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsDlgChecked(dialog, kSpeedCtrlReadOnlyId) ? 1 : 0);
+    StoreCtrlReadOnlyBox(dialog, kSpeedCtrlReadOnlyId);
 }
 
 void ShowSpeedDefaults(TWindowHandle dialog) {
@@ -97,10 +97,7 @@ TLResult SpeedConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam w
         InitDlgSlider(dialog, kSpeedEffectId, kSpeedMaximum, w.effectSpeed);
         InitDlgSlider(dialog, kSpeedMojiId, kSpeedMaximum, w.mojiSpeed);
         InitDlgSlider(dialog, kSpeedAutoId, kSpeedMaximum, w.autoSpeed);
-        if (GetEnvCtrlKeyDef() != 0)
-            SetDlgChecked(dialog, kSpeedCtrlReadOnlyId, GetFastModeFlg_AR() != 0);
-        else
-            platform::DestroyDlgItem(dialog, kSpeedCtrlReadOnlyId);
+        ShowCtrlReadOnlyBox(dialog, kSpeedCtrlReadOnlyId);
         return 1;
     }
     return HandleSettingCommand(dialog, message, wParam, AcceptSpeedConfig, ShowSpeedDefaults);

@@ -1,6 +1,7 @@
 // The dialogs' shared control helpers (see dialog_controls.h).
 #include "shell/services/dialog_controls.h"
 
+#include "engine/skip_modes.h"
 #include "resources/setting_dialogs.h"
 #include "shell/services/config_getters.h"
 
@@ -47,6 +48,17 @@ void TakeDefaultSoundSwitches() {
     w.talkFemale = GetEnvIsTalkFemale();
     w.playMusic = GetEnvIsPlayMusic();
     w.playSound = GetEnvIsPlaySound();
+}
+
+void ShowCtrlReadOnlyBox(platform::TWindowHandle dialog, int id) {
+    if (GetEnvCtrlKeyDef() != 0)
+        SetDlgChecked(dialog, id, GetFastModeFlg_AR() != 0);
+    else
+        platform::DestroyDlgItem(dialog, id);
+}
+
+void StoreCtrlReadOnlyBox(platform::TWindowHandle dialog, int id) {
+    if (GetEnvCtrlKeyDef() != 0) SetFastModeFlg_AR(IsDlgChecked(dialog, id) ? 1 : 0);
 }
 
 platform::TLResult HandleOkCancelCommand(platform::TWindowHandle dialog, platform::TWParam wParam,

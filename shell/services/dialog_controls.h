@@ -35,6 +35,12 @@ void LabelVoiceSwitches(platform::TWindowHandle dialog, int maleOffId, int femal
 // The voice, music and sound switches back to the game's defaults.
 void TakeDefaultSoundSwitches();
 
+// The box for the Ctrl key skipping only read text: shown with the flag
+// where the game gives the Ctrl key that choice, else taken away; OK stores
+// it only where it is shown.
+void ShowCtrlReadOnlyBox(platform::TWindowHandle dialog, int id);
+void StoreCtrlReadOnlyBox(platform::TWindowHandle dialog, int id);
+
 // WM_COMMAND of a dialog with OK and Cancel: OK calls `onOk`, which ends
 // the dialog when it is done; Cancel ends it with IDCANCEL. 1 when one of
 // the two, else 0.
