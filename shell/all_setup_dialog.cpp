@@ -428,21 +428,13 @@ int OpenAllSetupDialog() {
     for (TWindowHandle& page : Pages) page = platform::kNoWindow;
     if (result != platform::IDOK) return result;
     const TSettingWords& w = GetSettingWords();
-    WriteSettingWord("MusicVolume", w.musicVolume);
-    WriteSettingWord("VoiceVolume", w.voiceVolume);
-    WriteSettingWord("SoundVolume", w.soundVolume);
-    WriteSettingWord("TalkMale", w.talkMale);
-    WriteSettingWord("TalkFemale", w.talkFemale);
-    WriteSettingWord("PlayMusic", w.playMusic);
-    WriteSettingWord("PlaySound", w.playSound);
+    WriteVolumeWords();
     WriteSettingWord("VoiceContinue", w.voiceContinue);
     WriteSettingWord("VoicePanning", w.voicePanning);
     WriteSettingWord("VoiceMusicdown", w.voiceMusicdown);
     WriteSettingWord("VoiceMusicdownVol", w.voiceMusicdownVol);
     ApplySoundEnable();
-    WriteSettingWord("EffectSpeed", w.effectSpeed);
-    WriteSettingWord("MojiSpeed", w.mojiSpeed);
-    WriteSettingWord("AutoSpeed", w.autoSpeed);
+    WriteSpeedWords();
     return result;
 }
 

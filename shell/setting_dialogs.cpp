@@ -249,26 +249,14 @@ TLResult SelectFontDialogProc(TWindowHandle dialog, uint32_t message, TWParam wP
 
 int OpenSpeedConfigDialog() {
     const int result = RunSettingDialog(GetSpeedConfigDialog(), SpeedConfigDialogProc);
-    if (result == platform::IDOK) {
-        const TSettingWords& w = GetSettingWords();
-        WriteSettingWord("EffectSpeed", w.effectSpeed);
-        WriteSettingWord("MojiSpeed", w.mojiSpeed);
-        WriteSettingWord("AutoSpeed", w.autoSpeed);
-    }
+    if (result == platform::IDOK) WriteSpeedWords();
     return result;
 }
 
 int OpenVolumeConfigDialog() {
     const int result = RunSettingDialog(GetVolumeConfigDialog(), VolumeConfigDialogProc);
     if (result == platform::IDOK) {
-        const TSettingWords& w = GetSettingWords();
-        WriteSettingWord("MusicVolume", w.musicVolume);
-        WriteSettingWord("VoiceVolume", w.voiceVolume);
-        WriteSettingWord("SoundVolume", w.soundVolume);
-        WriteSettingWord("TalkMale", w.talkMale);
-        WriteSettingWord("TalkFemale", w.talkFemale);
-        WriteSettingWord("PlayMusic", w.playMusic);
-        WriteSettingWord("PlaySound", w.playSound);
+        WriteVolumeWords();
         ApplySoundEnable();
     }
     return result;

@@ -50,6 +50,24 @@ void TakeDefaultSoundSwitches() {
     w.playSound = GetEnvIsPlaySound();
 }
 
+void WriteVolumeWords() {
+    const TSettingWords& w = GetSettingWords();
+    WriteSettingWord("MusicVolume", w.musicVolume);
+    WriteSettingWord("VoiceVolume", w.voiceVolume);
+    WriteSettingWord("SoundVolume", w.soundVolume);
+    WriteSettingWord("TalkMale", w.talkMale);
+    WriteSettingWord("TalkFemale", w.talkFemale);
+    WriteSettingWord("PlayMusic", w.playMusic);
+    WriteSettingWord("PlaySound", w.playSound);
+}
+
+void WriteSpeedWords() {
+    const TSettingWords& w = GetSettingWords();
+    WriteSettingWord("EffectSpeed", w.effectSpeed);
+    WriteSettingWord("MojiSpeed", w.mojiSpeed);
+    WriteSettingWord("AutoSpeed", w.autoSpeed);
+}
+
 void ShowCtrlReadOnlyBox(platform::TWindowHandle dialog, int id) {
     if (GetEnvCtrlKeyDef() != 0)
         SetDlgChecked(dialog, id, GetFastModeFlg_AR() != 0);

@@ -35,6 +35,11 @@ void LabelVoiceSwitches(platform::TWindowHandle dialog, int maleOffId, int femal
 // The voice, music and sound switches back to the game's defaults.
 void TakeDefaultSoundSwitches();
 
+// The words a volume dialog and a speed dialog take, written to the
+// settings store.
+void WriteVolumeWords();
+void WriteSpeedWords();
+
 // The box for the Ctrl key skipping only read text: shown with the flag
 // where the game gives the Ctrl key that choice, else taken away; OK stores
 // it only where it is shown.
