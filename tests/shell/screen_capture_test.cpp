@@ -237,6 +237,17 @@ TEST_F(ScreenCaptureTest, AnExistingPictureIsReplacedOnlyWhenThePlayerAgrees) {
     EXPECT_NE(platform::HeadlessShownBoxes()[1].find("이미 있습니다"), std::string::npos);
 }
 
+TEST_F(ScreenCaptureTest, ADoubleClickOnAListedPictureTakesItWithoutOk) {
+    RunGame(2, 2);
+    ASSERT_TRUE(WriteWholeFile(captures_ + "/old.bmp", "old"));
+    platform::HeadlessPushBoxAnswer(kBoxYes);
+    Play({[](TDialog d) { return platform::ActivateListRow(d, kCaptureListId, 0); }});
+    EXPECT_EQ(SaveCaptureDialog(), 0);
+    EXPECT_EQ(ReadWholeFileText(captures_ + "/old.bmp").size(), 54u + 2 * 8 + 2);
+    ASSERT_EQ(platform::HeadlessShownBoxes().size(), 1u) << "asked once, as OK would";
+    EXPECT_NE(platform::HeadlessShownBoxes()[0].find("이미 있습니다"), std::string::npos);
+}
+
 TEST_F(ScreenCaptureTest, NamesThatLeaveTheCaptureFolderAreRefused) {
     RunGame(2, 2);
     const std::string outside = MakeScratchFolder("capture-outside");
