@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "engine/skip_modes.h"
@@ -73,30 +74,50 @@ int RunSettingDialog(const TDialogResource& resource, platform::TDialogProc proc
     return static_cast<int>(platform::DialogBox(GetMainWindow(), MakeDialogTemplate(resource), proc));
 }
 
+// A slider showing a setting word as it is, and the word's default from
+// the environment.
+struct TSliderWord {
+    int id;
+    int32_t TSettingWords::*word;
+    int (*byDefault)();
+};
+
+void InitSliderWords(TWindowHandle dialog, std::span<const TSliderWord> sliders, int maximum) {
+    const TSettingWords& w = GetSettingWords();
+    for (const TSliderWord& slider : sliders) InitDlgSlider(dialog, slider.id, maximum, w.*slider.word);
+}
+
+void ReadSliderWords(TWindowHandle dialog, std::span<const TSliderWord> sliders) {
+    TSettingWords& w = GetSettingWords();
+    for (const TSliderWord& slider : sliders) w.*slider.word = platform::GetSliderPos(dialog, slider.id);
+}
+
+void ShowSliderDefaults(TWindowHandle dialog, std::span<const TSliderWord> sliders) {
+    for (const TSliderWord& slider : sliders) platform::SetSliderPos(dialog, slider.id, slider.byDefault());
+}
+
 // ---- SPEEDCONFIG -------------------------------------------------------------
 
+constexpr TSliderWord kSpeedSliders[] = {
+    {kSpeedEffectId, &TSettingWords::effectSpeed, GetEnvEffectSpeed},
+    {kSpeedMojiId, &TSettingWords::mojiSpeed, GetEnvMojiSpeed},
+    {kSpeedAutoId, &TSettingWords::autoSpeed, GetEnvAutoSpeed},
+};
+
 void AcceptSpeedConfig(TWindowHandle dialog) {
-    TSettingWords& w = GetSettingWords();
-    w.effectSpeed = platform::GetSliderPos(dialog, kSpeedEffectId);
-    w.mojiSpeed = platform::GetSliderPos(dialog, kSpeedMojiId);
-    w.autoSpeed = platform::GetSliderPos(dialog, kSpeedAutoId);
+    ReadSliderWords(dialog, kSpeedSliders);
     StoreCtrlReadOnlyBox(dialog, kSpeedCtrlReadOnlyId);
 }
 
 void ShowSpeedDefaults(TWindowHandle dialog) {
-    platform::SetSliderPos(dialog, kSpeedEffectId, GetEnvEffectSpeed());
-    platform::SetSliderPos(dialog, kSpeedMojiId, GetEnvMojiSpeed());
-    platform::SetSliderPos(dialog, kSpeedAutoId, GetEnvAutoSpeed());
+    ShowSliderDefaults(dialog, kSpeedSliders);
     SetDlgChecked(dialog, kSpeedCtrlReadOnlyId, GetEnvCtrlKeyDef() == 1);
 }
 
 TLResult SpeedConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
     if (message == platform::WM_INITDIALOG) {
-        const TSettingWords& w = GetSettingWords();
-        InitDlgSlider(dialog, kSpeedEffectId, kSpeedMaximum, w.effectSpeed);
-        InitDlgSlider(dialog, kSpeedMojiId, kSpeedMaximum, w.mojiSpeed);
-        InitDlgSlider(dialog, kSpeedAutoId, kSpeedMaximum, w.autoSpeed);
+        InitSliderWords(dialog, kSpeedSliders, kSpeedMaximum);
         ShowCtrlReadOnlyBox(dialog, kSpeedCtrlReadOnlyId);
         return 1;
     }
@@ -112,18 +133,19 @@ constexpr TSettingSwitch kVolumeSwitches[] = {
     {kVolumeSoundOffId, &TSettingWords::playSound, true},
 };
 
+constexpr TSliderWord kVolumeSliders[] = {
+    {kVolumeMusicId, &TSettingWords::musicVolume, GetEnvMusicVol},
+    {kVolumeVoiceId, &TSettingWords::voiceVolume, GetEnvVoiceVol},
+    {kVolumeSoundId, &TSettingWords::soundVolume, GetEnvSoundVol},
+};
+
 void AcceptVolumeConfig(TWindowHandle dialog) {
-    TSettingWords& w = GetSettingWords();
-    w.musicVolume = platform::GetSliderPos(dialog, kVolumeMusicId);
-    w.voiceVolume = platform::GetSliderPos(dialog, kVolumeVoiceId);
-    w.soundVolume = platform::GetSliderPos(dialog, kVolumeSoundId);
+    ReadSliderWords(dialog, kVolumeSliders);
     ReadSettingSwitches(dialog, kVolumeSwitches);
 }
 
 void ShowVolumeDefaults(TWindowHandle dialog) {
-    platform::SetSliderPos(dialog, kVolumeMusicId, GetEnvMusicVol());
-    platform::SetSliderPos(dialog, kVolumeVoiceId, GetEnvVoiceVol());
-    platform::SetSliderPos(dialog, kVolumeSoundId, GetEnvSoundVol());
+    ShowSliderDefaults(dialog, kVolumeSliders);
     // The four switches take their defaults at once (a Cancel then keeps
     // them for this run, unwritten); the volumes only on OK.
     TakeDefaultSoundSwitches();
@@ -134,10 +156,7 @@ void ShowVolumeDefaults(TWindowHandle dialog) {
 TLResult VolumeConfigDialogProc(TWindowHandle dialog, uint32_t message, TWParam wParam, TLParam) {
     if (HandleCommonMessage(dialog, message)) return 1;
     if (message == platform::WM_INITDIALOG) {
-        const TSettingWords& w = GetSettingWords();
-        InitDlgSlider(dialog, kVolumeMusicId, kVolumeMaximum, w.musicVolume);
-        InitDlgSlider(dialog, kVolumeVoiceId, kVolumeMaximum, w.voiceVolume);
-        InitDlgSlider(dialog, kVolumeSoundId, kVolumeMaximum, w.soundVolume);
+        InitSliderWords(dialog, kVolumeSliders, kVolumeMaximum);
         ShowSettingSwitches(dialog, kVolumeSwitches);
         LabelVoiceSwitches(dialog, kVolumeMaleOffId, kVolumeFemaleOffId);
         return 1;
