@@ -17,6 +17,7 @@
 #include "graphics/blitters.h"
 #include "graphics/pages.h"
 #include "graphics/row_kernels.h"
+#include "bench/bench_tables.h"
 
 #if defined(LUMETO_HAVE_PIXMAN)
 #include <pixman.h>
@@ -40,20 +41,13 @@ struct TPages {
 
 std::map<int, TPages> PagesBySize;
 
-void Fill(TPage* page, std::mt19937& random) {
-    const size_t bytes = static_cast<size_t>(page->stride) * page->height;
-    for (size_t i = 0; i < bytes; ++i) page->bits[i] = static_cast<uint8_t>(random());
-    if (page->is8Bit)
-        for (int i = 0; i < 1024; ++i) page->palette[i] = static_cast<uint8_t>(random());
-}
-
 TPages& PagesFor(const TSize& size) {
     auto found = PagesBySize.find(size.w);
     if (found != PagesBySize.end()) return found->second;
     std::mt19937 random(size.w);
     TPages p{NewPage(size.w, size.h, 1), NewPage(size.w, size.h, 1), NewPage8(size.w, size.h, 1),
              NewPage8(size.w, size.h, 1), NewPage8(size.w, size.h, 1)};
-    for (TPage* page : {p.src24, p.dst24, p.src8, p.dst8}) Fill(page, random);
+    for (TPage* page : {p.src24, p.dst24, p.src8, p.dst8}) FillRandomBytes(page, random);
     // A sprite's mask: mostly opaque or clear, with partial edges.
     for (int y = 0; y < size.h; ++y)
         for (int x = 0; x < size.w; ++x) {
@@ -66,7 +60,7 @@ TPages& PagesFor(const TSize& size) {
 }
 
 // Destination bytes of one run, by benchmark name, for the table.
-std::map<std::string, double> DestinationBytes;
+TRates DestinationBytes;
 
 using TOperation = std::function<void(TPages&, const TRect&)>;
 
@@ -121,45 +115,29 @@ void Pixman(TPages& p, pixman_op_t op, int maskKind) {
 
 // The table at the end: every operation beside memcpy of its size and its
 // pixman equivalent.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.run_name.function_name;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            rates_[name] = DestinationBytes[name] / seconds / 1e9;
+void PrintTable(const TRates& rates) {
+    static const std::map<std::string, std::string> pixmanFor = {
+        {"copy24", "pixman_src"}, {"blend24_fast", "pixman_over_solid_mask"},
+        {"blend24_plain", "pixman_over_solid_mask"}, {"masked24", "pixman_over_a8_mask"},
+        {"add24", "pixman_add"}};
+    std::printf("\nGB/s of destination bytes (ratio to memcpy of the same bytes; pixman on the same buffers)\n");
+    std::printf("%-22s %-10s %8s %8s %7s %10s %8s\n", "operation", "size", "GB/s", "memcpy", "ratio", "pixman", "vs px");
+    for (const auto& [name, rate] : rates) {
+        const size_t slash = name.find('/');
+        const std::string kernel = name.substr(0, slash), size = name.substr(slash + 1);
+        if (kernel.rfind("memcpy", 0) == 0 || kernel.rfind("pixman", 0) == 0) continue;
+        const std::string memcpyName = std::string(kernel.find("8to8") != std::string::npos ? "memcpy8" : "memcpy24") + "/" + size;
+        const double memcpyRate = rates.count(memcpyName) ? rates.at(memcpyName) : 0;
+        std::printf("%-22s %-10s %8.2f %8.2f %7.2f", kernel.c_str(), size.c_str(), rate, memcpyRate,
+                    memcpyRate > 0 ? rate / memcpyRate : 0.0);
+        auto px = pixmanFor.find(kernel);
+        if (px != pixmanFor.end() && rates.count(px->second + "/" + size)) {
+            const double pixmanRate = rates.at(px->second + "/" + size);
+            std::printf(" %10.2f %8.2f", pixmanRate, rate / pixmanRate);
         }
+        std::printf("\n");
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        static const std::map<std::string, std::string> pixmanFor = {
-            {"copy24", "pixman_src"}, {"blend24_fast", "pixman_over_solid_mask"},
-            {"blend24_plain", "pixman_over_solid_mask"}, {"masked24", "pixman_over_a8_mask"},
-            {"add24", "pixman_add"}};
-        std::printf("\nGB/s of destination bytes (ratio to memcpy of the same bytes; pixman on the same buffers)\n");
-        std::printf("%-22s %-10s %8s %8s %7s %10s %8s\n", "operation", "size", "GB/s", "memcpy", "ratio", "pixman", "vs px");
-        for (const auto& [name, rate] : rates_) {
-            const size_t slash = name.find('/');
-            const std::string kernel = name.substr(0, slash), size = name.substr(slash + 1);
-            if (kernel.rfind("memcpy", 0) == 0 || kernel.rfind("pixman", 0) == 0) continue;
-            const std::string memcpyName = std::string(kernel.find("8to8") != std::string::npos ? "memcpy8" : "memcpy24") + "/" + size;
-            const double memcpyRate = rates_.count(memcpyName) ? rates_.at(memcpyName) : 0;
-            std::printf("%-22s %-10s %8.2f %8.2f %7.2f", kernel.c_str(), size.c_str(), rate, memcpyRate,
-                        memcpyRate > 0 ? rate / memcpyRate : 0.0);
-            auto px = pixmanFor.find(kernel);
-            if (px != pixmanFor.end() && rates_.count(px->second + "/" + size)) {
-                const double pixmanRate = rates_.at(px->second + "/" + size);
-                std::printf(" %10.2f %8.2f", pixmanRate, rate / pixmanRate);
-            }
-            std::printf("\n");
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
+}
 
 void RegisterAll() {
     Register("memcpy24", false, [](TPages& p, const TRect&) {
@@ -209,10 +187,8 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    TRateTableReporter reporter(&DestinationBytes, 1e9, PrintTable);
+    RunBenchmarksWith(argc, argv, &reporter);
     SetRowKernelPath(kRowPathAuto);
     return 0;
 }

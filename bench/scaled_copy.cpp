@@ -14,13 +14,14 @@
 #include "graphics/modify_copy.h"
 #include "graphics/pages.h"
 #include "graphics/scaled_copy.h"
+#include "bench/bench_tables.h"
 
 namespace {
 
 TPage* RandomPage(int w, int h) {
     TPage* page = NewPageUncleared(w, h, 1);
     std::mt19937 random(7);
-    for (int64_t i = 0; i < static_cast<int64_t>(page->stride) * h; ++i) page->bits[i] = static_cast<uint8_t>(random());
+    FillRandomBytes(page, random);
     return page;
 }
 
@@ -80,9 +81,9 @@ void BM_PixmanBilinear(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanBilinear)->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// memcpy of a 1280 x 960 page's bytes.
-void BM_MemcpyDestination(benchmark::State& state) {
-    TPair p{NewPage(1280, 960, 1), NewPage(1280, 960, 1)};
+// memcpy of a w x h page's bytes.
+void RunMemcpy(benchmark::State& state, int w, int h) {
+    TPair p{NewPage(w, h, 1), NewPage(w, h, 1)};
     const size_t bytes = static_cast<size_t>(p.src->stride) * p.src->height;
     for (auto _ : state) {
         std::memcpy(p.dst->bits, p.src->bits, bytes);
@@ -90,6 +91,9 @@ void BM_MemcpyDestination(benchmark::State& state) {
     }
     SetPixelsProcessed(state, p.dst);
 }
+
+// memcpy of a 1280 x 960 page's bytes.
+void BM_MemcpyDestination(benchmark::State& state) { RunMemcpy(state, 1280, 960); }
 BENCHMARK(BM_MemcpyDestination)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A 400 x 400 page turned by 30 degrees into a 600 x 600 page.
@@ -104,15 +108,7 @@ void BM_ModifyCopyRotate(benchmark::State& state) {
 BENCHMARK(BM_ModifyCopyRotate)->Unit(benchmark::kMicrosecond);
 
 // memcpy of the 600 x 600 page's bytes, beside the turned copy.
-void BM_MemcpyRotateDestination(benchmark::State& state) {
-    TPair p{NewPage(600, 600, 1), NewPage(600, 600, 1)};
-    const size_t bytes = static_cast<size_t>(p.src->stride) * p.src->height;
-    for (auto _ : state) {
-        std::memcpy(p.dst->bits, p.src->bits, bytes);
-        benchmark::DoNotOptimize(p.dst->bits);
-    }
-    SetPixelsProcessed(state, p.dst);
-}
+void BM_MemcpyRotateDestination(benchmark::State& state) { RunMemcpy(state, 600, 600); }
 BENCHMARK(BM_MemcpyRotateDestination)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

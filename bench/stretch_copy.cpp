@@ -17,6 +17,7 @@
 
 #include "graphics/pages.h"
 #include "graphics/stretch_copy.h"
+#include "bench/bench_tables.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ TPages& PagesFor(const TCase& c) {
     std::mt19937 random(c.sw);
     TPages p{c.eightBitSource ? NewPage8(c.sw, c.sh, 1) : NewPage(c.sw, c.sh, 1), NewPage(c.dw, c.dh, 1),
              NewPage(c.dw, c.dh, 1)};
-    for (TPage* page : {p.src, p.copyFrom}) {
-        const size_t bytes = static_cast<size_t>(page->stride) * page->height;
-        for (size_t i = 0; i < bytes; ++i) page->bits[i] = static_cast<uint8_t>(random());
-        if (page->is8Bit)
-            for (int i = 0; i < 1024; ++i) page->palette[i] = static_cast<uint8_t>(random());
-    }
+    for (TPage* page : {p.src, p.copyFrom}) FillRandomBytes(page, random);
     return PagesByCase.emplace(c.name, p).first->second;
 }
 
@@ -108,7 +104,7 @@ TPixmanImages& PixmanFor(const TCase& c, TPages& p) {
 enum TWho { kOurs, kPixman, kPixman32, kMemcpy };
 const char* const kWhoNames[] = {"stretch", "pixman", "pixman32", "memcpy"};
 
-std::map<std::string, double> DestinationPixels;
+TRates DestinationPixels;
 
 void RegisterAll() {
     for (const TCase& c : kCases) {
@@ -137,47 +133,30 @@ void RegisterAll() {
     }
 }
 
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.run_name.function_name;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            rates_[name] = DestinationPixels[name] / seconds / 1e6;
-        }
+// The table at the end: each case beside pixman's and memcpy's figures.
+void PrintTable(const TRates& rates) {
+    std::printf("\nDestination Mpixel/s (pixman nearest scaling on the same 24-bit buffers and on x8r8g8b8;\n"
+                "memcpy of the same destination bytes)\n");
+    std::printf("%-30s %9s %9s %7s %9s %7s %9s %7s\n", "case", "stretch", "pixman", "vs px", "pixman32", "vs px32",
+                "memcpy", "vs mem");
+    for (const TCase& c : kCases) {
+        auto rate = [&](TWho who) {
+            auto found = rates.find(std::string(kWhoNames[who]) + "/" + c.name);
+            return found != rates.end() ? found->second : 0.0;
+        };
+        const double ours = rate(kOurs), pixman = rate(kPixman), pixman32 = rate(kPixman32), copy = rate(kMemcpy);
+        if (ours == 0) continue;
+        std::printf("%-30s %9.0f %9.0f %7.2f %9.0f %7.2f %9.0f %7.2f\n", c.name, ours, pixman,
+                    pixman > 0 ? ours / pixman : 0, pixman32, pixman32 > 0 ? ours / pixman32 : 0, copy,
+                    copy > 0 ? ours / copy : 0);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nDestination Mpixel/s (pixman nearest scaling on the same 24-bit buffers and on x8r8g8b8;\n"
-                    "memcpy of the same destination bytes)\n");
-        std::printf("%-30s %9s %9s %7s %9s %7s %9s %7s\n", "case", "stretch", "pixman", "vs px", "pixman32", "vs px32",
-                    "memcpy", "vs mem");
-        for (const TCase& c : kCases) {
-            auto rate = [&](TWho who) {
-                auto found = rates_.find(std::string(kWhoNames[who]) + "/" + c.name);
-                return found != rates_.end() ? found->second : 0.0;
-            };
-            const double ours = rate(kOurs), pixman = rate(kPixman), pixman32 = rate(kPixman32), copy = rate(kMemcpy);
-            if (ours == 0) continue;
-            std::printf("%-30s %9.0f %9.0f %7.2f %9.0f %7.2f %9.0f %7.2f\n", c.name, ours, pixman,
-                        pixman > 0 ? ours / pixman : 0, pixman32, pixman32 > 0 ? ours / pixman32 : 0, copy,
-                        copy > 0 ? ours / copy : 0);
-        }
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    TRateTableReporter reporter(&DestinationPixels, 1e6, PrintTable);
+    RunBenchmarksWith(argc, argv, &reporter);
     return 0;
 }

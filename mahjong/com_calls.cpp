@@ -55,6 +55,13 @@ bool MayCall(const TMahjongState& state, int32_t com, int32_t kind) {
     return state.comReady[com] == 0 && !DiscardedKind(state, com, kind);
 }
 
+// The kind of the last discard when the computer player may call it, else -1.
+int32_t CallableDiscardKind(const TMahjongState& state, int32_t com) {
+    if (com < 0 || com >= kComCount || !IsTileId(state.lastDiscard)) return -1;
+    const int32_t kind = TileKind(state.lastDiscard);
+    return MayCall(state, com, kind) ? kind : -1;
+}
+
 bool HasRoomForCall(const TMahjongState& state, int32_t com) {
     return state.comCallMode[com] != 0 && state.comMeldStates[com * kHandSlots + kLastMeldSlot] == kMeldConcealed;
 }
@@ -134,9 +141,8 @@ void MahjongMoveTargetMeld(int32_t com, int destination, int source) {
 
 int32_t MahjongComTryPon(int32_t com) {
     TMahjongState& state = GetMahjongState();
-    if (com < 0 || com >= kComCount || !IsTileId(state.lastDiscard)) return 0;
-    const int32_t kind = TileKind(state.lastDiscard);
-    if (!MayCall(state, com, kind)) return 0;
+    const int32_t kind = CallableDiscardKind(state, com);
+    if (kind < 0) return 0;
     const int row = com * kHandSlots;
     bool wanted = false;
     for (int slot = 0; slot < kHandSlots && !wanted; ++slot) {
@@ -152,9 +158,8 @@ int32_t MahjongComTryPon(int32_t com) {
 
 int32_t MahjongComTryChi(int32_t com) {
     TMahjongState& state = GetMahjongState();
-    if (com < 0 || com >= kComCount || !IsTileId(state.lastDiscard)) return 0;
-    const int32_t kind = TileKind(state.lastDiscard);
-    if (!MayCall(state, com, kind)) return 0;
+    const int32_t kind = CallableDiscardKind(state, com);
+    if (kind < 0) return 0;
     const int row = com * kHandSlots;
     int chosen = -1;
     for (int slot = 0; slot < kHandSlots; ++slot) {

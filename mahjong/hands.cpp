@@ -5,16 +5,24 @@
 
 #include "mahjong/wall.h"
 
-int32_t* GetPlayerHand(TMahjongState* state, int32_t player) {
-    if (player == kHumanPlayer) return state->myHand;
-    if (player >= 0 && player < kComCount) return state->comHands + player * kHandSlots;
+namespace {
+
+// The player's row of a field by hand slot: the human's own field, or the
+// computer player's row of the shared one; null for another player.
+int32_t* PlayerRow(int32_t* human, int32_t* coms, int32_t player) {
+    if (player == kHumanPlayer) return human;
+    if (player >= 0 && player < kComCount) return coms + player * kHandSlots;
     return nullptr;
 }
 
+}  // namespace
+
+int32_t* GetPlayerHand(TMahjongState* state, int32_t player) {
+    return PlayerRow(state->myHand, state->comHands, player);
+}
+
 int32_t* GetPlayerMeldStates(TMahjongState* state, int32_t player) {
-    if (player == kHumanPlayer) return state->myMeldStates;
-    if (player >= 0 && player < kComCount) return state->comMeldStates + player * kHandSlots;
-    return nullptr;
+    return PlayerRow(state->myMeldStates, state->comMeldStates, player);
 }
 
 int CountMeldSlots(const int32_t* meldStates) {
@@ -39,9 +47,7 @@ void DealPlayerHand(TMahjongState* state) {
 }
 
 int32_t* GetPlayerCalledFlags(TMahjongState* state, int32_t player) {
-    if (player == kHumanPlayer) return state->myCalledFlags;
-    if (player >= 0 && player < kComCount) return state->comCalledFlags + player * kHandSlots;
-    return nullptr;
+    return PlayerRow(state->myCalledFlags, state->comCalledFlags, player);
 }
 
 int CountLeadingMeldSlots(const int32_t* meldStates) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "engine/hash.h"
@@ -147,21 +148,40 @@ TScriptValue* FindScalar(const char* name) {
     return variable;
 }
 
-// Arrays are always global; only int and float arrays hold words. The
-// count is the product of the last two dimensions, never more than the
-// record holds.
-TScriptArray* FindArray(const char* name, int64_t* count) {
+// The elements an array exchange covers. Arrays are always global; only
+// int and float arrays hold words. The count is the product of the last
+// two dimensions, never more than the record holds nor than the field's
+// capacity; none for a missing array.
+std::span<TArrayElement> FindArrayElements(const char* name, int capacity) {
     TScriptValue* variable = FindVariable(Crc32String(name), kScopeGlobal, nullptr);
     if (variable == nullptr || (variable->type != kTypeIntArray && variable->type != kTypeFloatArray) ||
         variable->arr == nullptr || variable->arr->elementType == kTypeString) {
         ReportMissing(name);
-        return nullptr;
+        return {};
     }
     TScriptArray* array = variable->arr;
     const int64_t lastTwo =
         array->dimB > 0 && array->dimC > 0 ? static_cast<int64_t>(array->dimB) * array->dimC : 0;
-    *count = std::min(lastTwo, ArrayElementCount(array));
-    return array;
+    const int64_t count = std::min<int64_t>(std::min(lastTwo, ArrayElementCount(array)), capacity);
+    return {ArrayElements(array), static_cast<size_t>(std::max<int64_t>(count, 0))};
+}
+
+// Every variable of the direction, in the exchange order.
+void ExchangeVars(TExchangeDirection direction) {
+    for (const TMahjongVariable& v : kMahjongVariables) {
+        if ((v.directions & direction) == 0) continue;
+        if (direction == kExchangeLoad) {
+            if (v.capacity == 0) {
+                MahjongLoadScalar(v.name, v.field);
+            } else {
+                MahjongLoadArray(v.name, v.field, v.capacity);
+            }
+        } else if (v.capacity == 0) {
+            MahjongStoreScalar(v.name, v.field);
+        } else {
+            MahjongStoreArray(v.name, v.field, v.capacity);
+        }
+    }
 }
 
 }  // namespace
@@ -186,47 +206,21 @@ void MahjongStoreScalar(const char* name, const int32_t* field) {
 }
 
 void MahjongLoadArray(const char* name, int32_t* field, int capacity) {
-    int64_t count = 0;
-    TScriptArray* array = FindArray(name, &count);
-    if (array == nullptr) return;
-    const TArrayElement* elements = ArrayElements(array);
-    const int64_t n = std::min<int64_t>(count, capacity);
-    for (int64_t k = 0; k < n; ++k) field[k] = elements[k].i;
+    const std::span<TArrayElement> elements = FindArrayElements(name, capacity);
+    for (size_t k = 0; k < elements.size(); ++k) field[k] = elements[k].i;
 }
 
 void MahjongStoreArray(const char* name, const int32_t* field, int capacity) {
-    int64_t count = 0;
-    TScriptArray* array = FindArray(name, &count);
-    if (array == nullptr) return;
-    TArrayElement* elements = ArrayElements(array);
-    const int64_t n = std::min<int64_t>(count, capacity);
-    for (int64_t k = 0; k < n; ++k) {
+    const std::span<TArrayElement> elements = FindArrayElements(name, capacity);
+    for (size_t k = 0; k < elements.size(); ++k) {
         elements[k].raw = 0;
         elements[k].i = field[k];
     }
 }
 
-void MahjongLoadVars() {
-    for (const TMahjongVariable& v : kMahjongVariables) {
-        if ((v.directions & kExchangeLoad) == 0) continue;
-        if (v.capacity == 0) {
-            MahjongLoadScalar(v.name, v.field);
-        } else {
-            MahjongLoadArray(v.name, v.field, v.capacity);
-        }
-    }
-}
+void MahjongLoadVars() { ExchangeVars(kExchangeLoad); }
 
-void MahjongStoreVars() {
-    for (const TMahjongVariable& v : kMahjongVariables) {
-        if ((v.directions & kExchangeStore) == 0) continue;
-        if (v.capacity == 0) {
-            MahjongStoreScalar(v.name, v.field);
-        } else {
-            MahjongStoreArray(v.name, v.field, v.capacity);
-        }
-    }
-}
+void MahjongStoreVars() { ExchangeVars(kExchangeStore); }
 
 int FinishMahjongBuiltin(int32_t result) {
     MahjongStoreVars();

@@ -1,13 +1,11 @@
 // Meld builders and base hands of the target hands (see target_builders.h).
 #include "mahjong/target_builders.h"
 
-#include <cstddef>
 
 #include "engine/random.h"
 
 namespace {
 
-constexpr int kFailedDrawsBeforeAnyGroup = 100;
 constexpr int32_t kNorth = 34;
 constexpr int32_t kWhite = 35;
 constexpr int32_t kRed = 37;
@@ -20,22 +18,12 @@ bool IsTerminalOrHonour(int32_t kind) {
     return IsUsedKind(kind) && (kind > 30 || kind % 10 == 1 || kind % 10 == 9);
 }
 
-bool IsPairKind(int32_t group, int32_t kind) {
-    if (!IsUsedKind(kind)) return false;
-    switch (group) {
-        case kGroupAny: return true;
-        case kGroupSimples: return IsSimple(kind);
-        case kGroupCharacters: return kind >= 1 && kind <= 9;
-        case kGroupCircles: return kind >= 11 && kind <= 19;
-        case kGroupBamboo: return kind >= 21 && kind <= 29;
-        case kGroupHonours: return kind >= 31 && kind <= 37;
-        case kGroupOutside: return IsTerminalOrHonour(kind);
-        case kGroupDragons: return kind >= kWhite && kind <= kRed;
-        default: return false;
-    }
-}
+bool IsDragon(int32_t kind) { return kind >= kWhite && kind <= kRed; }
 
-bool IsTripletKind(int32_t group, int32_t kind) {
+// Whether a pair (or a triplet) of the kind belongs to the group. The two
+// differ in three groups: outside pairs are terminals and honours, outside
+// triplets dragons; dragon pairs and terminal triplets have no other side.
+bool IsSetKind(int32_t group, int32_t kind, bool triplet) {
     if (!IsUsedKind(kind)) return false;
     switch (group) {
         case kGroupAny: return true;
@@ -44,8 +32,9 @@ bool IsTripletKind(int32_t group, int32_t kind) {
         case kGroupCircles: return kind >= 11 && kind <= 19;
         case kGroupBamboo: return kind >= 21 && kind <= 29;
         case kGroupHonours: return kind >= 31 && kind <= 37;
-        case kGroupOutside: return kind >= kWhite && kind <= kRed;
-        case kGroupTerminalTriplets: return IsTerminalOrHonour(kind);
+        case kGroupOutside: return triplet ? IsDragon(kind) : IsTerminalOrHonour(kind);
+        case kGroupDragons: return !triplet && IsDragon(kind);
+        case kGroupTerminalTriplets: return triplet && IsTerminalOrHonour(kind);
         default: return false;
     }
 }
@@ -96,8 +85,7 @@ int32_t DrawSetKind(TMahjongTarget* target, int32_t group, int32_t need, bool tr
     for (int failures = 0;; ++failures) {
         if (failures >= kFailedDrawsBeforeAnyGroup) group = kGroupAny;
         const int32_t k = RandBelow(kKindCount);
-        const bool inGroup = triplet ? IsTripletKind(group, k) : IsPairKind(group, k);
-        if (!inGroup || (k == kNorth && target->players == 3) || target->pool[k] < need) continue;
+        if (!IsSetKind(group, k, triplet) || (k == kNorth && target->players == 3) || target->pool[k] < need) continue;
         return k;
     }
 }
@@ -183,12 +171,51 @@ void AddTripletOrAny(TMahjongTarget* target, int32_t kind) {
     }
 }
 
+void AddRunOrAny(TMahjongTarget* target, int32_t first) {
+    if (PoolHoldsRun(target, first, 1)) {
+        AddRunFromKind(target, first);
+    } else {
+        MahjongAddRun(target, kGroupAny);
+    }
+}
+
+void AddRuns(TMahjongTarget* target, int32_t group, int count) {
+    for (int k = 0; k < count; ++k) MahjongAddRun(target, group);
+}
+
+void AddTriplets(TMahjongTarget* target, int32_t group, int count) {
+    for (int k = 0; k < count; ++k) MahjongAddTriplet(target, group);
+}
+
+void AddRunsOrTriplets(TMahjongTarget* target, int32_t group, int count) {
+    for (int k = 0; k < count; ++k) {
+        if (RandBelow(2) == 0) {
+            MahjongAddRun(target, group);
+        } else {
+            MahjongAddTriplet(target, group);
+        }
+    }
+}
+
 bool PoolHoldsRun(const TMahjongTarget* target, int32_t first, int32_t count) {
     if (first < 0 || first + 2 >= kKindCount) return false;
     for (int k = 0; k < 3; ++k) {
         if (target->pool[first + k] < count) return false;
     }
     return true;
+}
+
+int32_t DrawListedKind(const TMahjongTarget* target, std::span<const int32_t> kinds, int32_t need, bool run, int tries) {
+    for (int k = 0; k < tries; ++k) {
+        const int32_t kind = kinds[RandBelow(static_cast<int32_t>(kinds.size()))];
+        if (run ? PoolHoldsRun(target, kind, need) : target->pool[kind] >= need) return kind;
+    }
+    return -1;
+}
+
+void SetTargetFlags(TMahjongTarget* target, int32_t riichi, int32_t call) {
+    target->riichi = riichi;
+    target->call = call;
 }
 
 int32_t RandomSuitGroup() { return kGroupCharacters + RandBelow(3); }
@@ -214,40 +241,26 @@ void AddTwoMostlyRuns(TMahjongTarget* target, int32_t group) {
     }
 }
 
-// Twice a run or a triplet of the group, 1/2 each.
-void AddTwoRunsOrTriplets(TMahjongTarget* target, int32_t group) {
-    for (int k = 0; k < 2; ++k) {
-        if (RandBelow(2) == 0) {
-            MahjongAddRun(target, group);
-        } else {
-            MahjongAddTriplet(target, group);
-        }
-    }
-}
-
 }  // namespace
 
 void SetHalfFlushFlags(TMahjongTarget* target) {
-    target->riichi = RandBelow(2);
-    target->call = target->riichi == 0 && RandBelow(3) == 0 ? 1 : 0;
+    const int32_t riichi = RandBelow(2);
+    SetTargetFlags(target, riichi, riichi == 0 && RandBelow(3) == 0 ? 1 : 0);
 }
 
 void MakeHandA(TMahjongTarget* target) {
-    target->riichi = 1;
-    target->call = 0;
+    SetTargetFlags(target, 1, 0);
     MahjongAddPair(target, kGroupAny);
     MahjongAddRun(target, kGroupAny);
     MahjongAddRun(target, kGroupOutside);
-    AddTwoRunsOrTriplets(target, kGroupAny);
+    AddRunsOrTriplets(target, kGroupAny, 2);
 }
 
 void MakeHandB(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = RandBelow(3) == 0 ? 1 : 0;
+    SetTargetFlags(target, 0, RandBelow(3) == 0 ? 1 : 0);
     MahjongAddPair(target, kGroupSimples);
-    MahjongAddRun(target, kGroupSimples);
-    MahjongAddRun(target, kGroupSimples);
-    AddTwoRunsOrTriplets(target, kGroupSimples);
+    AddRuns(target, kGroupSimples, 2);
+    AddRunsOrTriplets(target, kGroupSimples, 2);
 }
 
 void MakeHandQ(TMahjongTarget* target, int32_t suitGroup) {
@@ -275,22 +288,19 @@ void MahjongMakeHalfFlushHand(TMahjongTarget* target, int32_t suitGroup) {
 }
 
 void MakeHandD(TMahjongTarget* target) {
-    target->riichi = 1;
-    target->call = 0;
+    SetTargetFlags(target, 1, 0);
     for (int32_t kind : kTerminalHonourKinds) PutSame(target, kind, 1, 0);
     PutSame(target, kTerminalHonourKinds[RandBelow(kTerminalHonourCount)], 1, 0);
 }
 
 void MakeHandE(TMahjongTarget* target) {
-    target->riichi = 1;
-    target->call = 0;
+    SetTargetFlags(target, 1, 0);
     MahjongAddPair(target, kGroupAny);
-    for (int k = 0; k < 4; ++k) MahjongAddRun(target, kGroupAny);
+    AddRuns(target, kGroupAny, 4);
 }
 
 void MakeHandF(TMahjongTarget* target) {
-    target->riichi = 1;
-    target->call = 0;
+    SetTargetFlags(target, 1, 0);
     MahjongAddPair(target, kGroupAny);
     bool placed = false;
     // Bounded: with three players no character run can be doubled.
@@ -301,17 +311,13 @@ void MakeHandF(TMahjongTarget* target) {
         AddRunFromKind(target, first);
         placed = true;
     }
-    if (!placed) {
-        MahjongAddRun(target, kGroupAny);
-        MahjongAddRun(target, kGroupAny);
-    }
+    if (!placed) AddRuns(target, kGroupAny, 2);
     MahjongAddRun(target, kGroupAny);
     MahjongAddTriplet(target, kGroupAny);
 }
 
 void MakeHandG(TMahjongTarget* target) {
-    target->riichi = 1;
-    target->call = 0;
+    SetTargetFlags(target, 1, 0);
     for (int pair = 0; pair < 7; ++pair) {
         int32_t kind = -1;
         for (int tries = 0; tries < kFailedDrawsBeforeAnyGroup && kind < 0; ++tries) {
@@ -335,7 +341,7 @@ void AddMixedTripleRuns(TMahjongTarget* target, bool checked) {
             found = PoolHoldsRun(target, n, 1) && PoolHoldsRun(target, 10 + n, 1) && PoolHoldsRun(target, 20 + n, 1);
         }
         if (!found) {
-            for (int k = 0; k < 3; ++k) MahjongAddRun(target, kGroupAny);
+            AddRuns(target, kGroupAny, 3);
             return;
         }
     }
@@ -345,33 +351,28 @@ void AddMixedTripleRuns(TMahjongTarget* target, bool checked) {
 }
 
 void MakeHandH(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = 1;
+    SetTargetFlags(target, 0, 1);
     AddMixedTripleRuns(target, false);
     MahjongAddTriplet(target, kGroupAny);
     MahjongAddPair(target, kGroupAny);
 }
 
 void MakeHandI(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = 1;
+    SetTargetFlags(target, 0, 1);
     MahjongAddPair(target, kGroupAny);
-    for (int k = 0; k < 4; ++k) MahjongAddTriplet(target, kGroupAny);
+    AddTriplets(target, kGroupAny, 4);
 }
 
 void MakeHandJ(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = 1;
+    SetTargetFlags(target, 0, 1);
     MahjongAddPair(target, kGroupAny);
     MahjongAddTriplet(target, kGroupOutside);
     MahjongAddTriplet(target, kGroupHonours);
-    MahjongAddRun(target, kGroupAny);
-    MahjongAddRun(target, kGroupAny);
+    AddRuns(target, kGroupAny, 2);
 }
 
 void MakeHandK(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = 1;
+    SetTargetFlags(target, 0, 1);
     MahjongAddPair(target, kGroupAny);
     AddMixedTripleRuns(target, true);
     MahjongAddTriplet(target, kGroupAny);
@@ -393,12 +394,11 @@ void AddStraight(TMahjongTarget* target) {
         for (int k = 0; k < 3; ++k) AddRunFromKind(target, base + 3 * k);
         return;
     }
-    for (int k = 0; k < 3; ++k) MahjongAddRun(target, kGroupAny);
+    AddRuns(target, kGroupAny, 3);
 }
 
 void MakeHandM(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = 1;
+    SetTargetFlags(target, 0, 1);
     MahjongAddPair(target, kGroupAny);
     AddStraight(target);
     MahjongAddTriplet(target, kGroupAny);
@@ -409,54 +409,20 @@ namespace {
 constexpr int32_t kHandOSetKinds[] = {11, 12, 13, 14, 16, 17, 18, 21, 22, 23, 24, 26, 28, 31, 32, 33, 34, 35, 36};
 constexpr int32_t kHandORunFirsts[] = {11, 12, 13, 14, 16, 21, 22, 23, 24, 25, 26};
 
-template <size_t N>
-int32_t DrawListedKind(const TMahjongTarget* target, const int32_t (&kinds)[N], int32_t need, bool run) {
-    for (int tries = 0; tries < kFailedDrawsBeforeAnyGroup; ++tries) {
-        const int32_t k = kinds[RandBelow(static_cast<int32_t>(N))];
-        if (run ? PoolHoldsRun(target, k, need) : target->pool[k] >= need) return k;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void MakeHandO(TMahjongTarget* target) {
-    target->riichi = 0;
-    target->call = 0;
-    const int32_t pair = DrawListedKind(target, kHandOSetKinds, 2, false);
-    if (pair >= 0) {
-        AddPairOfKind(target, pair);
-    } else {
-        MahjongAddPair(target, kGroupAny);
-    }
-    for (int k = 0; k < 2; ++k) {
-        const int32_t triplet = DrawListedKind(target, kHandOSetKinds, 3, false);
-        if (triplet >= 0) {
-            AddTripletOfKind(target, triplet);
-        } else {
-            MahjongAddTriplet(target, kGroupAny);
-        }
-    }
-    for (int k = 0; k < 2; ++k) {
-        const int32_t first = DrawListedKind(target, kHandORunFirsts, 1, true);
-        if (first >= 0) {
-            AddRunFromKind(target, first);
-        } else {
-            MahjongAddRun(target, kGroupAny);
-        }
-    }
+    SetTargetFlags(target, 0, 0);
+    AddPairOrAny(target, DrawListedKind(target, kHandOSetKinds, 2, false, kFailedDrawsBeforeAnyGroup));
+    for (int k = 0; k < 2; ++k)
+        AddTripletOrAny(target, DrawListedKind(target, kHandOSetKinds, 3, false, kFailedDrawsBeforeAnyGroup));
+    for (int k = 0; k < 2; ++k)
+        AddRunOrAny(target, DrawListedKind(target, kHandORunFirsts, 1, true, kFailedDrawsBeforeAnyGroup));
 }
 
 void MakeHandY(TMahjongTarget* target) {
-    constexpr int32_t kDragons[] = {35, 36, 37};
-    const int32_t dragon = DrawListedKind(target, kDragons, 3, false);
-    if (dragon >= 0) {
-        AddTripletOfKind(target, dragon);
-    } else {
-        MahjongAddTriplet(target, kGroupAny);
-    }
+    AddTripletOrAny(target, DrawListedKind(target, kDragonKinds, 3, false, kFailedDrawsBeforeAnyGroup));
     MahjongAddPair(target, kGroupAny);
-    MahjongAddRun(target, kGroupAny);
-    MahjongAddRun(target, kGroupAny);
+    AddRuns(target, kGroupAny, 2);
     MahjongAddTriplet(target, kGroupAny);
 }

@@ -3,8 +3,15 @@
 // that the pattern builders combine.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "mahjong/tiles.h"
+
+// Draws of a random meld before it falls back to group 0, and the bound on
+// the other drawing loops.
+inline constexpr int kFailedDrawsBeforeAnyGroup = 100;
+// White, green and red, in the order a draw from them picks.
+inline constexpr int32_t kDragonKinds[] = {35, 36, 37};
 
 // One target under construction. Kinds fill from the first free slot (-1);
 // every tile put in is taken from the pool, a copy of the player count's
@@ -58,8 +65,22 @@ void AddRunFromKind(TMahjongTarget* target, int32_t first);
 // group 0.
 void AddPairOrAny(TMahjongTarget* target, int32_t kind);
 void AddTripletOrAny(TMahjongTarget* target, int32_t kind);
+// The run from `first` when the pool holds it, else one of group 0.
+void AddRunOrAny(TMahjongTarget* target, int32_t first);
+// `count` random runs or triplets of the group, one after the other;
+// AddRunsOrTriplets draws each as a run or a triplet, 1/2 each.
+void AddRuns(TMahjongTarget* target, int32_t group, int count);
+void AddTriplets(TMahjongTarget* target, int32_t group, int count);
+void AddRunsOrTriplets(TMahjongTarget* target, int32_t group, int count);
 // Whether the pool holds `count` of each kind of the run from `first`.
 bool PoolHoldsRun(const TMahjongTarget* target, int32_t first, int32_t count);
+// A kind of the list drawn until the pool holds `need` of it (with `run`,
+// `need` of each kind of the run from it), at most `tries` draws; -1 when
+// none was found.
+int32_t DrawListedKind(const TMahjongTarget* target, std::span<const int32_t> kinds, int32_t need, bool run, int tries);
+
+// The riichi and call flags of the target.
+void SetTargetFlags(TMahjongTarget* target, int32_t riichi, int32_t call);
 
 // The suit group of a random suit (characters, circles or bamboo).
 int32_t RandomSuitGroup();

@@ -4,13 +4,9 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 
 namespace {
-
-void SetFlags(TMahjongTarget* target, int32_t riichi, int32_t call) {
-    target->riichi = riichi;
-    target->call = call;
-}
 
 int32_t Coin() { return RandBelow(2); }
 
@@ -47,20 +43,6 @@ void DrawTwoSuits(int32_t* i, int32_t* j) {
     *j = kGroupCharacters + (*i - kGroupCharacters + 1 + RandBelow(2)) % 3;
 }
 
-void AddRuns(TMahjongTarget* target, int32_t group, int count) {
-    for (int k = 0; k < count; ++k) MahjongAddRun(target, group);
-}
-void AddTriplets(TMahjongTarget* target, int32_t group, int count) {
-    for (int k = 0; k < count; ++k) MahjongAddTriplet(target, group);
-}
-void AddRunOrTriplet(TMahjongTarget* target, int32_t group) {
-    if (Coin() == 0) {
-        MahjongAddRun(target, group);
-    } else {
-        MahjongAddTriplet(target, group);
-    }
-}
-
 // Patterns 53 and 55: a pair and a triplet, one of them of the special
 // kind (-1: none could be found, both of group 0), then R R T of group 0.
 void MakeSpecialPairOrTriplet(TMahjongTarget* target, int32_t kind) {
@@ -77,21 +59,14 @@ void MakeSpecialPairOrTriplet(TMahjongTarget* target, int32_t kind) {
 
 // The 7 of a suit whose pool holds three of it, or -1.
 int32_t DrawSevenOfSuit(const TMahjongTarget* target) {
-    for (int tries = 0; tries < 100; ++tries) {
-        const int32_t kind = SuitGroupBase(RandomSuitGroup()) + 6;
-        if (target->pool[kind] >= 3) return kind;
-    }
-    return -1;
+    // In the order of the suit groups, as a random suit group draws them.
+    constexpr int32_t kSevens[] = {7, 17, 27};
+    return DrawListedKind(target, kSevens, 3, false, kFailedDrawsBeforeAnyGroup);
 }
 
 // A kind of the list with enough in the pool, nine tries, else -1.
-template <size_t N>
-int32_t TryListedKind(const TMahjongTarget* target, const int32_t (&kinds)[N], int32_t need) {
-    for (int tries = 0; tries < 9; ++tries) {
-        const int32_t k = kinds[RandBelow(static_cast<int32_t>(N))];
-        if (target->pool[k] >= need) return k;
-    }
-    return -1;
+int32_t TryListedKind(const TMahjongTarget* target, std::span<const int32_t> kinds, int32_t need) {
+    return DrawListedKind(target, kinds, need, false, 9);
 }
 
 constexpr int32_t kWhiteDragon = 35;
@@ -127,13 +102,13 @@ void MakeThreeDragonsHand(TMahjongTarget* target, bool suitedTail) {
         MahjongAddTriplet(target, kGroupAny);
         MahjongAddRun(target, kGroupAny);
     }
-    SetFlags(target, 0, 1);
+    SetTargetFlags(target, 0, 1);
 }
 
 void MakePattern91(TMahjongTarget* target) {
     const THandMaker hands[] = {MakeHandJ, MakeHandN, MakeHandI};
     MakeOneOf(target, hands);
-    SetFlags(target, 0, 1);
+    SetTargetFlags(target, 0, 1);
 }
 
 bool PoolHoldsAll(const TMahjongTarget* target, const int32_t* firsts, int count) {
@@ -148,7 +123,7 @@ bool PoolHoldsAll(const TMahjongTarget* target, const int32_t* firsts, int count
 }
 
 void MakePattern104Runs(TMahjongTarget* target) {
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < kFailedDrawsBeforeAnyGroup; ++tries) {
         const int32_t base = SuitGroupBase(RandomSuitGroup());
         const int32_t firsts[3] = {base, Coin() == 0 ? base : base + 6, base + 6};
         if (!PoolHoldsAll(target, firsts, 3)) continue;
@@ -178,18 +153,18 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 6: MakeHandG(target); break;
         case 7: MakeHandI(target); break;
         case 8:
-            SetFlags(target, 0, 0);
+            SetTargetFlags(target, 0, 0);
             MahjongAddPair(target, kGroupAny);
             AddRuns(target, kGroupAny, 4);
             break;
         case 9:
         case 11:
-            SetFlags(target, id == 11 ? 1 : 0, id == 11 ? 0 : 1);
+            SetTargetFlags(target, id == 11 ? 1 : 0, id == 11 ? 0 : 1);
             MahjongAddPair(target, kGroupSimples);
             AddRuns(target, kGroupSimples, 4);
             break;
         case 10:
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             MahjongAddPair(target, kGroupOutside);
             AddRuns(target, kGroupOutside, 3);
             MahjongAddTriplet(target, kGroupHonours);
@@ -198,7 +173,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             if (Coin() == 0) {
                 MakeHandI(target);
             } else {
-                SetFlags(target, 0, 1);
+                SetTargetFlags(target, 0, 1);
                 MahjongAddPair(target, kGroupAny);
                 AddTriplets(target, kGroupAny, 3);
                 MahjongAddRun(target, kGroupAny);
@@ -206,7 +181,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             break;
         case 13: MakeHandN(target); break;
         case 14: {
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             MahjongAddPair(target, kGroupAny);
             const int32_t l = Coin() == 0 ? 1 : 7;
             const int32_t circles = RandBelow(4) == 0 ? (l == 1 ? 2 : 6) : l;
@@ -230,7 +205,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         }
         case 18:
             if (RandBelow(3) < 2) {
-                SetFlags(target, 0, 1);
+                SetTargetFlags(target, 0, 1);
                 MahjongAddPair(target, kGroupOutside);
                 AddRuns(target, kGroupOutside, 4);
             } else {
@@ -238,7 +213,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             }
             break;
         case 19: {
-            SetFlags(target, 1, 0);
+            SetTargetFlags(target, 1, 0);
             int32_t i = 0;
             int32_t j = 0;
             DrawTwoSuits(&i, &j);
@@ -255,19 +230,13 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 41: {
             const THandMaker hands[] = {MakeHandA, MakeHandB, MakeHandN};
             MakeOneOf(target, hands);
-            if (id == 35) SetFlags(target, 0, 0);
-            if (id == 38) SetFlags(target, 1, 0);
+            if (id == 35) SetTargetFlags(target, 0, 0);
+            if (id == 38) SetTargetFlags(target, 1, 0);
             break;
         }
         case 21: {
-            SetFlags(target, 0, 1);
-            constexpr int32_t kDragons[] = {35, 36, 37};
-            int32_t dragon = -1;
-            for (int tries = 0; tries < 100 && dragon < 0; ++tries) {
-                const int32_t k = kDragons[RandBelow(3)];
-                if (target->pool[k] >= 3) dragon = k;
-            }
-            AddTripletOrAny(target, dragon);
+            SetTargetFlags(target, 0, 1);
+            AddTripletOrAny(target, DrawListedKind(target, kDragonKinds, 3, false, kFailedDrawsBeforeAnyGroup));
             MahjongAddPair(target, kGroupAny);
             AddTriplets(target, kGroupAny, 2);
             switch (RandBelow(3)) {
@@ -278,7 +247,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             break;
         }
         case 22:
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             AddMixedTripleRuns(target, false);
             MahjongAddTriplet(target, kGroupAny);
             MahjongAddPair(target, kGroupAny);
@@ -301,13 +270,13 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 37: {
             const THandMaker hands[] = {MakeHandB, MakeHandN};
             MakeOneOf(target, hands);
-            SetFlags(target, Coin(), 1);
+            SetTargetFlags(target, Coin(), 1);
             break;
         }
         case 27: MakeHandD(target); break;
         case 29: MakeHandO(target); break;
         case 30: {
-            SetFlags(target, 0, 0);
+            SetTargetFlags(target, 0, 0);
             int32_t i = 0;
             int32_t j = 0;
             DrawTwoSuits(&i, &j);
@@ -319,31 +288,31 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 31:
         case 79:
             MakeHandN(target);
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             break;
         case 34: {
             const THandMaker hands[] = {MakeHandQRandom, MakeHandB, MakeHandN};
             MakeOneOf(target, hands);
-            SetFlags(target, 0, 0);
+            SetTargetFlags(target, 0, 0);
             break;
         }
         case 36:
-            SetFlags(target, 1, 0);
+            SetTargetFlags(target, 1, 0);
             MahjongAddPair(target, kGroupAny);
             AddTriplets(target, kGroupAny, 3);
-            AddRunOrTriplet(target, kGroupAny);
+            AddRunsOrTriplets(target, kGroupAny, 1);
             break;
         case 39:
             switch (RandBelow(3)) {
                 case 0: MakeHandD(target); break;
                 case 1:
-                    SetFlags(target, 0, 1);
+                    SetTargetFlags(target, 0, 1);
                     MahjongAddPair(target, kGroupAny);
                     for (int32_t dragon = 35; dragon <= 37; ++dragon) AddTripletOrAny(target, dragon);
                     MahjongAddTriplet(target, kGroupAny);
                     break;
                 default:
-                    SetFlags(target, 0, 0);
+                    SetTargetFlags(target, 0, 0);
                     MahjongAddPair(target, kGroupAny);
                     AddTriplets(target, kGroupAny, 4);
                     break;
@@ -365,7 +334,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             break;
         }
         case 43:
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             MahjongAddPair(target, kGroupSimples);
             AddTriplets(target, kGroupSimples, 4);
             break;
@@ -384,7 +353,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             break;
         }
         case 47:
-            SetFlags(target, 0, 0);
+            SetTargetFlags(target, 0, 0);
             AddStraight(target);
             MahjongAddPair(target, kGroupAny);
             MahjongAddTriplet(target, kGroupHonours);
@@ -398,26 +367,26 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             break;
         case 49:
             MakeHandA(target);
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             break;
         case 50:
         case 57:
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             AddHalfFlushMelds(target, kGroupBamboo);
             break;
         case 51:
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             MahjongAddPair(target, kGroupAny);
             AddRuns(target, kGroupAny, 2);
             AddTriplets(target, kGroupOutside, 2);
             break;
         case 53:
-            SetFlags(target, 1, 1);
+            SetTargetFlags(target, 1, 1);
             MakeSpecialPairOrTriplet(target, DrawSevenOfSuit(target));
             break;
         case 54: BuildDefaultHand(target, RandBelow(4)); break;
         case 55:
-            SetFlags(target, 1, 1);
+            SetTargetFlags(target, 1, 1);
             MakeSpecialPairOrTriplet(target, WhiteIfAvailable(target, 3));
             break;
         case 56:
@@ -427,7 +396,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 65: {
             const THandMaker hands[] = {MakeHandJ, MakeHandE, MakeHandA, MakeHandF, MakeHandK};
             MakeOneOf(target, hands);
-            if (id >= 62) SetFlags(target, 1, 0);
+            if (id >= 62) SetTargetFlags(target, 1, 0);
             break;
         }
         case 58:
@@ -435,7 +404,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             if (Coin() == 0) {
                 MakeHandK(target);
             } else {
-                SetFlags(target, 1, 0);
+                SetTargetFlags(target, 1, 0);
                 MahjongAddPair(target, kGroupSimples);
                 AddRuns(target, kGroupSimples, 4);
             }
@@ -443,17 +412,17 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 59:
             if (PoolHoldsThirteenOrphans(target)) {
                 MakeHandD(target);
-                SetFlags(target, 0, 0);
+                SetTargetFlags(target, 0, 0);
             } else {
                 MakePattern91(target);
             }
             break;
         case 61:
-            SetFlags(target, 1, 1);
+            SetTargetFlags(target, 1, 1);
             MakeSpecialPairOrTriplet(target, 11);
             break;
         case 63: {
-            SetFlags(target, 1, 1);
+            SetTargetFlags(target, 1, 1);
             constexpr int32_t kKinds[] = {1, 8, 11, 18, 21, 28, 35};
             const int32_t pair = TryListedKind(target, kKinds, 2);
             AddPairOrAny(target, pair);
@@ -465,10 +434,10 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         }
         case 66:
             MakeHandM(target);
-            SetFlags(target, 1, 1);
+            SetTargetFlags(target, 1, 1);
             break;
         case 67:
-            SetFlags(target, 1, 1);
+            SetTargetFlags(target, 1, 1);
             AddPairOrAny(target, Coin() == 0 ? 15 : 37);
             AddTripletOrAny(target, Coin() == 0 ? 15 : 37);
             AddRuns(target, kGroupAny, 2);
@@ -482,7 +451,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         }
         case 69:
         case 76:
-            SetFlags(target, id == 76 ? 1 : 0, id == 76 ? 0 : 1);
+            SetTargetFlags(target, id == 76 ? 1 : 0, id == 76 ? 0 : 1);
             MakeWhiteTripletHand(target);
             break;
         case 71:
@@ -490,7 +459,7 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             const THandMaker hands[] = {MakeHandF, MakeHandG};
             const int32_t weights[] = {1, 3};
             MakeWeighted(target, hands, weights);
-            SetFlags(target, 1, 0);
+            SetTargetFlags(target, 1, 0);
             break;
         }
         case 72:
@@ -499,20 +468,20 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             const THandMaker third = id == 72 ? MakeHandH : id == 73 ? MakeHandI : MakeHandY;
             const THandMaker hands[] = {MakeHandE, MakeHandF, third, MakeHandB};
             MakeOneOf(target, hands);
-            SetFlags(target, id == 74 ? 0 : 1, 0);
+            SetTargetFlags(target, id == 74 ? 0 : 1, 0);
             break;
         }
         case 77: {
             const THandMaker hands[] = {MakeHandG, MakeHandI};
             const int32_t weights[] = {1, 3};
             MakeWeighted(target, hands, weights);
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             break;
         }
         case 78:
             if (Coin() == 0) {
                 MakeHandL(target);
-                SetFlags(target, 1, 0);
+                SetTargetFlags(target, 1, 0);
             } else {
                 MakeHandJ(target);
             }
@@ -522,33 +491,33 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             const THandMaker hands[] = {MakeHandE, MakeHandB};
             MakeOneOf(target, hands);
             if (id == 80) {
-                SetFlags(target, 1, 0);
+                SetTargetFlags(target, 1, 0);
             } else {
-                SetFlags(target, 0, Coin());
+                SetTargetFlags(target, 0, Coin());
             }
             break;
         }
         case 81:
         case 99:
             MakeHandB(target);
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             break;
         case 83: {
             const THandMaker hands[] = {MakeHandE, MakeHandF, MakeHandI, MakeHandB};
             MakeOneOf(target, hands);
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             break;
         }
         case 84: {
             const THandMaker hands[] = {MakeHandN, MakeHandI};
             MakeOneOf(target, hands);
-            SetFlags(target, 1, 0);
+            SetTargetFlags(target, 1, 0);
             break;
         }
         case 85: {
             const THandMaker hands[] = {MakeHandJ, MakeHandE, MakeHandB};
             MakeOneOf(target, hands);
-            SetFlags(target, 0, 1);
+            SetTargetFlags(target, 0, 1);
             break;
         }
         case 86:
@@ -559,14 +528,14 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             const int32_t weights[] = {2, 1, 1, 1, 1};
             MakeWeighted(target, hands, weights);
             const int32_t call = RandBelow(3) == 0 ? 1 : 0;
-            SetFlags(target, Coin(), call);
+            SetTargetFlags(target, Coin(), call);
             break;
         }
         case 87: {
             const int32_t choice = RandBelow(4);
             const THandMaker hands[] = {MakeHandE, MakeHandB, MakeHandA, MakeHandY};
             hands[choice](target);
-            if (choice != 1) SetFlags(target, 1, 0);
+            if (choice != 1) SetTargetFlags(target, 1, 0);
             break;
         }
         case 88:
@@ -574,21 +543,21 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             const int32_t choice = RandBelow(3);
             const THandMaker hands[] = {MakeHandY, MakeHandB, MakeHandE};
             hands[choice](target);
-            if (id == 88) SetFlags(target, 0, 1);
+            if (id == 88) SetTargetFlags(target, 0, 1);
             break;
         }
         case 89:
             if (target->favoured) {
                 if (Coin() == 0) {
                     MakeHandQRandom(target);
-                    SetFlags(target, 0, 0);
+                    SetTargetFlags(target, 0, 0);
                 } else {
                     MakeThreeDragonsHand(target, true);
                 }
             } else {
                 const THandMaker hands[] = {MakeHandE, MakeHandB};
                 MakeOneOf(target, hands);
-                SetFlags(target, 0, Coin());
+                SetTargetFlags(target, 0, Coin());
             }
             break;
         case 91:
@@ -616,47 +585,47 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
             }
             {
                 const int32_t riichi = Coin();
-                SetFlags(target, riichi, Coin());
+                SetTargetFlags(target, riichi, Coin());
             }
             break;
         case 93: {
-            SetFlags(target, Coin(), 1);
+            SetTargetFlags(target, Coin(), 1);
             constexpr int32_t kWinds[] = {32, 34};
             AddPairOrAny(target, TryListedKind(target, kWinds, 2));
             AddTripletOrAny(target, TryListedKind(target, kWinds, 3));
-            for (int k = 0; k < 3; ++k) AddRunOrTriplet(target, kGroupAny);
+            AddRunsOrTriplets(target, kGroupAny, 3);
             break;
         }
         case 95: {
             const THandMaker hands[] = {MakeHandA, MakeHandN, MakeHandI};
             MakeOneOf(target, hands);
             const int32_t riichi = Coin();
-            SetFlags(target, riichi, Coin());
+            SetTargetFlags(target, riichi, Coin());
             break;
         }
         case 96: {
             const THandMaker hands[] = {MakeHandG, MakeHandI};
             MakeOneOf(target, hands);
-            SetFlags(target, 1, Coin());
+            SetTargetFlags(target, 1, Coin());
             break;
         }
         case 97: {
             if (PoolHoldsRun(target, 1, 1) && PoolHoldsRun(target, 4, 1) && PoolHoldsRun(target, 7, 1)) {
                 for (int32_t first : {1, 4, 7}) AddRunFromKind(target, first);
-                AddRunOrTriplet(target, kGroupAny);
+                AddRunsOrTriplets(target, kGroupAny, 1);
                 MahjongAddPair(target, kGroupAny);
             } else {
                 const THandMaker hands[] = {MakeHandN, MakeHandI, MakeHandA};
                 MakeOneOf(target, hands);
             }
             const int32_t riichi = Coin();
-            SetFlags(target, riichi, Coin());
+            SetTargetFlags(target, riichi, Coin());
             break;
         }
         case 98: {
             MakeHandE(target);
             const int32_t riichi = Coin();
-            SetFlags(target, riichi, riichi == 0 ? Coin() : 0);
+            SetTargetFlags(target, riichi, riichi == 0 ? Coin() : 0);
             break;
         }
         case 100: {
@@ -665,25 +634,25 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
                     MahjongAddPair(target, kGroupAny);
                     AddTriplets(target, kGroupOutside, 2);
                     MahjongAddRun(target, kGroupAny);
-                    AddRunOrTriplet(target, kGroupAny);
+                    AddRunsOrTriplets(target, kGroupAny, 1);
                     break;
                 case 1:
                     MahjongAddPair(target, kGroupDragons);
                     MahjongAddTriplet(target, kGroupOutside);
                     AddRuns(target, kGroupAny, 2);
-                    AddRunOrTriplet(target, kGroupAny);
+                    AddRunsOrTriplets(target, kGroupAny, 1);
                     break;
                 default: MakeThreeDragonsHand(target, false); break;
             }
             const int32_t riichi = Coin();
-            SetFlags(target, riichi, Coin());
+            SetTargetFlags(target, riichi, Coin());
             break;
         }
         case 101: {
             const THandMaker hands[] = {MakeHandN, MakeHandQRandom};
             MakeOneOf(target, hands);
             const int32_t riichi = Coin();
-            SetFlags(target, riichi, Coin());
+            SetTargetFlags(target, riichi, Coin());
             break;
         }
         case 102:
@@ -697,20 +666,20 @@ void MakeMixedPattern(TMahjongTarget* target, int32_t id) {
         case 104:
             switch (RandBelow(4)) {
                 case 0:
-                    SetFlags(target, 0, 1);
+                    SetTargetFlags(target, 0, 1);
                     MahjongAddPair(target, kGroupOutside);
                     AddRuns(target, kGroupOutside, 3);
                     MahjongAddTriplet(target, kGroupHonours);
                     break;
                 case 1:
-                    SetFlags(target, 1, 1);
+                    SetTargetFlags(target, 1, 1);
                     MahjongAddTriplet(target, kGroupOutside);
                     MahjongAddPair(target, kGroupOutside);
                     AddRuns(target, kGroupOutside, 2);
                     MahjongAddTriplet(target, kGroupHonours);
                     break;
                 default:
-                    SetFlags(target, 0, 0);
+                    SetTargetFlags(target, 0, 0);
                     MahjongAddPair(target, kGroupHonours);
                     MahjongAddTriplet(target, kGroupHonours);
                     MakePattern104Runs(target);

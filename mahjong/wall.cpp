@@ -41,6 +41,15 @@ int FindFromTop(int32_t kind, int32_t flag) {
     return -1;
 }
 
+// Takes an unreserved tile of the kind out of `slot` (nothing for -1):
+// both its undrawn and its free count go down.
+int32_t TakeFreeSlot(int slot, int32_t kind) {
+    if (slot < 0) return kEndOfList;
+    Wall.undrawnCount[kind]--;
+    Wall.freeCount[kind]--;
+    return TakeSlot(slot);
+}
+
 }  // namespace
 
 const TMahjongWall& GetMahjongWall() { return Wall; }
@@ -89,20 +98,12 @@ int32_t MahjongDrawKind(int32_t kind) {
         Wall.undrawnCount[kind]--;
         return TakeSlot(slot);
     }
-    slot = FindFromTop(kind, -1);
-    if (slot < 0) return kEndOfList;
-    Wall.undrawnCount[kind]--;
-    Wall.freeCount[kind]--;
-    return TakeSlot(slot);
+    return TakeFreeSlot(FindFromTop(kind, -1), kind);
 }
 
 int32_t MahjongDrawFreeKind(int32_t kind) {
     if (!IsKindIndex(kind)) return kEndOfList;
-    const int slot = FindFromTop(kind, 0);
-    if (slot < 0) return kEndOfList;
-    Wall.undrawnCount[kind]--;
-    Wall.freeCount[kind]--;
-    return TakeSlot(slot);
+    return TakeFreeSlot(FindFromTop(kind, 0), kind);
 }
 
 int32_t MahjongReserveKind(int32_t kind) {

@@ -319,23 +319,23 @@ void MahjongAddYaku(const char* name, int32_t han, bool isYaku) {
     last.han += han;
 }
 
-int MahjongCountRuns(int32_t kind, bool withOpen) {
+namespace {
+
+// Melds of the reading of the type (1 run, 0 pung) from the kind.
+int CountMeldsOfType(int32_t type, int32_t kind, bool withOpen) {
     const TMahjongDecomposition& d = *Work.reading;
     int n = 0;
     for (int k = 0; k < kMeldsPerReading; ++k) {
-        if (MeldPresent(k) && d.meldType[k] == 1 && d.meldFirst[k] == kind && (withOpen || !IsOpenCode(d.meldOpen[k]))) ++n;
+        if (MeldPresent(k) && d.meldType[k] == type && d.meldFirst[k] == kind && (withOpen || !IsOpenCode(d.meldOpen[k]))) ++n;
     }
     return n;
 }
 
-int MahjongCountPungs(int32_t kind, bool withOpen) {
-    const TMahjongDecomposition& d = *Work.reading;
-    int n = 0;
-    for (int k = 0; k < kMeldsPerReading; ++k) {
-        if (MeldPresent(k) && d.meldType[k] == 0 && d.meldFirst[k] == kind && (withOpen || !IsOpenCode(d.meldOpen[k]))) ++n;
-    }
-    return n;
-}
+}  // namespace
+
+int MahjongCountRuns(int32_t kind, bool withOpen) { return CountMeldsOfType(1, kind, withOpen); }
+
+int MahjongCountPungs(int32_t kind, bool withOpen) { return CountMeldsOfType(0, kind, withOpen); }
 
 int32_t MahjongIsClosedDecomposition() {
     for (int32_t code : Work.reading->meldOpen) {

@@ -122,7 +122,9 @@ TEST_F(CallsTest, PonShowsTheCalledTileTowardTheDiscarder) {
         for (int s = 3; s < 6; ++s) {
             EXPECT_EQ(Element("@M_my_naki_flag2#@GLOBAL", s), s == c.flagged ? 1 : 0) << c.players << c.discarder;
         }
-        if (c.flagged >= 0) EXPECT_EQ(hand[c.flagged], 223) << c.players << " " << c.discarder;
+        if (c.flagged >= 0) {
+            EXPECT_EQ(hand[c.flagged], 223) << c.players << " " << c.discarder;
+        }
         EXPECT_EQ(std::vector<int32_t>(hand.begin() + 6, hand.end()),
                   (std::vector<int32_t>{10, 160, 170, 180, 190, 200, 210, 300}));
     }

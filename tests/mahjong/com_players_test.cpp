@@ -133,7 +133,9 @@ TEST_F(ComPlayersTest, LuckDecidesTheReadyComputerPlayersDraw) {
             while (wall.reserved[nextSlot] != 0) ++nextSlot;
             const int32_t next = wall.tiles[nextSlot];
             const int32_t drawn = Call("think_com_sute", {0});
-            if (unluck >= 100) EXPECT_EQ(drawn, next);  // always the plain draw
+            if (unluck >= 100) {
+                EXPECT_EQ(drawn, next);  // always the plain draw
+            }
             TMahjongState& s = GetMahjongState();
             s.comHands[13] = drawn;
             const std::vector<int32_t> waits = [&] {

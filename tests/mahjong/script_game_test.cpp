@@ -7,7 +7,25 @@
 
 namespace {
 
-using ScriptGameTest = MahjongFixture;
+class ScriptGameTest : public MahjongFixture {
+protected:
+    // Seeds the generator and points a fresh main thread at the object's
+    // main (each run on a fresh main thread: the last one ended with its
+    // script), with @done@GLOBAL cleared.
+    void StartMain(TScriptObject* object, uint32_t seed) {
+        SeedEngineRand(seed);
+        FreeAllThreads();
+        main_thread = NewThread(0);
+        SwitchThread(main_thread);
+        main_thread->frames[0].code = Function(object, "main");
+        Int("@done@GLOBAL") = 0;
+    }
+    // Runs passes until the script sets @done@GLOBAL to 9 (ten at most).
+    void RunUntilDone() {
+        for (int k = 0; k < 10 && GlobalInt("@done@GLOBAL") != 9; ++k) RunPasses(1);
+        EXPECT_EQ(GlobalInt("@done@GLOBAL"), 9);
+    }
+};
 
 constexpr const char* kHandScript = R"(
 .func main
@@ -38,15 +56,8 @@ TEST_F(ScriptGameTest, ASeededScriptPlaysTheSameHandAgain) {
     TScriptObject* object = Load("hand", kHandScript);
     ASSERT_NE(object, nullptr);
     auto play = [&](uint32_t seed) {
-        SeedEngineRand(seed);
-        // Each run on a fresh main thread: the last one ended with its script.
-        FreeAllThreads();
-        main_thread = NewThread(0);
-        SwitchThread(main_thread);
-        main_thread->frames[0].code = Function(object, "main");
-        Int("@done@GLOBAL") = 0;
-        for (int k = 0; k < 10 && GlobalInt("@done@GLOBAL") != 9; ++k) RunPasses(1);
-        EXPECT_EQ(GlobalInt("@done@GLOBAL"), 9);
+        StartMain(object, seed);
+        RunUntilDone();
         return THand{Elements("@M_my_pre_te#@GLOBAL", 14), GlobalInt("@red@GLOBAL"), GlobalInt("@drawn@GLOBAL")};
     };
     DefineScalar("@done@GLOBAL");
@@ -68,10 +79,6 @@ TEST_F(ScriptGameTest, ASeededScriptPlaysTheSameHandAgain) {
     const THand other = play(4243);
     EXPECT_NE(other.hand, first.hand);
 }
-
-}  // namespace
-
-namespace {
 
 // A whole turn round through the compiled calls: targets, the deal, a
 // computer player's draw and discard slot, the human's draw, a dora, the
@@ -125,17 +132,11 @@ TEST_F(ScriptGameTest, ASeededScriptPlaysTheSameRoundAgain) {
     SetElements("@com_lvl#@GLOBAL", {27, 6, 45});
     SetElements("@com_tuyosa#@GLOBAL", {1, 2, 3});
     auto play = [&](uint32_t seed) {
-        SeedEngineRand(seed);
-        FreeAllThreads();
-        main_thread = NewThread(0);
-        SwitchThread(main_thread);
-        main_thread->frames[0].code = Function(object, "main");
-        Int("@done@GLOBAL") = 0;
+        StartMain(object, seed);
         SetElements("@M_dora#@GLOBAL", {-1, -1});
         SetElements("@M_dora_ura#@GLOBAL", {-1, -1});
         SetElements("@M_com_naki_flag#@GLOBAL", std::vector<int32_t>(42, 0));
-        for (int k = 0; k < 10 && GlobalInt("@done@GLOBAL") != 9; ++k) RunPasses(1);
-        EXPECT_EQ(GlobalInt("@done@GLOBAL"), 9);
+        RunUntilDone();
         return TRound{Elements("@M_com_end#@GLOBAL", 42), Elements("@M_com_pre_te#@GLOBAL", 42),
                       GlobalInt("@com_draw@GLOBAL"), GlobalInt("@com_slot@GLOBAL"), GlobalInt("@my_draw@GLOBAL"),
                       Element("@M_dora#@GLOBAL", 0), Int("@M_com_yuusen@GLOBAL")};

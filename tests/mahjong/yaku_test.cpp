@@ -96,7 +96,9 @@ TEST_F(YakuTest, KnownHandsScoreTheirFuYakuAndPoints) {
         EXPECT_EQ(ctx.fu, c.fu) << c.shows;
         EXPECT_EQ(ctx.han, c.han) << c.shows;
         // Without a taken reading the result entries stay as they were.
-        if (c.total != 0) EXPECT_EQ(ScoredYaku(), c.yaku) << c.shows;
+        if (c.total != 0) {
+            EXPECT_EQ(ScoredYaku(), c.yaku) << c.shows;
+        }
         EXPECT_EQ(ctx.dealerPayment, c.dealerPayment) << c.shows;
         EXPECT_EQ(ctx.childPayment, c.childPayment) << c.shows;
     }

@@ -8,75 +8,35 @@
 #include <string>
 #include <vector>
 
-#include "engine/archives.h"
 #include "engine/skip_modes.h"
-#include "platform/path_resolver.h"
-#include "shell/services/config_getters.h"
-#include "shell/services/setting_words.h"
 #include "sound/channel_builtins.h"
 #include "sound/sound_channels.h"
-#include "sound/sound_reset.h"
 #include "sound/sound_slots.h"
-#include "stream_rig.h"
-#include "tests/engine/builtin_call_fixture.h"
-#include "tests/support/scratch.h"
+#include "sound_builtin_fixture.h"
 
 namespace {
 
-class ChannelBuiltinTest : public BuiltinCallFixture {
+class ChannelBuiltinTest : public SoundBuiltinFixture {
 protected:
     void SetUp() override {
         BuiltinCallFixture::SetUp();
         RegisterChannelBuiltins();
-        ResetArchives();
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "sound-channels");
-        ASSERT_FALSE(root_.empty());
-        game_ = root_ + "/game";
-        std::filesystem::create_directories(game_);
-        SetDataDir(platform::DiskPathToEngine(game_).c_str());
-        TSettingWords& w = GetSettingWords();
-        saved_words_ = w;
-        w.musicVolume = w.voiceVolume = w.soundVolume = 1000;
-        w.playMusic = w.playSound = w.talkMale = w.talkFemale = 1;
-        saved_options_ = GetDebugOptions();
-        TDebugOptions options = saved_options_;
-        options.reportNoVoice = 1;
-        options.logNoVoice = 0;
-        SetDebugOptions(options);
-        rig_.Start();
-        ResetSound();
-        // 0.5 s each.
-        for (const char* name : {"v1", "v2", "se1", "se2"}) WriteWav(name, 22050);
+        OpenSoundGame("sound-channels");
+        if (HasFatalFailure()) return;
+        StartSound({"v1", "v2", "se1", "se2"});
     }
     void TearDown() override {
         SetSkipMode(kSkipModeOff);
-        ResetSound();
-        rig_.Stop();
-        SetDebugOptions(saved_options_);
-        GetSettingWords() = saved_words_;
-        ResetArchives();
-        std::filesystem::remove_all(root_);
+        StopSound();
+        CloseSoundGame();
         BuiltinCallFixture::TearDown();
-    }
-    void WriteWav(const std::string& base, int frames, int seed = 1) {
-        ASSERT_TRUE(WriteWholeFile(game_ + "/" + base + ".wav", StereoWav(Signal(frames, seed))));
     }
     static int32_t VoiceId(int channel) { return GetChannelBank(kVoiceBank).streamIds[channel]; }
     static int32_t SoundId(int channel) { return GetChannelBank(kSoundBank).streamIds[channel]; }
-    static int32_t VolumeOf(int32_t id) {
-        const TSoundStream* stream = FindStream(id);
-        return stream ? stream->volume : -1;
-    }
     static int32_t PanOf(int32_t id) {
         const TSoundStream* stream = FindStream(id);
         return stream ? stream->pan : -99999;
     }
-
-    std::string root_;
-    std::string game_;
-    TSettingWords saved_words_;
-    TDebugOptions saved_options_{};
-    TSoundRig rig_;
 };
 
 TEST_F(ChannelBuiltinTest, ChannelsOutsideTheBankAreReportedUnderEachNameAndDoNothing) {

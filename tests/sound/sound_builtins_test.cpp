@@ -7,19 +7,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/archives.h"
-#include "platform/path_resolver.h"
-#include "shell/services/config_getters.h"
-#include "shell/services/setting_words.h"
 #include "sound/music_builtins.h"
 #include "sound/saved_sound.h"
 #include "sound/sound_effect_builtins.h"
-#include "sound/sound_reset.h"
 #include "sound/sound_slots.h"
 #include "sound/voice_builtins.h"
-#include "stream_rig.h"
-#include "tests/engine/builtin_call_fixture.h"
-#include "tests/support/scratch.h"
+#include "sound_builtin_fixture.h"
 
 namespace {
 
@@ -30,58 +23,26 @@ void RunVoiceCode(const char* code, int live) {
     if (code[0] == 'v' && code[1] != '\0') StartVoice(code + 2, code[1] - '0', live, 0, 0);
 }
 
-class SoundBuiltinTest : public BuiltinCallFixture {
+class SoundBuiltinTest : public SoundBuiltinFixture {
 protected:
     void SetUp() override {
         BuiltinCallFixture::SetUp();
         RegisterMusicBuiltins();
         RegisterVoiceBuiltins();
         RegisterSoundEffectBuiltins();
-        ResetArchives();
-        root_ = MakeScratchFolder(LUMETO_BINARY_DIR "/test-scratch", "sound-builtins");
-        ASSERT_FALSE(root_.empty());
-        game_ = root_ + "/game";
-        std::filesystem::create_directories(game_);
-        SetDataDir(platform::DiskPathToEngine(game_).c_str());
-        TSettingWords& w = GetSettingWords();
-        saved_words_ = w;
-        w.musicVolume = w.voiceVolume = w.soundVolume = 1000;
-        w.playMusic = w.playSound = w.talkMale = w.talkFemale = 1;
-        saved_options_ = GetDebugOptions();
-        TDebugOptions options = saved_options_;
-        options.reportNoVoice = 1;
-        options.logNoVoice = 0;
-        SetDebugOptions(options);
+        OpenSoundGame("sound-builtins");
+        if (HasFatalFailure()) return;
         RunCodes.clear();
         SetMessageCodeRunner(RunVoiceCode);
-        rig_.Start();
-        ResetSound();
-        for (const char* name : {"bgm", "bgm2", "se1", "se2", "v1", "v2"}) WriteWav(name, 22050);
+        StartSound({"bgm", "bgm2", "se1", "se2", "v1", "v2"});
     }
     void TearDown() override {
-        ResetSound();
-        rig_.Stop();
+        StopSound();
         SetMessageCodeRunner(nullptr);
-        SetDebugOptions(saved_options_);
-        GetSettingWords() = saved_words_;
-        ResetArchives();
-        std::filesystem::remove_all(root_);
+        CloseSoundGame();
         BuiltinCallFixture::TearDown();
     }
-    void WriteWav(const std::string& base, int frames, int seed = 1) {
-        ASSERT_TRUE(WriteWholeFile(game_ + "/" + base + ".wav", StereoWav(Signal(frames, seed))));
-    }
-    static int32_t VolumeOf(int32_t id) {
-        const TSoundStream* stream = FindStream(id);
-        return stream ? stream->volume : -1;
-    }
     static int32_t SlotId(int slot) { return GetSoundSlot(slot).streamId; }
-
-    std::string root_;
-    std::string game_;
-    TSettingWords saved_words_;
-    TDebugOptions saved_options_{};
-    TSoundRig rig_;
 };
 
 TEST_F(SoundBuiltinTest, NamesResolveToTheirBaseNameAsWavThenOgg) {
