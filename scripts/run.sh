@@ -12,7 +12,7 @@ fi
 cd "$root"
 scripts/setup.sh
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETO_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETO_TESTS=OFF -DLUMETO_BENCH=OFF -DLUMETO_FUZZ=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 game="${given:-$root/$build/demo/game}"
 game="$(cd "$game" 2>/dev/null && pwd || echo "$game")"
