@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "graphics/backlog.h"
 #include "graphics/fonts.h"
@@ -14,6 +13,7 @@
 #include "graphics/text_renderer.h"
 #include "shell/all_builtins.h"
 #include "tests/support/vm_fixture.h"
+#include "script_run_helpers.h"
 
 namespace {
 
@@ -36,29 +36,13 @@ protected:
 };
 
 TEST_F(BacklogRunTest, EveryBacklogBuiltinIsRegisteredWithItsAgreedKind) {
-    size_t count = 0;
-    const TBuiltinName* names = GetBuiltinNames(&count);
     int found = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (std::string(names[i].area) != "backlog") continue;
-        uint32_t selectors[2];
-        const int n = GetBuiltinSelectors(names[i].name, selectors);
-        for (int k = 0; k < n; ++k) {
-            const TRegisteredBuiltin* row = FindBuiltin(selectors[k]);
-            ASSERT_NE(row, nullptr) << names[i].name;
-            EXPECT_EQ(row->kind, names[i].kind) << names[i].name;
-        }
-        ++found;
-    }
+    ASSERT_NO_FATAL_FAILURE(script_run::CheckAreaBuiltinKinds("backlog", &found));
     EXPECT_EQ(found, 18);
 }
 
 TEST_F(BacklogRunTest, AScriptsTextIsLoggedAndReplayedThroughTheProgram) {
-    const std::string script = ".func main\n"
-                               "    PushIntConst 80\n    PushIntConst 320\n    CallBuiltin page_create 2\n"
-                               "    AssignIntPop global int @page@GLOBAL\n"
-                               "    PushIntConst 80\n    PushIntConst 320\n    PushIntConst 8\n    PushIntConst 4\n"
-                               "    PushVariable global int @page@GLOBAL\n    CallBuiltinDrop console_set 5\n"
+    const std::string script = std::string(script_run::kMainOnConsolePage) +
                                "    BuildMessageCode \"w\"\n"
                                "    AddPendingText \"hello\"\n    message\n"
                                "    CallBuiltin caret_abs_x 0\n    AssignIntPop global int @shownx@GLOBAL\n"
@@ -70,9 +54,7 @@ TEST_F(BacklogRunTest, AScriptsTextIsLoggedAndReplayedThroughTheProgram) {
     TScriptObject* object = Load("history", script);
     ASSERT_NE(object, nullptr);
     main_thread->frames[0].code = Function(object, "main");
-    bool ended = false;
-    for (int k = 0; k < 20 && !ended; ++k) ended = RunInterpreterPass() != 0;
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(script_run::RunUntilEnded(20));
     EXPECT_EQ(BoxCount(), 0);
     EXPECT_EQ(GlobalInt("@pages@GLOBAL"), 1);
     EXPECT_EQ(GlobalInt("@replay@GLOBAL"), 0);

@@ -23,6 +23,8 @@
 #include "shell/services/main_window.h"
 #include "shell/services/mouse_state.h"
 #include "tests/support/vm_fixture.h"
+#include "script_run_helpers.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -100,22 +102,14 @@ class ClickAreaMenuSdlTest : public VmFixture {
 protected:
     void SetUp() override {
         VmFixture::SetUp();
-        hadVideoDriver_ = std::getenv("SDL_VIDEODRIVER") != nullptr;
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        hadVideoDriver_ = sdl_window_fixture::ChooseDummyVideoDriver();
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ClearBuiltins();
         RegisterAllBuiltins();
         ResetMainWindowState();
         ResetMouseState();
-        platform::TWindowDesc desc;
-        desc.caption = "menu";
-        desc.clientWidth = 320;
-        desc.clientHeight = 240;
-        desc.proc = MainWindowProc;
-        window = platform::CreateWindow(desc);
+        window = sdl_window_fixture::OpenMainWindow("menu", 320, 240, &sdlId);
         ASSERT_NE(window, platform::kNoWindow);
-        SetMainWindow(window);
-        sdlId = platform::SdlWindowId(window);
         // The pointer maps 1:1 onto the page under the window.
         displayPage_ = NewPage(320, 240, 1);
         SetDisplayPage(displayPage_);
@@ -130,8 +124,7 @@ protected:
         ResetMainWindowState();
         ResetMouseState();
         ClearBuiltins();
-        platform::SwitchBackend(platform::kHeadlessBackend);
-        if (!hadVideoDriver_) unsetenv("SDL_VIDEODRIVER");
+        sdl_window_fixture::LeaveSdlBackend(hadVideoDriver_);
         VmFixture::TearDown();
     }
     void StartMenu() {
@@ -143,12 +136,7 @@ protected:
         main_thread->frames[0].code = Function(game, "menu");
         Passes(2);
     }
-    void Passes(int count) {
-        for (int k = 0; k < count; ++k) {
-            platform::AdvanceVirtualClock(16);
-            RunInterpreterPass();
-        }
-    }
+    void Passes(int count) { script_run::RunFramePasses(count); }
     void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
     SDL_Event Motion(int x, int y) const {
         SDL_Event event{};

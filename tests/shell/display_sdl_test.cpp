@@ -25,6 +25,7 @@
 #include "shell/services/main_menu.h"
 #include "shell/services/main_window.h"
 #include "shell/services/mouse_state.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -55,19 +56,11 @@ uint32_t Pixel(int colour) {
 class DisplaySdlTest : public testing::Test {
 protected:
     void SetUp() override {
-        hadVideoDriver_ = std::getenv("SDL_VIDEODRIVER") != nullptr;
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        hadVideoDriver_ = sdl_window_fixture::ChooseDummyVideoDriver();
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ResetMainWindowState();
-        platform::TWindowDesc desc;
-        desc.caption = "display";
-        desc.clientWidth = 160;
-        desc.clientHeight = 120;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = sdl_window_fixture::OpenMainWindow("display", 160, 120, &sdlId_);
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
-        sdlId_ = platform::SdlWindowId(window_);
         AddMessageHandler(DisplayPaintHandler);
         InitInput();
         platform::ShowWindow(window_, true);
@@ -81,8 +74,7 @@ protected:
         ResetMainWindowState();
         SetWindowReduction(0);
         InitWindowGeometry(0, 0, 0);
-        platform::SwitchBackend(platform::kHeadlessBackend);
-        if (!hadVideoDriver_) unsetenv("SDL_VIDEODRIVER");
+        sdl_window_fixture::LeaveSdlBackend(hadVideoDriver_);
     }
     TPage* CellPage(int w, int h) {
         TPage* page = NewPage(w, h, 0);
@@ -92,12 +84,7 @@ protected:
                 FillPageRect(page, TRect{column * (w / 4), row * (h / 3), w / 4, h / 3}, CellColour(row, column));
         return page;
     }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            PumpMessages();
-            platform::SdlDrawWantedFrames();
-        }
-    }
+    void Frames(int count) { sdl_window_fixture::DrawFrames(count); }
     // The rendered window, read back.
     void ReadBack() {
         ASSERT_TRUE(platform::SdlReadWindowPixels(window_, &pixels_, &width_, &height_)) << SDL_GetError();

@@ -4,9 +4,6 @@
 // lives in a forked child, so what the X library keeps at exit is not this
 // program's leak.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 
 #include "demo_screens.h"
 #include "engine_run_fixture.h"
+#include "xvfb_server.h"
 
 // Xlib's short macro names would shadow GoogleTest's own; they go after it.
 #include <X11/Xlib.h>
@@ -29,46 +27,18 @@
 #undef Bool
 #undef Status
 
-extern char** environ;
-
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
 class DisplayXvfbTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const std::string fd = std::to_string(pipeFds[1]);
-        const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        std::vector<std::string> args = {kXvfb, "-displayfd", fd, "-screen", "0", size, "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        ASSERT_EQ(posix_spawn(&server_, kXvfb, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        char c = 0;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        if (access(xvfb_server::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_NO_FATAL_FAILURE(xvfb_server::StartXvfb(kScreenWidth, kScreenHeight, &server_, &display_));
     }
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
+    void TearDown() override { xvfb_server::StopXvfb(server_); }
     pid_t server_ = 0;
     std::string display_;
 };

@@ -24,14 +24,14 @@
 #include "shell/services/main_window.h"
 #include "shell/services/mouse_state.h"
 #include "shell/system_requests.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
 class MainWindowHandlerSdlTest : public testing::Test {
 protected:
     void SetUp() override {
-        hadVideoDriver_ = std::getenv("SDL_VIDEODRIVER") != nullptr;
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        hadVideoDriver_ = sdl_window_fixture::ChooseDummyVideoDriver();
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ResetMainWindowState();
         ResetMainWindowHandler();
@@ -41,15 +41,8 @@ protected:
         ResetSkipModeState();
         ResetMouseState();
         SetSaveMenuEnabled(false);
-        platform::TWindowDesc desc;
-        desc.caption = "handler under sdl";
-        desc.clientWidth = 640;
-        desc.clientHeight = 480;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = sdl_window_fixture::OpenMainWindow("handler under sdl", 640, 480, &sdlId_);
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
-        sdlId_ = platform::SdlWindowId(window_);
         AddMessageHandler(MainWindowHandler);
         SetMainMenu(BuildMenuModel("LUMETO_MAIN"));
         ShowMainMenuBar();
@@ -62,15 +55,9 @@ protected:
         ResetSkipModeState();
         SetSaveMenuEnabled(false);
         ResetMainWindowState();
-        platform::SwitchBackend(platform::kHeadlessBackend);
-        if (!hadVideoDriver_) unsetenv("SDL_VIDEODRIVER");
+        sdl_window_fixture::LeaveSdlBackend(hadVideoDriver_);
     }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            PumpMessages();
-            platform::SdlDrawWantedFrames();
-        }
-    }
+    void Frames(int count) { sdl_window_fixture::DrawFrames(count); }
     void PushKey(SDL_Keycode key, SDL_Scancode scancode) {
         for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event event{};
@@ -83,25 +70,7 @@ protected:
         }
     }
     void ClickAt(const platform::TRect& rect) {
-        const int x = (rect.left + rect.right) / 2;
-        const int y = (rect.top + rect.bottom) / 2;
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.windowID = sdlId_;
-        move.motion.x = x;
-        move.motion.y = y;
-        SDL_PushEvent(&move);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = sdlId_;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
+        sdl_window_fixture::PushClickAt(sdlId_, rect);
         Frames(4);
     }
     // Opens the file pop-up (unless a click on a grey entry left it open)

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "engine/builtin_names.h"
 #include "engine/dispatcher.h"
 #include "graphics/fonts.h"
 #include "graphics/message_window.h"
@@ -15,6 +14,7 @@
 #include "platform/text_codec.h"
 #include "shell/all_builtins.h"
 #include "tests/support/vm_fixture.h"
+#include "script_run_helpers.h"
 
 namespace {
 
@@ -44,29 +44,13 @@ protected:
 };
 
 TEST_F(MessageWindowRunTest, EveryMessageWindowBuiltinIsRegisteredWithItsAgreedKind) {
-    size_t count = 0;
-    const TBuiltinName* names = GetBuiltinNames(&count);
     int found = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (std::string(names[i].area) != "message window") continue;
-        uint32_t selectors[2];
-        const int n = GetBuiltinSelectors(names[i].name, selectors);
-        for (int k = 0; k < n; ++k) {
-            const TRegisteredBuiltin* row = FindBuiltin(selectors[k]);
-            ASSERT_NE(row, nullptr) << names[i].name;
-            EXPECT_EQ(row->kind, names[i].kind) << names[i].name;
-        }
-        ++found;
-    }
+    ASSERT_NO_FATAL_FAILURE(script_run::CheckAreaBuiltinKinds("message window", &found));
     EXPECT_EQ(found, 20);
 }
 
 TEST_F(MessageWindowRunTest, AScriptOpensTheWindowAndDrawsAJapaneseLineIntoItsPage) {
-    const std::string script = ".func main\n"
-                               "    PushIntConst 80\n    PushIntConst 320\n    CallBuiltin page_create 2\n"
-                               "    AssignIntPop global int @page@GLOBAL\n"
-                               "    PushIntConst 80\n    PushIntConst 320\n    PushIntConst 8\n    PushIntConst 4\n"
-                               "    PushVariable global int @page@GLOBAL\n    CallBuiltinDrop console_set 5\n"
+    const std::string script = std::string(script_run::kMainOnConsolePage) +
                                "    PushIntConst 24\n    PushStringConst \"" + Sjis("ＭＳ ゴシック") + "\"\n"
                                "    CallBuiltinDrop console_font 2\n"
                                "    AddPendingText \"" + Sjis("日本語の文です。") + "\"\n    message\n"
@@ -74,9 +58,7 @@ TEST_F(MessageWindowRunTest, AScriptOpensTheWindowAndDrawsAJapaneseLineIntoItsPa
     TScriptObject* object = Load("window", script);
     ASSERT_NE(object, nullptr);
     main_thread->frames[0].code = Function(object, "main");
-    bool ended = false;
-    for (int k = 0; k < 20 && !ended; ++k) ended = RunInterpreterPass() != 0;
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(script_run::RunUntilEnded(20));
     EXPECT_EQ(BoxCount(), 0) << "the opcodes reached the window";
     EXPECT_EQ(IsConsoleOn(), 1) << "the first text opened the window";
 

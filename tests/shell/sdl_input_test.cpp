@@ -22,6 +22,8 @@
 #include "shell/services/main_window.h"
 #include "shell/services/mouse_state.h"
 #include "tests/support/vm_fixture.h"
+#include "script_run_helpers.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -40,23 +42,15 @@ class SdlInputTest : public VmFixture {
 protected:
     void SetUp() override {
         VmFixture::SetUp();
-        hadVideoDriver_ = std::getenv("SDL_VIDEODRIVER") != nullptr;
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        hadVideoDriver_ = sdl_window_fixture::ChooseDummyVideoDriver();
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         ClearBuiltins();
         RegisterAllBuiltins();
         ResetMainWindowState();
         ResetJoystickState();
-        platform::TWindowDesc desc;
-        desc.caption = "sdl input";
-        desc.clientWidth = 320;
-        desc.clientHeight = 240;
-        desc.proc = MainWindowProc;
-        window = platform::CreateWindow(desc);
+        window = sdl_window_fixture::OpenMainWindow("sdl input", 320, 240, &sdlId);
         ASSERT_NE(window, platform::kNoWindow);
-        SetMainWindow(window);
-        sdlId = platform::SdlWindowId(window);
         InitInput();
         object = Load("clicks", kEventTargetsScript);
         ASSERT_NE(object, nullptr);
@@ -69,8 +63,7 @@ protected:
         ResetMainWindowState();
         ClearBuiltins();
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        platform::SwitchBackend(platform::kHeadlessBackend);
-        if (!hadVideoDriver_) unsetenv("SDL_VIDEODRIVER");
+        sdl_window_fixture::LeaveSdlBackend(hadVideoDriver_);
         VmFixture::TearDown();
     }
     // A fresh main thread in its click wait.
@@ -82,12 +75,7 @@ protected:
         SwitchThread(main_thread);
         main_thread->frames[0].code = Function(holder, function);
     }
-    void Passes(int count) {
-        for (int k = 0; k < count; ++k) {
-            platform::AdvanceVirtualClock(16);
-            RunInterpreterPass();
-        }
-    }
+    void Passes(int count) { script_run::RunFramePasses(count); }
     void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
     SDL_Event Key(SDL_Keycode key, SDL_Scancode scan, bool down) const {
         SDL_Event event{};

@@ -21,6 +21,7 @@
 #include "shell/menu_bar_link.h"
 #include "resources/menus.h"
 #include "shell/services/main_menu.h"
+#include "sdl_window_fixture.h"
 
 namespace {
 
@@ -52,19 +53,11 @@ int32_t GreenPainter(TWindowHandle window, uint32_t message, TWParam, TLParam) {
 class SdlInterfaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        hadVideoDriver_ = std::getenv("SDL_VIDEODRIVER") != nullptr;
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        hadVideoDriver_ = sdl_window_fixture::ChooseDummyVideoDriver();
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ResetMainWindowState();
-        platform::TWindowDesc desc;
-        desc.caption = "sdl interface";
-        desc.clientWidth = 640;
-        desc.clientHeight = 480;
-        desc.proc = MainWindowProc;
-        window = platform::CreateWindow(desc);
+        window = sdl_window_fixture::OpenMainWindow("sdl interface", 640, 480, &sdlId);
         ASSERT_NE(window, platform::kNoWindow);
-        SetMainWindow(window);
-        sdlId = platform::SdlWindowId(window);
         AddMessageHandler(GreenPainter);
         AddMessageHandler(Recorder);
         SetMainMenu(BuildMenuModel("LUMETO_MAIN"));
@@ -76,41 +69,15 @@ protected:
     void TearDown() override {
         platform::SetModalHooks({});
         ResetMainWindowState();
-        platform::SwitchBackend(platform::kHeadlessBackend);
-        if (!hadVideoDriver_) unsetenv("SDL_VIDEODRIVER");
+        sdl_window_fixture::LeaveSdlBackend(hadVideoDriver_);
     }
     // Pumps and lets the interface draw `count` times.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            PumpMessages();
-            platform::SdlDrawWantedFrames();
-        }
-    }
+    void Frames(int count) { sdl_window_fixture::DrawFrames(count); }
     void PushMouse(Uint32 type, int x, int y) { PushMouseTo(sdlId, type, x, y); }
     static void PushMouseTo(uint32_t id, Uint32 type, int x, int y) {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = id;
-            event.motion.x = x;
-            event.motion.y = y;
-        } else {
-            event.button.windowID = id;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        SDL_PushEvent(&event);
+        sdl_window_fixture::PushMouseEvent(id, type, x, y);
     }
-    static void ClickAt(uint32_t id, const platform::TRect& rect) {
-        const int x = (rect.left + rect.right) / 2;
-        const int y = (rect.top + rect.bottom) / 2;
-        PushMouseTo(id, SDL_MOUSEMOTION, x, y);
-        PushMouseTo(id, SDL_MOUSEBUTTONDOWN, x, y);
-        PushMouseTo(id, SDL_MOUSEBUTTONUP, x, y);
-    }
+    static void ClickAt(uint32_t id, const platform::TRect& rect) { sdl_window_fixture::PushClickAt(id, rect); }
     std::vector<TSeen> Seen(uint32_t message) const {
         std::vector<TSeen> found;
         for (const TSeen& s : seen)

@@ -4,9 +4,6 @@
 // what the X libraries keep at exit is not this program's leak.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,76 +20,43 @@
 #include "shell/menu_bar_link.h"
 #include "resources/menus.h"
 #include "shell/services/main_menu.h"
-
-extern char** environ;
+#include "sdl_window_fixture.h"
+#include "xvfb_server.h"
 
 namespace {
-
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
 class XvfbInterfaceTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        const std::string fd = std::to_string(pipeFds[1]);
-        std::vector<std::string> args = {kXvfb, "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        ASSERT_EQ(posix_spawn(&server_, kXvfb, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        char c = 0;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        if (access(xvfb_server::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        std::string display;
+        ASSERT_NO_FATAL_FAILURE(xvfb_server::StartXvfb(1024, 768, &server_, &display));
         const char* oldDisplay = std::getenv("DISPLAY");
         const char* oldDriver = std::getenv("SDL_VIDEODRIVER");
         oldDisplay_ = oldDisplay ? oldDisplay : "";
         oldDriver_ = oldDriver ? oldDriver : "";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
     // In the child: the sdl backend on the X server and the demo's menu.
     void OpenWindow() {
         ASSERT_TRUE(platform::SwitchBackend(platform::kSdlBackend)) << SDL_GetError();
         ResetMainWindowState();
-        platform::TWindowDesc desc;
-        desc.caption = "demo";
-        desc.clientWidth = 800;
-        desc.clientHeight = 600;
-        desc.proc = MainWindowProc;
-        window_ = platform::CreateWindow(desc);
+        window_ = sdl_window_fixture::OpenMainWindow("demo", 800, 600, nullptr);
         ASSERT_NE(window_, platform::kNoWindow);
-        SetMainWindow(window_);
         SetMainMenu(BuildMenuModel("LUMETO_MAIN"));
         ShowMainMenuBar();
         platform::ShowWindow(window_, true);
         Frames(4);
     }
     void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        xvfb_server::StopXvfb(server_);
         if (oldDisplay_.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", oldDisplay_.c_str(), 1);
         if (oldDriver_.empty()) unsetenv("SDL_VIDEODRIVER");
         else setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
     }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            PumpMessages();
-            platform::SdlDrawWantedFrames();
-        }
-    }
+    void Frames(int count) { sdl_window_fixture::DrawFrames(count); }
     // The pixels of the first title of a one-entry bar titled `title`.
     std::vector<uint32_t> TitlePixels(const char* title, int width, int height) {
         platform::TMenuBar bar;
