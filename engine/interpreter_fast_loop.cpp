@@ -5,6 +5,9 @@
 // its parts back to back without a dispatch between them, and it hands the
 // first part that cannot run fast to the general routines where that part
 // stands.
+#include <algorithm>
+#include <array>
+
 #include "engine/byte_reader.h"
 #include "engine/dispatcher.h"
 #include "engine/errors.h"
@@ -226,6 +229,18 @@ inline int32_t WrapIndex(int32_t index, int32_t extent) {
     return r < 0 ? r + extent : r;
 }
 
+// A run's label table: one handler label a record kind, then one a line
+// mark followed by that kind.
+using TFastLabels = std::array<void*, 2 * kFastKindCount>;
+
+// The kinds' own handlers with every line mark sent to `lineLabel`.
+TFastLabels EveryLineMarkTo(void* const (&handlers)[2 * kFastKindCount], void* lineLabel) {
+    TFastLabels labels{};
+    std::copy(handlers, handlers + kFastKindCount, labels.begin());
+    std::fill(labels.begin() + kFastKindCount, labels.end(), lineLabel);
+    return labels;
+}
+
 }  // namespace
 
 void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
@@ -291,119 +306,10 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         LUMETO_FAST_COMPARISONS(X)
 #undef X
     };
-    static void* const LoudLabels[2 * kFastKindCount] = {
-#define X(name) &&k_##name,
-        LUMETO_FAST_SINGLE_KINDS(X)
-#undef X
-#define X(name, value, expression) &&k_##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_Store##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_Test##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_StoreLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_StoreLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_TestLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_TestLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, expression) &&k_Step##name,
-        LUMETO_FAST_COMPARISONS(X)
-#undef X
-#define X(name) &&line_slow,
-        LUMETO_FAST_SINGLE_KINDS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_slow,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, expression) &&line_slow,
-        LUMETO_FAST_COMPARISONS(X)
-#undef X
-    };
-    static void* const MarkedLabels[2 * kFastKindCount] = {
-#define X(name) &&k_##name,
-        LUMETO_FAST_SINGLE_KINDS(X)
-#undef X
-#define X(name, value, expression) &&k_##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_Store##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_Test##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_StoreLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_StoreLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_TestLL##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&k_TestLC##name,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, expression) &&k_Step##name,
-        LUMETO_FAST_COMPARISONS(X)
-#undef X
-#define X(name) &&line_marked,
-        LUMETO_FAST_SINGLE_KINDS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, value, expression) &&line_marked,
-        LUMETO_FAST_INT_OPERATORS(X)
-#undef X
-#define X(name, expression) &&line_marked,
-        LUMETO_FAST_COMPARISONS(X)
-#undef X
-    };
     // clang-format on
+    // The same handlers with every line mark sent to one place.
+    static const TFastLabels LoudLabels = EveryLineMarkTo(QuietLabels, &&line_slow);
+    static const TFastLabels MarkedLabels = EveryLineMarkTo(QuietLabels, &&line_marked);
 
     TCallFrame* const f = CurrentFrame;
     TScriptThread* const t = CurrentThread;
@@ -426,9 +332,9 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
 
 // The label table for what line marks do now.
 #define LUMETO_LINE_LABELS()                                                                 \
-    (line.quiet                                                               ? QuietLabels  \
-     : line.mode == kLineMarked && line.markBits != nullptr && !line.debugger ? MarkedLabels \
-                                                                              : LoudLabels)
+    (line.quiet                                                               ? QuietLabels         \
+     : line.mode == kLineMarked && line.markBits != nullptr && !line.debugger ? MarkedLabels.data() \
+                                                                              : LoudLabels.data())
 
 // Everything another routine may have changed, read again.
 #define LUMETO_RELOAD()                             \
@@ -438,7 +344,7 @@ void RunTranslatedCode(TCodeTranslation* translation, int32_t index) {
         base = f->localsBase;                       \
         growAt = t->stackCapacity - kTableHeadroom; \
         lineStale = true;                           \
-        labels = LoudLabels;                        \
+        labels = LoudLabels.data();                 \
     } while (0)
 
 // The frame's code and stack pointers, and its current line, as the

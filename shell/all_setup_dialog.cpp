@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/dispatcher.h"
-#include "engine/skip_modes.h"
 #include "engine/values.h"
 #include "graphics/full_screen.h"
 #include "platform/code_page_text.h"

@@ -8,7 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "engine/skip_modes.h"
 #include "platform/code_page_text.h"
 #include "platform/dialog.h"
 #include "platform/font_faces.h"

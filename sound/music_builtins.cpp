@@ -9,6 +9,7 @@
 #include "engine/skip_modes.h"
 #include "engine/threads.h"
 #include "platform/code_page_text.h"
+#include "shell/services/setting_words.h"
 #include "sound/sound_slots.h"
 
 namespace {
@@ -99,7 +100,7 @@ int MusicVolBuiltin(int argumentCount) {
     TSoundSlot& music = Music();
     if (GetStreamStatus(music.streamId) != 0) {
         music.factorInUse = factor;
-        SetStreamVolume(music.streamId, ScaleVolume(GetMusicSetting(), factor));
+        SetStreamVolume(music.streamId, ScaleVolume(GetEffectiveMusicVolume(), factor));
     } else {
         music.nextFactor = factor;
     }
@@ -110,7 +111,7 @@ int MusicFadeBuiltin(int argumentCount) {
     const int32_t factor = IntArgument(argumentCount, 0);
     TSoundSlot& music = Music();
     music.factorInUse = factor;
-    FadeStream(music.streamId, ScaleVolume(GetMusicSetting(), factor), IntArgument(argumentCount, 1));
+    FadeStream(music.streamId, ScaleVolume(GetEffectiveMusicVolume(), factor), IntArgument(argumentCount, 1));
     return FinishSoundBuiltin(0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/skip_modes.h"
 #include "platform/code_page_text.h"
+#include "shell/services/setting_words.h"
 #include "sound/sound_slots.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct TBankStart {
 TBankStart BankStart;
 
 int32_t BankSetting(TChannelBankKind kind) {
-    return kind == kVoiceBank ? GetVoiceSetting() : GetSoundSetting();
+    return kind == kVoiceBank ? GetVoiceVolume() : GetSoundVolume();
 }
 
 // Stops the channel's stream and stores the name the script gave. 1 and
@@ -46,12 +47,12 @@ TSoundChannelBank& GetChannelBank(TChannelBankKind kind) {
 void StartVoiceChannel(int channel, const char* file, int32_t loopFlag) {
     TSoundChannelBank& bank = Banks[kVoiceBank];
     char resolved[kStreamNameSize];
-    if (PrepareChannel(bank, channel, file, kVoiceChannelMissing, resolved) && IsFemaleVoiceOn() &&
+    if (PrepareChannel(bank, channel, file, kVoiceChannelMissing, resolved) && GetEffectiveTalkFemale() &&
         (!IsSkipping() || loopFlag != 0)) {
         const int32_t pan = bank.channelPans[channel];
         if (pan != 0) SetNextStreamPan(pan);
         bank.streamIds[channel] =
-            PlayStream(resolved, ScaleVolume(GetVoiceSetting(), bank.nextFactor), loopFlag);
+            PlayStream(resolved, ScaleVolume(GetVoiceVolume(), bank.nextFactor), loopFlag);
         if (pan != 0) SetStreamPan(bank.streamIds[channel], pan);
     }
     bank.channelPans[channel] = 0;
@@ -61,10 +62,10 @@ void StartVoiceChannel(int channel, const char* file, int32_t loopFlag) {
 void StartSoundChannel(int channel, const char* file, int32_t loopFlag) {
     TSoundChannelBank& bank = Banks[kSoundBank];
     char resolved[kStreamNameSize];
-    if (PrepareChannel(bank, channel, file, kSoundChannelMissing, resolved) && IsSoundEffectOn() &&
+    if (PrepareChannel(bank, channel, file, kSoundChannelMissing, resolved) && GetEffectivePlaySound() &&
         !IsFastForward()) {
         bank.streamIds[channel] =
-            PlayStream(resolved, ScaleVolume(GetSoundSetting(), bank.nextFactor), loopFlag);
+            PlayStream(resolved, ScaleVolume(GetSoundVolume(), bank.nextFactor), loopFlag);
         if (bank.bankPan != 0) SetStreamPan(bank.streamIds[channel], bank.bankPan);
     }
     bank.nextFactor = kFullFactor;

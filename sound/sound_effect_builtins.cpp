@@ -8,6 +8,7 @@
 #include "engine/inline_builtins.h"
 #include "engine/skip_modes.h"
 #include "engine/values.h"
+#include "shell/services/setting_words.h"
 #include "sound/sound_slots.h"
 
 namespace {
@@ -44,7 +45,7 @@ int SoundVolBuiltin(int argumentCount) {
     TSoundSlot& slot = GetSoundEffectSlot(K);
     if (GetStreamStatus(slot.streamId) != 0) {
         slot.factorInUse = factor;
-        SetStreamVolume(slot.streamId, ScaleVolume(GetSoundSetting(), factor));
+        SetStreamVolume(slot.streamId, ScaleVolume(GetSoundVolume(), factor));
     } else {
         slot.nextFactor = factor;
     }
@@ -65,7 +66,7 @@ int SoundFadeBuiltin(int argumentCount) {
     const int32_t factor = IntArgument(argumentCount, 0);
     TSoundSlot& slot = GetSoundEffectSlot(K);
     slot.factorInUse = factor;
-    FadeStream(slot.streamId, ScaleVolume(GetSoundSetting(), factor), IntArgument(argumentCount, 1));
+    FadeStream(slot.streamId, ScaleVolume(GetSoundVolume(), factor), IntArgument(argumentCount, 1));
     return FinishSoundBuiltin(0);
 }
 

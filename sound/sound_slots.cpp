@@ -88,32 +88,6 @@ TSoundSlot& GetSoundSlot(int index) {
     return Slots[std::clamp(index, 0, kSoundSlotCount - 1)];
 }
 
-int32_t GetMusicSetting() {
-    const TSettingWords& w = GetSettingWords();
-    return w.playMusic ? w.musicVolume : 0;
-}
-int32_t GetVoiceSetting() {
-    return GetSettingWords().voiceVolume;
-}
-int32_t GetSoundSetting() {
-    return GetSettingWords().soundVolume;
-}
-int IsMaleVoiceOn() {
-    const TSettingWords& w = GetSettingWords();
-    return w.voiceVolume ? w.talkMale : 0;
-}
-int IsFemaleVoiceOn() {
-    const TSettingWords& w = GetSettingWords();
-    return w.voiceVolume ? w.talkFemale : 0;
-}
-int IsSoundEffectOn() {
-    const TSettingWords& w = GetSettingWords();
-    return w.soundVolume ? w.playSound : 0;
-}
-int IsMusicOn() {
-    return 1;
-}
-
 int32_t ScaleVolume(int32_t setting, int32_t factor) {
     const int64_t volume = static_cast<int64_t>(setting) * factor / 1000;
     return static_cast<int32_t>(std::clamp<int64_t>(volume, 0, 1000));
@@ -177,9 +151,9 @@ void StartMusic(const char* file, const char* loopFile, int32_t loopFlag) {
     CopyName(music.loopFile, resolvedLoop);
     music.loopFlag = loopFlag;
     StopSlot(music);
-    if (!IsFastForward() && IsMusicOn())
+    if (!IsFastForward() && IsMusicAllowed())
         music.streamId = PlayStreamWithLoop(resolved, resolvedLoop,
-                                            ScaleVolume(GetMusicSetting(), music.nextFactor), loopFlag);
+                                            ScaleVolume(GetEffectiveMusicVolume(), music.nextFactor), loopFlag);
     music.factorInUse = music.nextFactor;
     music.nextFactor = kFullFactor;
 }
@@ -191,7 +165,7 @@ void StartVoice(const char* name, int32_t loopFlag, int force, int male, int sup
     else if (force)
         play = true;
     else
-        play = (male ? IsMaleVoiceOn() : IsFemaleVoiceOn()) != 0 && GetVoiceSetting() != 0;
+        play = (male ? GetEffectiveTalkMale() : GetEffectiveTalkFemale()) != 0 && GetVoiceVolume() != 0;
     if (name && SameName(name, "##nw##")) return;
     TSoundSlot& voice = Slots[kSlotVoice];
     StopSlot(voice);
@@ -201,7 +175,7 @@ void StartVoice(const char* name, int32_t loopFlag, int force, int male, int sup
     } else if (play && (loopFlag != 0 || !IsSkipping())) {
         if (GetFastVoicePlay()) SetNextStreamSpeedUp();
         if (voice.pendingPan != 0) SetNextStreamPan(voice.pendingPan);
-        voice.streamId = PlayStream(resolved, ScaleVolume(GetVoiceSetting(), voice.nextFactor), loopFlag);
+        voice.streamId = PlayStream(resolved, ScaleVolume(GetVoiceVolume(), voice.nextFactor), loopFlag);
         if (voice.pendingPan != 0) SetStreamPan(voice.streamId, voice.pendingPan);
     }
     voice.pendingPan = 0;
@@ -228,9 +202,9 @@ void StartSoundEffect(int k, const char* file, const char* loopFile, int32_t loo
     }
     CopyName(slot.file, resolved);
     CopyName(slot.loopFile, resolvedLoop);
-    if (IsSoundEffectOn() && !IsFastForward()) {
+    if (GetEffectivePlaySound() && !IsFastForward()) {
         slot.streamId = PlayStreamWithLoop(resolved, resolvedLoop,
-                                           ScaleVolume(GetSoundSetting(), slot.nextFactor), loopFlag);
+                                           ScaleVolume(GetSoundVolume(), slot.nextFactor), loopFlag);
         if (slot.pendingPan != 0) SetStreamPan(slot.streamId, slot.pendingPan);
     }
     slot.factorInUse = slot.nextFactor;
@@ -292,13 +266,13 @@ void ApplyVoiceVolume(int32_t setting) {
 
 void ApplySoundEnable() {
     TSoundSlot& music = Slots[kSlotMusic];
-    if (!IsMusicOn()) {
+    if (!IsMusicAllowed()) {
         StopSlot(music);
     } else if (music.streamId == 0 && music.file[0]) {
         music.streamId = PlayStreamWithLoop(
-            music.file, music.loopFile, ScaleVolume(GetMusicSetting(), music.factorInUse), music.loopFlag);
+            music.file, music.loopFile, ScaleVolume(GetEffectiveMusicVolume(), music.factorInUse), music.loopFlag);
     }
-    if (!IsSoundEffectOn())
+    if (!GetEffectivePlaySound())
         for (int k = 0; k < kSoundEffectSlots; ++k) StopSlot(GetSoundEffectSlot(k));
 }
 

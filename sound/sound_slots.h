@@ -32,15 +32,6 @@ inline TSoundSlot& GetSoundEffectSlot(int k) {
     return GetSoundSlot(kSlotSound + k);
 }
 
-// The player's settings as the slots use them (0..1000 volumes; switches).
-int32_t GetMusicSetting();  // MusicVolume while PlayMusic is on, else 0
-int32_t GetVoiceSetting();
-int32_t GetSoundSetting();
-int IsMaleVoiceOn();    // TalkMale while VoiceVolume is not 0
-int IsFemaleVoiceOn();  // TalkFemale while VoiceVolume is not 0
-int IsSoundEffectOn();  // PlaySound while SoundVolume is not 0
-int IsMusicOn();        // music is always allowed
-
 // setting x factor / 1000, worked out wide and held to 0..1000, so no factor
 // a script or a save gives can overflow it.
 int32_t ScaleVolume(int32_t setting, int32_t factor);

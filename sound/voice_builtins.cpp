@@ -10,6 +10,7 @@
 #include "engine/inline_builtins.h"
 #include "engine/skip_modes.h"
 #include "engine/values.h"
+#include "shell/services/setting_words.h"
 #include "sound/sound_slots.h"
 
 namespace {
@@ -62,7 +63,7 @@ int VoiceVolBuiltin(int argumentCount) {
     TSoundSlot& voice = Voice();
     if (GetStreamStatus(voice.streamId) != 0) {
         voice.factorInUse = factor;
-        SetStreamVolume(voice.streamId, ScaleVolume(GetVoiceSetting(), factor));
+        SetStreamVolume(voice.streamId, ScaleVolume(GetVoiceVolume(), factor));
     } else {
         voice.nextFactor = factor;
     }
@@ -81,7 +82,7 @@ int VoicePanBuiltin(int argumentCount) {
 }
 
 int VoiceFadeBuiltin(int argumentCount) {
-    FadeStream(Voice().streamId, ScaleVolume(GetVoiceSetting(), IntArgument(argumentCount, 0)),
+    FadeStream(Voice().streamId, ScaleVolume(GetVoiceVolume(), IntArgument(argumentCount, 0)),
                IntArgument(argumentCount, 1));
     return FinishSoundBuiltin(0);
 }
